@@ -1,0 +1,45 @@
+#pragma once
+// The add-in's dialog forms: each exists at most once, is created on first use and lives
+// while the module is loaded (a snippet dialog is discarded after a successful insertion).
+// Each form's unit registers its factory under its form name with TOLVARI_REGISTER_FORM.
+#include <QDialog>
+
+#include <functional>
+#include <string>
+
+namespace tolvari {
+
+// Base of every dialog form of the add-in: objectName is the form name.
+class AddinForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit AddinForm(const char* formName, QWidget* parent = nullptr);
+    // Public initialisation the command handlers call before every showing.
+    virtual void Form_Load() {}
+};
+
+using FormFactory = std::function<AddinForm*()>;
+
+// Returns true so that it can initialise a static.
+bool registerForm(const std::string& formName, FormFactory factory);
+
+// The form's single instance, created on first use (a form with no registered factory is
+// created as an empty placeholder of that name).
+AddinForm& form(const std::string& formName);
+// The instance when it exists now, else nullptr.
+AddinForm* existingForm(const std::string& formName);
+// Destroys the instance (the next form() call creates a new one).
+void unloadForm(const std::string& formName);
+// Destroys every instance (module unload).
+void unloadAllForms();
+
+// Calls Form_Load, then shows the form modeless with no owner window.
+void loadAndShow(const std::string& formName);
+
+} // namespace tolvari
+
+#define TOLVARI_REGISTER_FORM(FormClass)                                                     \
+    namespace {                                                                              \
+    const bool FormClass##_registered =                                                      \
+        ::tolvari::registerForm(#FormClass, [] { return new FormClass(); });                 \
+    }

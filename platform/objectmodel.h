@@ -1,0 +1,176 @@
+#pragma once
+// The host object model as the add-in sees it: application, webs, folders, files,
+// the page document with its selection, and the command bars. Implemented by the host.
+// Every call may raise fp::HostError.
+#include "platform/events.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fp {
+
+// Base of every object-model object; an interface is queried with std::dynamic_pointer_cast.
+class Object {
+public:
+    virtual ~Object() = default;
+};
+
+// ---- Webs, folders, files -------------------------------------------------------------
+
+class WebFile : public Object {
+public:
+    virtual std::string Name() const = 0;
+    virtual std::string Url() const = 0;
+};
+
+class WebFiles : public Object {
+public:
+    // The folder's files in host order, read afresh at each call.
+    virtual std::vector<std::shared_ptr<WebFile>> Items() const = 0;
+    // Copies a local file into the folder under the file's own name.
+    virtual std::shared_ptr<WebFile> Add(const std::string& localPath, bool overwrite = true) = 0;
+};
+
+class WebFolder;
+
+class WebFolders : public Object {
+public:
+    // The folder's subfolders in host order, read afresh at each call.
+    virtual std::vector<std::shared_ptr<WebFolder>> Items() const = 0;
+    // The subfolder of that name; raises HostError when there is none.
+    virtual std::shared_ptr<WebFolder> Item(const std::string& name) const = 0;
+};
+
+class WebFolder : public Object {
+public:
+    virtual std::string Url() const = 0;
+    virtual std::string Name() const = 0;
+    virtual std::shared_ptr<WebFolders> Folders() const = 0;
+    virtual std::shared_ptr<WebFiles> Files() const = 0;
+};
+
+class Web : public Object {
+public:
+    virtual std::string Url() const = 0;
+    virtual std::shared_ptr<WebFolder> RootFolder() const = 0;
+};
+
+// ---- Page document --------------------------------------------------------------------
+
+// A range that holds text; only the Normal view gives one.
+class TextRange : public Object {
+public:
+    // Replaces the range (or inserts at the caret) with exactly this text, as one undoable edit.
+    virtual void pasteHTML(const std::string& html) = 0;
+};
+
+class Selection : public Object {
+public:
+    // A TextRange in the Normal view; some other range object in the Preview view.
+    virtual std::shared_ptr<Object> createRange() = 0;
+};
+
+class HtmlDocument : public Object {
+public:
+    virtual std::shared_ptr<Selection> selection() = 0;
+};
+
+// ---- Command bars ---------------------------------------------------------------------
+
+enum class ControlType { Button = 1, Popup = 10 };
+enum class ButtonStyle { Automatic = 0, Icon = 1, Caption = 2, IconAndCaption = 3 };
+
+// A picture loaded from a file for a button (see platform/picture.h).
+class Picture : public Object {
+public:
+    virtual std::string path() const = 0;
+};
+
+class CommandBar;
+
+class CommandBarControl : public Object {
+public:
+    virtual ControlType Type() const = 0;
+    virtual int Id() const = 0;
+    virtual bool Temporary() const = 0;
+    virtual std::string Caption() const = 0;
+    virtual void setCaption(const std::string&) = 0;
+    virtual std::string TooltipText() const = 0;
+    virtual void setTooltipText(const std::string&) = 0;
+    virtual std::string Tag() const = 0;
+    virtual void setTag(const std::string&) = 0;
+    virtual bool BeginGroup() const = 0;
+    virtual void setBeginGroup(bool) = 0;
+    virtual std::string OnAction() const = 0;
+    virtual void setOnAction(const std::string&) = 0;
+};
+
+class CommandBarButton : public CommandBarControl {
+public:
+    using ClickHandler = Signal<std::shared_ptr<CommandBarButton>, bool&>::Handler;
+
+    virtual ButtonStyle Style() const = 0;
+    virtual void setStyle(ButtonStyle) = 0;
+    virtual std::shared_ptr<Picture> picture() const = 0;
+    virtual void setPicture(std::shared_ptr<Picture>) = 0;
+    // Click(Ctrl, CancelDefault): delivered to every connected sink.
+    virtual Connection connectClick(ClickHandler handler) = 0;
+};
+
+class CommandBarPopup : public CommandBarControl {
+public:
+    // The popup's own bar, which holds its items.
+    virtual std::shared_ptr<CommandBar> CommandBar() const = 0;
+};
+
+class CommandBarControls : public Object {
+public:
+    virtual std::size_t Count() const = 0;
+    virtual std::shared_ptr<CommandBarControl> Item(std::size_t index) const = 0; // 0-based
+    // Adds at the end, or before the control at `before` (0-based).
+    virtual std::shared_ptr<CommandBarControl> Add(ControlType type, std::optional<int> id = {},
+                                                   std::optional<std::string> parameter = {},
+                                                   std::optional<std::size_t> before = {},
+                                                   std::optional<bool> temporary = {}) = 0;
+};
+
+class CommandBar : public Object {
+public:
+    virtual std::string Name() const = 0;
+    virtual bool Visible() const = 0;
+    virtual void setVisible(bool) = 0;
+    virtual bool Temporary() const = 0;
+    virtual std::shared_ptr<CommandBarControls> Controls() const = 0;
+};
+
+enum class BarPosition { Left = 0, Top = 1, Right = 2, Bottom = 3, Floating = 4 };
+
+class CommandBars : public Object {
+public:
+    virtual std::shared_ptr<CommandBar> ActiveMenuBar() const = 0;
+    virtual std::shared_ptr<CommandBar> Add(std::optional<std::string> name = {},
+                                            std::optional<BarPosition> position = {},
+                                            std::optional<bool> menuBar = {},
+                                            std::optional<bool> temporary = {}) = 0;
+    // The bar of that name; raises HostError when there is none.
+    virtual std::shared_ptr<CommandBar> Item(const std::string& name) const = 0;
+    virtual std::vector<std::shared_ptr<CommandBar>> Items() const = 0;
+};
+
+// ---- Application ----------------------------------------------------------------------
+
+class Application : public Object {
+public:
+    // The web open in the host, or nullptr when none is.
+    virtual std::shared_ptr<Web> ActiveWeb() const = 0;
+    // The page open in the editor; raises HostError when no page is open.
+    virtual std::shared_ptr<HtmlDocument> ActiveDocument() const = 0;
+    virtual std::shared_ptr<fp::CommandBars> CommandBars() const = 0;
+    virtual std::string Version() const = 0;
+    // OnWebNew(pWeb): raised after a web was created.
+    virtual Connection connectOnWebNew(std::function<void(std::shared_ptr<Web>)> handler) = 0;
+};
+
+} // namespace fp
