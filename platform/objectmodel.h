@@ -122,7 +122,7 @@ public:
 class CommandBarPopup : public CommandBarControl {
 public:
     // The popup's own bar, which holds its items.
-    virtual std::shared_ptr<CommandBar> CommandBar() const = 0;
+    virtual std::shared_ptr<fp::CommandBar> CommandBar() const = 0;
 };
 
 class CommandBarControls : public Object {

@@ -1,0 +1,35 @@
+#include "addin/addin_state.h"
+
+#include "platform/errors.h"
+
+namespace tolvari {
+
+namespace {
+std::shared_ptr<fp::Application>& connectedApplication()
+{
+    static std::shared_ptr<fp::Application> app;
+    return app;
+}
+constexpr const char* kNotConnected = "The add-in is not connected to the host.";
+} // namespace
+
+AddinState& addinState()
+{
+    static AddinState state;
+    return state;
+}
+
+std::shared_ptr<fp::Application> hostApplication()
+{
+    auto app = connectedApplication();
+    if (!app)
+        throw fp::HostError(kNotConnected);
+    return app;
+}
+
+void setHostApplication(std::shared_ptr<fp::Application> app)
+{
+    connectedApplication() = std::move(app);
+}
+
+} // namespace tolvari

@@ -1,0 +1,73 @@
+#include "addin/form_registry.h"
+
+#include <QPointer>
+
+#include <map>
+
+namespace tolvari {
+
+namespace {
+
+struct FormSlot {
+    FormFactory factory;
+    QPointer<AddinForm> instance;
+};
+
+std::map<std::string, FormSlot>& slots()
+{
+    static std::map<std::string, FormSlot> table;
+    return table;
+}
+
+} // namespace
+
+AddinForm::AddinForm(const char* formName, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QString::fromUtf8(formName));
+}
+
+bool registerForm(const std::string& formName, FormFactory factory)
+{
+    slots()[formName].factory = std::move(factory);
+    return true;
+}
+
+AddinForm& form(const std::string& formName)
+{
+    auto& slot = slots()[formName];
+    if (!slot.instance) {
+        slot.instance = slot.factory ? slot.factory() : new AddinForm(formName.c_str());
+        slot.instance->setAttribute(Qt::WA_DeleteOnClose, false);
+    }
+    return *slot.instance;
+}
+
+AddinForm* existingForm(const std::string& formName)
+{
+    auto found = slots().find(formName);
+    return found == slots().end() ? nullptr : found->second.instance.data();
+}
+
+void unloadForm(const std::string& formName)
+{
+    auto found = slots().find(formName);
+    if (found != slots().end() && found->second.instance)
+        delete found->second.instance.data();
+}
+
+void unloadAllForms()
+{
+    for (auto& [name, slot] : slots())
+        if (slot.instance)
+            delete slot.instance.data();
+}
+
+void loadAndShow(const std::string& formName)
+{
+    auto& dialog = form(formName);
+    dialog.Form_Load();
+    dialog.show();
+    dialog.raise();
+}
+
+} // namespace tolvari
