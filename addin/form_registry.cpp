@@ -13,7 +13,7 @@ struct FormSlot {
     QPointer<AddinForm> instance;
 };
 
-std::map<std::string, FormSlot>& slots()
+std::map<std::string, FormSlot>& formSlots()
 {
     static std::map<std::string, FormSlot> table;
     return table;
@@ -28,13 +28,13 @@ AddinForm::AddinForm(const char* formName, QWidget* parent) : QDialog(parent)
 
 bool registerForm(const std::string& formName, FormFactory factory)
 {
-    slots()[formName].factory = std::move(factory);
+    formSlots()[formName].factory = std::move(factory);
     return true;
 }
 
 AddinForm& form(const std::string& formName)
 {
-    auto& slot = slots()[formName];
+    auto& slot = formSlots()[formName];
     if (!slot.instance) {
         slot.instance = slot.factory ? slot.factory() : new AddinForm(formName.c_str());
         slot.instance->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -44,20 +44,20 @@ AddinForm& form(const std::string& formName)
 
 AddinForm* existingForm(const std::string& formName)
 {
-    auto found = slots().find(formName);
-    return found == slots().end() ? nullptr : found->second.instance.data();
+    auto found = formSlots().find(formName);
+    return found == formSlots().end() ? nullptr : found->second.instance.data();
 }
 
 void unloadForm(const std::string& formName)
 {
-    auto found = slots().find(formName);
-    if (found != slots().end() && found->second.instance)
+    auto found = formSlots().find(formName);
+    if (found != formSlots().end() && found->second.instance)
         delete found->second.instance.data();
 }
 
 void unloadAllForms()
 {
-    for (auto& [name, slot] : slots())
+    for (auto& [name, slot] : formSlots())
         if (slot.instance)
             delete slot.instance.data();
 }
