@@ -51,8 +51,14 @@ AddinForm* existingForm(const std::string& formName)
 void unloadForm(const std::string& formName)
 {
     auto found = formSlots().find(formName);
-    if (found != formSlots().end() && found->second.instance)
-        delete found->second.instance.data();
+    if (found == formSlots().end() || !found->second.instance)
+        return;
+    // A form often unloads itself from its own click handler, so it is destroyed once that
+    // handler has returned; the next form() call already makes a new instance.
+    AddinForm* dying = found->second.instance.data();
+    found->second.instance.clear();
+    dying->hide();
+    dying->deleteLater();
 }
 
 void unloadAllForms()

@@ -28,7 +28,8 @@ bool registerForm(const std::string& formName, FormFactory factory);
 AddinForm& form(const std::string& formName);
 // The instance when it exists now, else nullptr.
 AddinForm* existingForm(const std::string& formName);
-// Destroys the instance (the next form() call creates a new one).
+// Hides the instance and destroys it once control returns to the event loop; the next
+// form() call creates a new one.
 void unloadForm(const std::string& formName);
 // Destroys every instance (module unload).
 void unloadAllForms();
