@@ -41,6 +41,8 @@ public:
     virtual std::vector<std::shared_ptr<WebFolder>> Items() const = 0;
     // The subfolder of that name; raises HostError when there is none.
     virtual std::shared_ptr<WebFolder> Item(const std::string& name) const = 0;
+    // Creates a subfolder of that name (or gives the one already there).
+    virtual std::shared_ptr<WebFolder> Add(const std::string& name) = 0;
 };
 
 class WebFolder : public Object {
