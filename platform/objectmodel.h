@@ -107,6 +107,8 @@ public:
     virtual void setBeginGroup(bool) = 0;
     virtual std::string OnAction() const = 0;
     virtual void setOnAction(const std::string&) = 0;
+    // Removes the control (a popup with its items) from its bar.
+    virtual void Delete() = 0;
 };
 
 class CommandBarButton : public CommandBarControl {
@@ -145,6 +147,8 @@ public:
     virtual void setVisible(bool) = 0;
     virtual bool Temporary() const = 0;
     virtual std::shared_ptr<CommandBarControls> Controls() const = 0;
+    // Removes the bar with its controls from the host's command bars.
+    virtual void Delete() = 0;
 };
 
 enum class BarPosition { Left = 0, Top = 1, Right = 2, Bottom = 3, Floating = 4 };
