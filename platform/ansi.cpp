@@ -1,0 +1,277 @@
+#include "platform/ansi.h"
+
+#include "platform/errors.h"
+#include "platform/fs_util.h"
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fp {
+
+namespace {
+
+// Code points of the bytes 0x80..0x9F; the rest of Windows-1252 equals Latin-1. The five
+// unassigned bytes (0x81, 0x8D, 0x8F, 0x90, 0x9D) stand for their C1 control characters.
+constexpr std::array<char32_t, 32> kHighControls = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+constexpr const char* kCrLf = "\r\n";
+
+char32_t decodeByte(unsigned char byte)
+{
+    if (byte >= 0x80 && byte <= 0x9F)
+        return kHighControls[byte - 0x80];
+    return byte;
+}
+
+std::optional<unsigned char> encodeCodePoint(char32_t cp)
+{
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
+        return static_cast<unsigned char>(cp);
+    for (std::size_t i = 0; i < kHighControls.size(); ++i)
+        if (kHighControls[i] == cp)
+            return static_cast<unsigned char>(0x80 + i);
+    return std::nullopt;
+}
+
+void appendUtf8(std::string& out, char32_t cp)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+std::string hexCodePoint(char32_t cp)
+{
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(cp));
+    return buffer;
+}
+
+struct Decoded {
+    char32_t codePoint = 0;
+    std::size_t length = 0; // 0 when malformed
+};
+
+// Decodes one UTF-8 sequence at `at`, refusing overlong forms, surrogates and values above U+10FFFF.
+Decoded decodeUtf8(std::string_view text, std::size_t at)
+{
+    const auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t length = 0;
+    char32_t cp = 0;
+    char32_t smallest = 0;
+    if (lead < 0x80)
+        return {lead, 1};
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2, cp = lead & 0x1F, smallest = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, cp = lead & 0x0F, smallest = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, cp = lead & 0x07, smallest = 0x10000;
+    } else {
+        return {};
+    }
+    if (at + length > text.size())
+        return {};
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[at + i]);
+        if ((next & 0xC0) != 0x80)
+            return {};
+        cp = (cp << 6) | (next & 0x3F);
+    }
+    if (cp < smallest || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return {};
+    return {cp, length};
+}
+
+// The ANSI bytes of `text`, or the reason it has none.
+std::string encodeOrExplain(std::string_view text, std::string* reason)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const Decoded one = decodeUtf8(text, at);
+        if (one.length == 0) {
+            char buffer[64];
+            std::snprintf(buffer, sizeof buffer, "byte 0x%02X at offset %zu",
+                          static_cast<unsigned>(static_cast<unsigned char>(text[at])), at);
+            *reason = std::string("The text is not valid UTF-8 (") + buffer + ")";
+            return {};
+        }
+        const auto byte = encodeCodePoint(one.codePoint);
+        if (!byte) {
+            *reason = "The character \"" + std::string(text.substr(at, one.length)) + "\" (" +
+                      hexCodePoint(one.codePoint) +
+                      ") cannot be written in the ANSI code page (Windows-1252)";
+            return {};
+        }
+        out += static_cast<char>(*byte);
+        at += one.length;
+    }
+    reason->clear();
+    return out;
+}
+
+std::string fileError(const std::string& path, const char* what, int error)
+{
+    return "The file " + path + " could not be " + what + ": " + detail::errnoText(error);
+}
+
+void writeAllBytes(int fd, std::string_view bytes, const std::string& path)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw FileError(fileError(path, "written", errno));
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+// A new temporary file beside `path`, created with the usual permissions (or the target's).
+std::pair<int, std::string> createTemporaryBeside(const std::string& path)
+{
+    static std::atomic<unsigned> counter{0};
+    struct stat target {};
+    const bool targetExists = ::stat(path.c_str(), &target) == 0;
+    for (;;) {
+        const std::string name =
+            path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            if (targetExists)
+                ::fchmod(fd, target.st_mode & 07777);
+            return {fd, name};
+        }
+        if (errno != EEXIST)
+            throw FileError(fileError(path, "written", errno));
+    }
+}
+
+} // namespace
+
+std::string ansiToUtf8(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(bytes.size());
+    for (const char c : bytes)
+        appendUtf8(out, decodeByte(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string utf8ToAnsi(std::string_view text)
+{
+    std::string reason;
+    std::string out = encodeOrExplain(text, &reason);
+    if (!reason.empty())
+        throw EncodingError(reason);
+    return out;
+}
+
+bool fitsAnsi(std::string_view text)
+{
+    std::string reason;
+    encodeOrExplain(text, &reason);
+    return reason.empty();
+}
+
+std::vector<std::string> splitLines(std::string_view text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] != '\r' && text[at] != '\n')
+            continue;
+        lines.emplace_back(text.substr(start, at - start));
+        if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n')
+            ++at;
+        start = at + 1;
+    }
+    if (start < text.size())
+        lines.emplace_back(text.substr(start));
+    return lines;
+}
+
+std::string readFileBytes(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw FileError(fileError(path, "read", errno));
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            throw FileError(fileError(path, "read", error));
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return bytes;
+}
+
+void writeFileBytesAtomic(const std::string& path, std::string_view bytes)
+{
+    auto [fd, temporary] = createTemporaryBeside(path);
+    try {
+        writeAllBytes(fd, bytes, path);
+        if (::fsync(fd) != 0)
+            throw FileError(fileError(path, "written", errno));
+        if (::close(fd) != 0) {
+            fd = -1;
+            throw FileError(fileError(path, "written", errno));
+        }
+        fd = -1;
+        if (::rename(temporary.c_str(), path.c_str()) != 0)
+            throw FileError(fileError(path, "written", errno));
+    } catch (...) {
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(temporary.c_str());
+        throw;
+    }
+    const int folder = ::open(detail::folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+}
+
+std::vector<std::string> readAnsiLines(const std::string& path)
+{
+    return splitLines(ansiToUtf8(readFileBytes(path)));
+}
+
+void writeAnsiLines(const std::string& path, const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const auto& line : lines)
+        text += line + kCrLf;
+    writeFileBytesAtomic(path, utf8ToAnsi(text));
+}
+
+} // namespace fp

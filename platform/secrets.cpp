@@ -1,0 +1,179 @@
+#include "platform/secrets.h"
+
+#include "platform/errors.h"
+#include "platform/fs_util.h"
+#include "platform/install.h"
+
+#include <sodium.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fp {
+
+namespace {
+
+using Key = std::vector<unsigned char>;
+
+constexpr const char* kTamperedMessage =
+    "The protected value could not be unprotected: it was altered or made under another key";
+
+void initSodium()
+{
+    static const int ready = sodium_init();
+    if (ready < 0)
+        throw SecretError("The secret protection library could not be started");
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Reads the key file; an empty key when there is none.
+Key readKey(const std::string& path)
+{
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) {
+        if (errno == ENOENT)
+            return {};
+        throw SecretError("The secret key file " + path + " could not be read: " + detail::errnoText(errno));
+    }
+    Key key(crypto_secretbox_KEYBYTES + 1);
+    std::size_t got = 0;
+    while (got < key.size()) {
+        const ssize_t n = ::read(file.get(), key.data() + got, key.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw SecretError("The secret key file " + path + " could not be read: " + detail::errnoText(errno));
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    if (got != crypto_secretbox_KEYBYTES)
+        throw SecretError("The secret key file " + path + " is not a key: it must hold exactly " +
+                          std::to_string(crypto_secretbox_KEYBYTES) + " bytes");
+    key.resize(got);
+    return key;
+}
+
+void writeAll(int fd, const unsigned char* data, std::size_t size, const std::string& path)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw SecretError("The secret key file " + path + " could not be written: " + detail::errnoText(errno));
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+// Writes a fresh key under a temporary name and links it into place, never replacing a key
+// that another process made first; either way the key on disk is the one to use.
+void createKey(const std::string& path)
+{
+    const std::string folder = detail::folderOf(path);
+    detail::makeFolders(folder, 0700);
+    const std::string temporary =
+        path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(randombytes_random());
+    Key key(crypto_secretbox_KEYBYTES);
+    crypto_secretbox_keygen(key.data());
+    {
+        FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (file.get() < 0)
+            throw SecretError("The secret key file " + path + " could not be created: " + detail::errnoText(errno));
+        try {
+            writeAll(file.get(), key.data(), key.size(), path);
+            if (::fsync(file.get()) != 0)
+                throw SecretError("The secret key file " + path + " could not be written: " + detail::errnoText(errno));
+        } catch (...) {
+            ::unlink(temporary.c_str());
+            throw;
+        }
+    }
+    sodium_memzero(key.data(), key.size());
+    const int linked = ::link(temporary.c_str(), path.c_str());
+    const int linkError = errno;
+    ::unlink(temporary.c_str());
+    if (linked != 0 && linkError != EEXIST)
+        throw SecretError("The secret key file " + path + " could not be created: " + detail::errnoText(linkError));
+    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0)
+        ::fsync(dir.get());
+}
+
+Key userKey()
+{
+    initSodium();
+    const std::string path = secretKeyPath();
+    Key key = readKey(path);
+    if (!key.empty())
+        return key;
+    createKey(path);
+    return readKey(path);
+}
+
+} // namespace
+
+std::string secretKeyPath()
+{
+    return configHome() + "/fphost/secret.key";
+}
+
+std::string protectSecret(const std::string& plain)
+{
+    Key key = userKey();
+    std::vector<unsigned char> sealed(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size());
+    unsigned char* nonce = sealed.data();
+    randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
+    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
+                          reinterpret_cast<const unsigned char*>(plain.data()), plain.size(), nonce,
+                          key.data());
+    sodium_memzero(key.data(), key.size());
+    constexpr int variant = sodium_base64_VARIANT_ORIGINAL;
+    std::string text(sodium_base64_ENCODED_LEN(sealed.size(), variant), '\0');
+    sodium_bin2base64(text.data(), text.size(), sealed.data(), sealed.size(), variant);
+    text.resize(text.size() - 1); // the terminating NUL
+    return text;
+}
+
+std::string unprotectSecret(const std::string& protectedText)
+{
+    Key key = userKey();
+    std::vector<unsigned char> sealed(protectedText.size());
+    std::size_t sealedSize = 0;
+    if (sodium_base642bin(sealed.data(), sealed.size(), protectedText.data(), protectedText.size(),
+                          nullptr, &sealedSize, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0 ||
+        sealedSize < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)
+        throw SecretError(kTamperedMessage);
+    const unsigned char* nonce = sealed.data();
+    const std::size_t cipherSize = sealedSize - crypto_secretbox_NONCEBYTES;
+    std::string plain(cipherSize - crypto_secretbox_MACBYTES, '\0');
+    const int opened = crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()),
+                                                  nonce + crypto_secretbox_NONCEBYTES, cipherSize,
+                                                  nonce, key.data());
+    sodium_memzero(key.data(), key.size());
+    if (opened != 0)
+        throw SecretError(kTamperedMessage);
+    return plain;
+}
+
+} // namespace fp

@@ -1,0 +1,35 @@
+#pragma once
+// The concrete forms of the platform services, for the host and for tests that install a
+// form with other settings (a fetcher with small limits, say).
+#include "platform/services.h"
+
+#include <memory>
+#include <string>
+
+namespace fp {
+
+// Shown with QMessageBox / QFileDialog; they need a running QApplication.
+std::unique_ptr<MessageBoxService> makeGuiMessageBox();
+std::unique_ptr<FileOpenDialogService> makeGuiFileOpenDialog();
+// Starts `xdg-open ADDRESS` (found on PATH) without a shell and reaps it in the background.
+std::unique_ptr<AddressOpenerService> makeDesktopAddressOpener();
+
+// Record each use in the automation event log instead of showing it.
+std::unique_ptr<MessageBoxService> makeAutomationMessageBox();
+std::unique_ptr<FileOpenDialogService> makeAutomationFileOpenDialog();
+std::unique_ptr<AddressOpenerService> makeAutomationAddressOpener();
+
+std::unique_ptr<UrlFetcherService> makeCurlUrlFetcher(const FetchLimits& limits = {});
+std::unique_ptr<ClockService> makeSystemClock();
+
+// "Text Files (*.txt)|*.txt|All Files (*.*)|*.*|" as Qt's "Text Files (*.txt);;All Files (*)",
+// choices in the same order. "*.*" becomes "*" so that it matches every file, as it should.
+std::string toQtFileFilter(const std::string& filter);
+
+// The words the automation log uses for icons and button sets.
+std::string iconName(MsgIcon icon);
+std::string buttonsName(MsgButtons buttons);
+// The answer a box gives when its first (default) button is taken.
+MsgAnswer defaultAnswer(MsgButtons buttons);
+
+} // namespace fp

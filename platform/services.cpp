@@ -1,0 +1,235 @@
+#include "platform/services.h"
+
+#include "platform/automation.h"
+#include "platform/service_forms.h"
+
+#include <bit>
+#include <ctime>
+
+namespace fp {
+
+namespace {
+
+// The forms in use; each is made on first use when none was installed.
+struct InstalledForms {
+    std::unique_ptr<MessageBoxService> messageBox;
+    std::unique_ptr<FileOpenDialogService> fileOpenDialog;
+    std::unique_ptr<AddressOpenerService> addressOpener;
+    std::unique_ptr<UrlFetcherService> urlFetcher;
+    std::unique_ptr<ClockService> clock;
+};
+
+InstalledForms& installed()
+{
+    static InstalledForms forms;
+    return forms;
+}
+
+template <typename Service, typename Make>
+Service& orDefault(std::unique_ptr<Service>& slot, Make make)
+{
+    if (!slot)
+        slot = make();
+    return *slot;
+}
+
+class AutomationMessageBox : public MessageBoxService {
+public:
+    MsgAnswer show(const std::string& text, MsgButtons buttons, MsgIcon icon,
+                   const std::string& title) override
+    {
+        automation::recordEvent({{"type", "msgbox"},
+                                 {"text", text},
+                                 {"title", title},
+                                 {"icon", iconName(icon)},
+                                 {"buttons", buttonsName(buttons)}});
+        return defaultAnswer(buttons);
+    }
+};
+
+class AutomationFileOpenDialog : public FileOpenDialogService {
+public:
+    std::optional<std::string> open(const std::string& filter) override
+    {
+        const std::optional<std::string> result = automation::takeFileDialogAnswer().value_or(std::nullopt);
+        automation::recordEvent({{"type", "filedialog"},
+                                 {"filter", filter},
+                                 {"result", result ? nlohmann::json(*result) : nlohmann::json(nullptr)}});
+        return result;
+    }
+};
+
+class AutomationAddressOpener : public AddressOpenerService {
+public:
+    void open(const std::string& address) override
+    {
+        automation::recordEvent({{"type", "open-address"}, {"address", address}});
+    }
+};
+
+class SystemClock : public ClockService {
+public:
+    std::chrono::system_clock::time_point now() override { return std::chrono::system_clock::now(); }
+
+    double secondsSinceMidnight() override
+    {
+        const auto moment = now();
+        const std::time_t seconds = std::chrono::system_clock::to_time_t(moment);
+        std::tm local{};
+        localtime_r(&seconds, &local);
+        const auto fraction = moment - std::chrono::system_clock::from_time_t(seconds);
+        return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
+               std::chrono::duration<double>(fraction).count();
+    }
+};
+
+// A 24-bit linear congruential generator.
+constexpr std::uint32_t kRandomMask = 0xFFFFFF;
+constexpr std::uint32_t kRandomMultiplier = 0x43FD43FD;
+constexpr std::uint32_t kRandomIncrement = 0xC39EC3;
+constexpr double kRandomRange = 16777216.0;
+
+} // namespace
+
+// ---- Names and defaults -----------------------------------------------------------------
+
+std::string iconName(MsgIcon icon)
+{
+    switch (icon) {
+    case MsgIcon::Critical: return "critical";
+    case MsgIcon::Question: return "question";
+    case MsgIcon::Exclamation: return "exclamation";
+    case MsgIcon::Information: return "information";
+    case MsgIcon::None: break;
+    }
+    return "none";
+}
+
+std::string buttonsName(MsgButtons buttons)
+{
+    switch (buttons) {
+    case MsgButtons::OkCancel: return "okcancel";
+    case MsgButtons::AbortRetryIgnore: return "abortretryignore";
+    case MsgButtons::YesNoCancel: return "yesnocancel";
+    case MsgButtons::YesNo: return "yesno";
+    case MsgButtons::RetryCancel: return "retrycancel";
+    case MsgButtons::Ok: break;
+    }
+    return "ok";
+}
+
+MsgAnswer defaultAnswer(MsgButtons buttons)
+{
+    switch (buttons) {
+    case MsgButtons::AbortRetryIgnore: return MsgAnswer::Abort;
+    case MsgButtons::YesNoCancel:
+    case MsgButtons::YesNo: return MsgAnswer::Yes;
+    case MsgButtons::RetryCancel: return MsgAnswer::Retry;
+    case MsgButtons::Ok:
+    case MsgButtons::OkCancel: break;
+    }
+    return MsgAnswer::Ok;
+}
+
+std::unique_ptr<MessageBoxService> makeAutomationMessageBox()
+{
+    return std::make_unique<AutomationMessageBox>();
+}
+
+std::unique_ptr<FileOpenDialogService> makeAutomationFileOpenDialog()
+{
+    return std::make_unique<AutomationFileOpenDialog>();
+}
+
+std::unique_ptr<AddressOpenerService> makeAutomationAddressOpener()
+{
+    return std::make_unique<AutomationAddressOpener>();
+}
+
+std::unique_ptr<ClockService> makeSystemClock()
+{
+    return std::make_unique<SystemClock>();
+}
+
+// ---- Generator ----------------------------------------------------------------------------
+
+void RandomGenerator::Randomize(double seed)
+{
+    // Folds the high word of the seed's bits into the middle of the state.
+    const auto bits = std::bit_cast<std::uint64_t>(seed);
+    auto high = static_cast<std::uint32_t>(bits >> 32);
+    high = ((high & 0xFFFF) ^ (high >> 16)) << 8;
+    state_ = ((state_ & 0xFF0000FF) | (high & 0x00FFFF00)) & kRandomMask;
+}
+
+double RandomGenerator::Rnd()
+{
+    state_ = (state_ * kRandomMultiplier + kRandomIncrement) & kRandomMask;
+    return state_ / kRandomRange;
+}
+
+// ---- The installed forms ------------------------------------------------------------------
+
+MessageBoxService& messageBox()
+{
+    return orDefault(installed().messageBox, makeGuiMessageBox);
+}
+
+FileOpenDialogService& fileOpenDialog()
+{
+    return orDefault(installed().fileOpenDialog, makeGuiFileOpenDialog);
+}
+
+AddressOpenerService& addressOpener()
+{
+    return orDefault(installed().addressOpener, makeDesktopAddressOpener);
+}
+
+UrlFetcherService& urlFetcher()
+{
+    return orDefault(installed().urlFetcher, [] { return makeCurlUrlFetcher(); });
+}
+
+ClockService& clock()
+{
+    return orDefault(installed().clock, makeSystemClock);
+}
+
+void setMessageBoxService(std::unique_ptr<MessageBoxService> service)
+{
+    installed().messageBox = std::move(service);
+}
+
+void setFileOpenDialogService(std::unique_ptr<FileOpenDialogService> service)
+{
+    installed().fileOpenDialog = std::move(service);
+}
+
+void setAddressOpenerService(std::unique_ptr<AddressOpenerService> service)
+{
+    installed().addressOpener = std::move(service);
+}
+
+void setUrlFetcherService(std::unique_ptr<UrlFetcherService> service)
+{
+    installed().urlFetcher = std::move(service);
+}
+
+void setClockService(std::unique_ptr<ClockService> service)
+{
+    installed().clock = std::move(service);
+}
+
+void useAutomationServices()
+{
+    setMessageBoxService(makeAutomationMessageBox());
+    setFileOpenDialogService(makeAutomationFileOpenDialog());
+    setAddressOpenerService(makeAutomationAddressOpener());
+}
+
+MsgAnswer MsgBox(const std::string& text, MsgButtons buttons, MsgIcon icon, const std::string& title)
+{
+    return messageBox().show(text, buttons, icon, title);
+}
+
+} // namespace fp

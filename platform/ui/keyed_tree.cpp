@@ -1,0 +1,136 @@
+#include "platform/ui/keyed_tree.h"
+
+#include "platform/errors.h"
+
+#include <QStringList>
+
+namespace fp::ui {
+
+void ImageList::add(const std::string& key, const QIcon& icon)
+{
+    icons_[key] = icon;
+}
+
+bool ImageList::contains(const std::string& key) const
+{
+    return icons_.count(key) != 0;
+}
+
+const QIcon& ImageList::icon(const std::string& key) const
+{
+    const auto found = icons_.find(key);
+    if (found == icons_.end())
+        throw Error("The image list has no picture with the key \"" + key + "\"");
+    return found->second;
+}
+
+KeyedTree::KeyedTree(QWidget* parent) : QTreeWidget(parent)
+{
+    setHeaderHidden(true);
+    setColumnCount(1);
+    connect(this, &QTreeWidget::itemSelectionChanged, this, &KeyedTree::onSelectionChanged);
+}
+
+void KeyedTree::clearNodes()
+{
+    lastSelected_ = nullptr;
+    byKey_.clear();
+    clear();
+}
+
+QTreeWidgetItem* KeyedTree::addNode(const std::optional<std::string>& parentKey,
+                                    const std::optional<std::string>& key, const std::string& text,
+                                    const std::string& iconKey,
+                                    const std::optional<std::string>& selectedIconKey)
+{
+    QTreeWidgetItem* parent = nullptr;
+    if (parentKey) {
+        parent = findByKey(*parentKey);
+        if (!parent)
+            throw Error("The tree has no node with the key \"" + *parentKey + "\"");
+    }
+    if (key && byKey_.count(*key))
+        throw Error("The tree already has a node with the key \"" + *key + "\"");
+    if (!images_ || !images_->contains(iconKey))
+        throw Error("The image list has no picture with the key \"" + iconKey + "\"");
+    if (selectedIconKey && !images_->contains(*selectedIconKey))
+        throw Error("The image list has no picture with the key \"" + *selectedIconKey + "\"");
+
+    auto* item = new QTreeWidgetItem(QStringList{QString::fromStdString(text)});
+    if (key)
+        item->setData(0, KeyRole, QString::fromStdString(*key));
+    item->setData(0, IconKeyRole, QString::fromStdString(iconKey));
+    if (selectedIconKey)
+        item->setData(0, SelectedIconKeyRole, QString::fromStdString(*selectedIconKey));
+    showIconFor(item, false);
+    if (parent)
+        parent->addChild(item);
+    else
+        addTopLevelItem(item);
+    if (key)
+        byKey_[*key] = item;
+    return item;
+}
+
+QTreeWidgetItem* KeyedTree::findByKey(const std::string& key) const
+{
+    const auto found = byKey_.find(key);
+    return found == byKey_.end() ? nullptr : found->second;
+}
+
+QTreeWidgetItem* KeyedTree::selectedNode() const
+{
+    const auto items = selectedItems();
+    return items.isEmpty() ? nullptr : items.front();
+}
+
+QString KeyedTree::fullPath(const QTreeWidgetItem* node) const
+{
+    QStringList parts;
+    for (const QTreeWidgetItem* at = node; at; at = at->parent())
+        parts.prepend(at->text(0));
+    return parts.join(separator_);
+}
+
+QTreeWidgetItem* KeyedTree::findByFullPath(const QString& path) const
+{
+    // Walks down level by level so that a text holding the separator still matches.
+    QList<QTreeWidgetItem*> level;
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        level.append(topLevelItem(i));
+    while (!level.isEmpty()) {
+        QList<QTreeWidgetItem*> next;
+        for (auto* item : level) {
+            const QString itemPath = fullPath(item);
+            if (itemPath == path)
+                return item;
+            if (path.startsWith(itemPath + separator_))
+                for (int i = 0; i < item->childCount(); ++i)
+                    next.append(item->child(i));
+        }
+        level = next;
+    }
+    return nullptr;
+}
+
+void KeyedTree::showIconFor(QTreeWidgetItem* item, bool selected)
+{
+    const QVariant selectedKey = item->data(0, SelectedIconKeyRole);
+    const QString key = selected && selectedKey.isValid() ? selectedKey.toString()
+                                                          : item->data(0, IconKeyRole).toString();
+    item->setIcon(0, images_->icon(key.toStdString()));
+}
+
+void KeyedTree::onSelectionChanged()
+{
+    QTreeWidgetItem* selected = selectedNode();
+    if (selected == lastSelected_)
+        return;
+    if (lastSelected_)
+        showIconFor(lastSelected_, false);
+    if (selected)
+        showIconFor(selected, true);
+    lastSelected_ = selected;
+}
+
+} // namespace fp::ui
