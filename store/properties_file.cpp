@@ -1,0 +1,106 @@
+#include "store/properties_file.h"
+
+#include "addin/addin_state.h"
+#include "addin/frmTemp.h"
+#include "platform/ansi.h"
+#include "platform/errors.h"
+#include "platform/install.h"
+#include "store/properties_codec.h"
+#include "store/scrambler.h"
+#include "store/web_location.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace tolvari::store {
+
+namespace {
+
+constexpr const char* kLineEnd = "\r\n";
+constexpr const char* kMerchantIdRefused =
+    "The merchant ID holds a character that cannot be saved in the store properties file.";
+constexpr const char* kPasswordRefused =
+    "The password holds a character that cannot be saved in the store properties file. "
+    "Please choose another password, or clear \"Save\".";
+constexpr const char* kItemFileRefused =
+    "The item file path holds a character that cannot be saved in the store properties file.";
+constexpr const char* kCannotDelete = "Cannot delete the old working copy: ";
+
+void removeOldWorkingCopy(const std::string& path)
+{
+    if (std::remove(path.c_str()) != 0 && errno != ENOENT)
+        throw fp::FileError(kCannotDelete + path + ": " + std::strerror(errno));
+}
+
+std::string serverFileAddress(const std::string& url)
+{
+    return url + "/" + kPropertiesFileName;
+}
+
+} // namespace
+
+std::string workingCopyPath()
+{
+    return fp::workingFolder(kAppName) + "/" + kPropertiesFileName;
+}
+
+bool webHasPropertiesFile(const fp::Web& web)
+{
+    for (const auto& file : web.RootFolder()->Files()->Items())
+        if (file->Name() == kPropertiesFileName)
+            return true;
+    return false;
+}
+
+std::optional<std::string> refusalFor(const StoreProperties& properties, bool savePassword,
+                                      const std::string& key)
+{
+    if (!fp::fitsAnsi(properties.MerchantId))
+        return kMerchantIdRefused;
+    if (savePassword && (!fp::fitsAnsi(properties.Password) ||
+                         scrambledBreaksLine(fp::utf8ToAnsi(properties.Password), key)))
+        return kPasswordRefused;
+    if (!fp::fitsAnsi(properties.ItemFile))
+        return kItemFileRefused;
+    return std::nullopt;
+}
+
+void writeProperties(fp::Web& web, const StoreProperties& properties, bool savePassword,
+                     const std::string& key)
+{
+    const auto scrambled =
+        savePassword ? EncodePassword(fp::utf8ToAnsi(properties.Password), key) : std::string();
+    const PropertiesLines lines{fp::utf8ToAnsi(properties.MerchantId), scrambled,
+                                fp::utf8ToAnsi(properties.ItemFile),
+                                fp::utf8ToAnsi(properties.ItemFileType)};
+    const auto path = workingCopyPath();
+    fp::writeFileBytesAtomic(path, encodePropertiesLines(lines));
+    web.RootFolder()->Files()->Add(path, true);
+}
+
+void fetchProperties(const fp::Web& web)
+{
+    const auto url = web.Url();
+    const auto path = workingCopyPath();
+    if (isDiskWeb(url)) {
+        removeOldWorkingCopy(path);
+        const auto source = diskWebFolder(url) + "/" + kPropertiesFileName;
+        fp::writeFileBytesAtomic(path, fp::readFileBytes(source));
+    } else {
+        fp::writeFileBytesAtomic(path, TempForm().Inet1.OpenURL(serverFileAddress(url)) + kLineEnd);
+    }
+}
+
+StoreProperties readWorkingCopy(const std::string& key)
+{
+    const auto lines = decodePropertiesLines(fp::readFileBytes(workingCopyPath()));
+    StoreProperties properties;
+    properties.MerchantId = fp::ansiToUtf8(lines[0]);
+    properties.Password = fp::ansiToUtf8(DecodePassword(lines[1], key));
+    properties.ItemFile = fp::ansiToUtf8(lines[2]);
+    properties.ItemFileType = fp::ansiToUtf8(lines[3]);
+    return properties;
+}
+
+} // namespace tolvari::store
