@@ -1,0 +1,383 @@
+#include "addin/AddInDesigner1.h"
+
+#include "addin/addin_state.h"
+#include "addin/form_registry.h"
+#include "addin/frmTemp.h"
+#include "addin/menu_layout.h"
+#include "addin/store_service.h"
+#include "addin/version_number.h"
+#include "platform/errors.h"
+#include "platform/install.h"
+#include "platform/picture.h"
+#include "platform/services.h"
+#include "store/open_web_check.h"
+#include "store/store_settings.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <atomic>
+#include <vector>
+
+namespace tolvari {
+
+namespace {
+
+constexpr const char* kNotAHostApplication = "The object given on connection is not the host application.";
+constexpr const char* kNotConnected = "The add-in is not connected to the host.";
+constexpr const char* kNoActiveWeb = "No web is open.";
+constexpr const char* kNotAButton = "The command bar control is not a button.";
+constexpr const char* kNotAPopup = "The command bar control is not a popup.";
+constexpr const char* kAppTitle = "TolvariFP";
+constexpr const char* kErrorTitle = "Error";
+constexpr const char* kNoWebMessage =
+    "It appears that you do not have a web site open.\r\n"
+    "Please open a web before using any of the Tolvari features.";
+constexpr const char* kHelpPage = "\\help\\GettingStarted.htm";
+
+constexpr const char* kAddToCartForm = "frmAddToCart";
+constexpr const char* kViewCartForm = "frmViewCart";
+constexpr const char* kSearchForm = "frmSearch";
+constexpr const char* kQuickSearchForm = "frmQuickSearch";
+constexpr const char* kDrivenSearchForm = "frmDrivenSearch";
+constexpr const char* kQuickFormForm = "frmQuickForm";
+constexpr const char* kSetupForm = "frmSetup";
+
+std::atomic<int> instanceCount{0};
+
+// The menu and toolbar this module built at its last connection, so that a later connection
+// replaces them instead of adding a second menu beside a dead one.
+struct BuiltControls {
+    std::weak_ptr<fp::CommandBarControl> menu;
+    std::weak_ptr<fp::CommandBar> toolbar;
+};
+
+BuiltControls& builtControls()
+{
+    static BuiltControls built;
+    return built;
+}
+
+bool holds(const fp::CommandBarControls& controls, const fp::CommandBarControl* control)
+{
+    for (std::size_t i = 0; i < controls.Count(); ++i)
+        if (controls.Item(i).get() == control)
+            return true;
+    return false;
+}
+
+// The user's regional date and time, with seconds, as the host's menu tags carry them.
+std::string regionalNow()
+{
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+        fp::clock().now().time_since_epoch());
+    const QDateTime when = QDateTime::fromMSecsSinceEpoch(now.count());
+    const QLocale locale = QLocale::system();
+    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+    timeFormat.remove(QRegularExpression(QStringLiteral("\\s*t+"))); // no time zone
+    return (locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+            locale.toString(when.time(), timeFormat.trimmed()))
+        .toStdString();
+}
+
+std::shared_ptr<fp::CommandBarButton> asButton(const std::shared_ptr<fp::CommandBarControl>& control)
+{
+    auto button = std::dynamic_pointer_cast<fp::CommandBarButton>(control);
+    if (!button)
+        throw fp::HostError(kNotAButton);
+    return button;
+}
+
+// Errors the commands do not handle themselves end the command and are shown to the user
+// here, where the host's event reaches the add-in.
+void reportingErrors(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const std::exception& error) {
+        fp::MsgBox(error.what(), fp::MsgButtons::Ok, fp::MsgIcon::Critical, kAppTitle);
+    }
+}
+
+} // namespace
+
+// ---- ConnectedApplication, CommandObject ----------------------------------------------
+
+void ConnectedApplication::assign(std::shared_ptr<fp::Application> app,
+                                  std::function<void(std::shared_ptr<fp::Web>)> onWebNew)
+{
+    reset();
+    onWebNew_ = app->connectOnWebNew(std::move(onWebNew));
+    app_ = std::move(app);
+}
+
+void ConnectedApplication::reset()
+{
+    onWebNew_.reset();
+    app_.reset();
+}
+
+void CommandObject::bind(const std::shared_ptr<fp::CommandBarControl>& control, Handler handler)
+{
+    auto button = asButton(control);
+    click_ = button->connectClick(std::move(handler));
+    button_ = std::move(button);
+}
+
+// ---- The instance and its connection events -------------------------------------------
+
+AddInDesigner1::AddInDesigner1()
+{
+    ++instanceCount;
+}
+
+AddInDesigner1::~AddInDesigner1()
+{
+    if (fpapp)
+        setHostApplication(nullptr);
+    --instanceCount;
+}
+
+int AddInDesigner1::liveInstances()
+{
+    return instanceCount;
+}
+
+bool AddInDesigner1::provides(const fp::Guid& iid) const
+{
+    return iid == fp::IID_IDTExtensibility2;
+}
+
+void AddInDesigner1::OnConnection(std::shared_ptr<fp::Object> application, fp::ConnectMode mode,
+                                  const fp::AddInInstance& addInInst, fp::Custom& custom)
+{
+    AddInInstance_OnConnection(std::move(application), mode, addInInst, custom);
+}
+
+void AddInDesigner1::OnDisconnection(fp::DisconnectMode mode, fp::Custom& custom)
+{
+    AddInInstance_OnDisconnection(mode, custom);
+}
+
+void AddInDesigner1::OnAddInsUpdate(fp::Custom& custom)
+{
+    AddInInstance_OnAddInsUpdate(custom);
+}
+
+void AddInDesigner1::OnStartupComplete(fp::Custom& custom)
+{
+    AddInInstance_OnStartupComplete(custom);
+}
+
+void AddInDesigner1::OnBeginShutdown(fp::Custom& custom)
+{
+    AddInInstance_OnBeginShutdown(custom);
+}
+
+void AddInDesigner1::AddInInstance_OnConnection(std::shared_ptr<fp::Object> Application,
+                                                fp::ConnectMode, const fp::AddInInstance&,
+                                                fp::Custom&)
+{
+    auto app = std::dynamic_pointer_cast<fp::Application>(Application);
+    if (!app)
+        throw fp::HostError(kNotAHostApplication);
+    fpapp.assign(app, [this](std::shared_ptr<fp::Web> pWeb) {
+        reportingErrors([&] { fpapp_OnWebNew(pWeb); });
+    });
+    setHostApplication(app);
+    RemoveEarlierControls();
+    CreateCustomMenu();
+}
+
+void AddInDesigner1::AddInInstance_OnDisconnection(fp::DisconnectMode, fp::Custom&)
+{
+    fpapp.reset();
+    setHostApplication(nullptr);
+}
+
+void AddInDesigner1::AddInInstance_OnStartupComplete(fp::Custom&) {}
+void AddInDesigner1::AddInInstance_OnBeginShutdown(fp::Custom&) {}
+void AddInDesigner1::AddInInstance_OnAddInsUpdate(fp::Custom&) {}
+
+fp::Application& AddInDesigner1::connectedApp() const
+{
+    if (!fpapp)
+        throw fp::HostError(kNotConnected);
+    return *fpapp;
+}
+
+// ---- Menu and toolbar -----------------------------------------------------------------
+
+void AddInDesigner1::RemoveEarlierControls()
+{
+    auto& built = builtControls();
+    auto bars = connectedApp().CommandBars();
+    if (auto menu = built.menu.lock()) {
+        for (const auto& bar : bars->Items())
+            if (holds(*bar->Controls(), menu.get())) {
+                menu->Delete();
+                break;
+            }
+    }
+    if (auto toolbar = built.toolbar.lock()) {
+        for (const auto& bar : bars->Items())
+            if (bar == toolbar) {
+                toolbar->Delete();
+                break;
+            }
+    }
+    built = {};
+}
+
+CommandObject::Handler AddInDesigner1::clickHandler(void (AddInDesigner1::*handler)(ClickedControl, bool&))
+{
+    return [this, handler](ClickedControl control, bool& cancelDefault) {
+        reportingErrors([&] { (this->*handler)(control, cancelDefault); });
+    };
+}
+
+void AddInDesigner1::CreateCustomMenu()
+{
+    auto& app = connectedApp();
+    auto menuBar = app.CommandBars()->ActiveMenuBar();
+    auto control = menuBar->Controls()->Add(fp::ControlType::Popup, {}, {}, {}, true);
+    auto popup = std::dynamic_pointer_cast<fp::CommandBarPopup>(control);
+    if (!popup)
+        throw fp::HostError(kNotAPopup);
+    builtControls().menu = popup;
+    popup->setCaption(kMenuCaption);
+
+    std::vector<std::shared_ptr<fp::CommandBarControl>> items;
+    auto itemControls = popup->CommandBar()->Controls();
+    for (std::size_t row = 0; row < kMenuItems.size(); ++row) {
+        const auto& layout = kMenuItems[row];
+        auto item = asButton(itemControls->Add(fp::ControlType::Button, kMenuItemId));
+        item->setCaption(layout.caption);
+        item->setTooltipText(layout.tooltip);
+        item->setStyle(fp::ButtonStyle::Caption);
+        if (layout.beginGroup)
+            item->setBeginGroup(true);
+        item->setTag(regionalNow() + " " + std::to_string(row + 1));
+        items.push_back(item);
+    }
+
+    AddToCart.bind(items[0], clickHandler(&AddInDesigner1::AddToCart_Click));
+    ViewCart.bind(items[1], clickHandler(&AddInDesigner1::ViewCart_Click));
+    Search.bind(items[2], clickHandler(&AddInDesigner1::Search_Click));
+    QuickSearch.bind(items[3], clickHandler(&AddInDesigner1::QuickSearch_Click));
+    DrivenSearch.bind(items[4], clickHandler(&AddInDesigner1::DrivenSearch_Click));
+    QuickForm.bind(items[5], clickHandler(&AddInDesigner1::QuickForm_Click));
+    StoreProps.bind(items[6], clickHandler(&AddInDesigner1::StoreProps_Click));
+    SignUp.bind(items[7], clickHandler(&AddInDesigner1::SignUp_Click));
+    Login.bind(items[8], clickHandler(&AddInDesigner1::LogIn_Click));
+    Help.bind(items[9], clickHandler(&AddInDesigner1::Help_Click));
+
+    if (LeadingNumber(app.Version()) >= kToolbarHostVersion) {
+        NewToolbar();
+        NewToolbarItems();
+    }
+}
+
+void AddInDesigner1::NewToolbar()
+{
+    auto bar = connectedApp().CommandBars()->Add(kToolbarName, {}, {}, true);
+    builtControls().toolbar = bar;
+    bar->setVisible(true);
+}
+
+void AddInDesigner1::NewToolbarItems()
+{
+    auto bar = connectedApp().CommandBars()->Item(kToolbarName);
+
+    std::vector<std::shared_ptr<fp::Picture>> pictures;
+    const std::string installFolder = InstallFolder();
+    for (const auto& layout : kToolbarButtons)
+        pictures.push_back(fp::LoadPicture(fp::installPath(installFolder, layout.picture)));
+
+    std::vector<std::shared_ptr<fp::CommandBarControl>> buttons;
+    auto controls = bar->Controls();
+    for (std::size_t row = 0; row < kToolbarButtons.size(); ++row) {
+        auto button = asButton(controls->Add(fp::ControlType::Button, {}, {}, {}, true));
+        button->setCaption(kToolbarButtons[row].caption);
+        button->setPicture(pictures[row]);
+        if (row == 0)
+            button->setOnAction(kFirstButtonAction);
+        buttons.push_back(button);
+    }
+
+    AddToCartT.bind(buttons[0], clickHandler(&AddInDesigner1::AddToCartT_Click));
+    ViewCartT.bind(buttons[1], clickHandler(&AddInDesigner1::ViewCartT_Click));
+    SearchT.bind(buttons[2], clickHandler(&AddInDesigner1::SearchT_Click));
+    QuickSearchT.bind(buttons[3], clickHandler(&AddInDesigner1::QuickSearchT_Click));
+    DrivenSearchT.bind(buttons[4], clickHandler(&AddInDesigner1::DrivenSearchT_Click));
+    QuickFormT.bind(buttons[5], clickHandler(&AddInDesigner1::QuickFormT_Click));
+}
+
+bool AddInDesigner1::CheckParamExist()
+{
+    return store::CheckParamExist(connectedApp(), NoWebOpen);
+}
+
+// ---- Commands -------------------------------------------------------------------------
+
+void AddInDesigner1::ShowDialogCommand(const char* formName)
+{
+    if (CheckParamExist())
+        loadAndShow(formName);
+    else if (!NoWebOpen)
+        loadAndShow(kSetupForm);
+}
+
+void AddInDesigner1::AddToCart_Click(ClickedControl, bool&) { ShowDialogCommand(kAddToCartForm); }
+void AddInDesigner1::ViewCart_Click(ClickedControl, bool&) { ShowDialogCommand(kViewCartForm); }
+void AddInDesigner1::Search_Click(ClickedControl, bool&) { ShowDialogCommand(kSearchForm); }
+void AddInDesigner1::QuickSearch_Click(ClickedControl, bool&) { ShowDialogCommand(kQuickSearchForm); }
+void AddInDesigner1::DrivenSearch_Click(ClickedControl, bool&) { ShowDialogCommand(kDrivenSearchForm); }
+void AddInDesigner1::QuickForm_Click(ClickedControl, bool&) { ShowDialogCommand(kQuickFormForm); }
+void AddInDesigner1::StoreProps_Click(ClickedControl, bool&) { ShowDialogCommand(kSetupForm); }
+
+void AddInDesigner1::AddToCartT_Click(ClickedControl, bool&) { ShowDialogCommand(kAddToCartForm); }
+void AddInDesigner1::ViewCartT_Click(ClickedControl, bool&) { ShowDialogCommand(kViewCartForm); }
+void AddInDesigner1::SearchT_Click(ClickedControl, bool&) { ShowDialogCommand(kSearchForm); }
+void AddInDesigner1::QuickSearchT_Click(ClickedControl, bool&) { ShowDialogCommand(kQuickSearchForm); }
+void AddInDesigner1::DrivenSearchT_Click(ClickedControl, bool&) { ShowDialogCommand(kDrivenSearchForm); }
+void AddInDesigner1::QuickFormT_Click(ClickedControl, bool&) { ShowDialogCommand(kQuickFormForm); }
+
+void AddInDesigner1::SignUp_Click(ClickedControl, bool&)
+{
+    OpenAddress(SignUpAddress(StoreBase(), ReferralValue()));
+}
+
+void AddInDesigner1::LogIn_Click(ClickedControl, bool&)
+{
+    auto web = connectedApp().ActiveWeb();
+    auto& state = addinState();
+    try {
+        if (!web)
+            throw fp::HostError(kNoActiveWeb);
+        const std::string section = web->Url();
+        state.MerchantId = store::ReadStoreSetting(section, store::kKeyUserName);
+        state.Password = store::ReadStoredPassword(section);
+        if (state.Password.empty())
+            state.Password = state.UnsavedPassword;
+        OpenAddress(AdminAddress(StoreBase(), state.MerchantId, state.Password));
+    } catch (const std::exception&) {
+        fp::MsgBox(kNoWebMessage, fp::MsgButtons::Ok, fp::MsgIcon::Critical, kErrorTitle);
+    }
+}
+
+void AddInDesigner1::Help_Click(ClickedControl, bool&)
+{
+    OpenAddress(HelpPath(kHelpPage));
+}
+
+void AddInDesigner1::fpapp_OnWebNew(std::shared_ptr<fp::Web>)
+{
+    CheckParamExist();
+    auto& state = addinState();
+    state.MerchantId.clear();
+    state.Password.clear();
+}
+
+} // namespace tolvari
