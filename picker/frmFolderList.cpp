@@ -1,0 +1,295 @@
+#include "picker/frmFolderList.h"
+
+#include "addin/addin_state.h"
+#include "addin/frmTemp.h"
+#include "picker/file_types.h"
+#include "picker/picker_value.h"
+#include "platform/errors.h"
+#include "platform/install.h"
+#include "platform/services.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <optional>
+
+namespace tolvari {
+
+namespace {
+
+constexpr const char* kFormName = "frmFolderList";
+constexpr const char* kCaption = "";
+constexpr const char* kFolderListLabel = "Folder List:";
+constexpr const char* kLocalPcLabel = "Local PC:";
+constexpr const char* kOkCaption = "&OK";
+constexpr const char* kCancelCaption = "&Cancel";
+constexpr const char* kPathSeparator = "/";
+
+constexpr const char* kIconFolder = "/icons/tree/";
+constexpr const char* kIconSuffix = ".png";
+constexpr const char* kRefreshPicture = "refresh";
+constexpr const char* kImportPicture = "import";
+constexpr int kIconSize = 16;
+constexpr int kInitialWidth = 320;
+constexpr int kInitialHeight = 380;
+
+constexpr const char* kImportFilter =
+    "All Files (*.*)|*.*|GIF Images (*.gif)|*.gif|JPG Images (*.jpg)|*.jpg|PNG Images (*.png)|*.png|";
+constexpr const char* kCopyNotice =
+    "This file needs to be copied to your site.\r\nIt will be stored in the 'images' folder.";
+constexpr const char* kCopyTitle = "File Copy";
+
+constexpr const char* kNoWebOpen = "It appears that you do not have a web site open.\r\n"
+                                   "Please open a web before using any of the Tolvari features.";
+constexpr const char* kNoWebTitle = "Error";
+constexpr const char* kTreeFailed = "The folders of your site could not be read.";
+constexpr const char* kCopyFailed = "The file could not be copied to your site.";
+constexpr const char* kLineBreak = "\r\n";
+
+constexpr std::int16_t kFalse = 0;
+constexpr std::int16_t kTrue = -1;
+
+// Raised when the host has no web open, so that it reaches the user as the system's message.
+class NoWebOpenError : public fp::HostError {
+public:
+    NoWebOpenError() : fp::HostError(kNoWebOpen) {}
+};
+
+std::shared_ptr<fp::Web> openWeb()
+{
+    auto web = hostApplication()->ActiveWeb();
+    if (!web)
+        throw NoWebOpenError();
+    return web;
+}
+
+void reportFailure(const char* what, const fp::Error& error)
+{
+    if (dynamic_cast<const NoWebOpenError*>(&error)) {
+        fp::MsgBox(kNoWebOpen, fp::MsgButtons::Ok, fp::MsgIcon::Critical, kNoWebTitle);
+        return;
+    }
+    fp::MsgBox(std::string(what) + kLineBreak + error.what(), fp::MsgButtons::Ok,
+               fp::MsgIcon::Critical, kAppName);
+}
+
+// The web's folder for imported files, made through the host when the web has none.
+std::shared_ptr<fp::WebFolder> imagesFolder()
+{
+    auto folders = openWeb()->RootFolder()->Folders();
+    for (const auto& folder : folders->Items())
+        if (folder->Name() == kImagesFolder)
+            return folder;
+    return folders->Add(kImagesFolder);
+}
+
+const char kModuleAnchor = 0;
+
+QString picturePath(std::string_view name)
+{
+    return QString::fromStdString(fp::moduleFolderOf(&kModuleAnchor) + kIconFolder +
+                                  std::string(name) + kIconSuffix);
+}
+
+QPushButton* textButton(const char* caption, QWidget* parent)
+{
+    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+    // Neither Enter nor Esc presses a button of the picker.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+QPushButton* pictureButton(std::string_view picture, QWidget* parent)
+{
+    auto* button = textButton("", parent);
+    button->setIcon(QIcon(picturePath(picture)));
+    button->setIconSize(QSize(kIconSize, kIconSize));
+    return button;
+}
+
+} // namespace
+
+frmFolderList::frmFolderList() : AddinForm(kFormName)
+{
+    setWindowTitle(QString::fromUtf8(kCaption));
+    buildControls();
+    loadImageList();
+    connectClicks();
+    Form_Load();
+}
+
+void frmFolderList::buildControls()
+{
+    Label1 = new QLabel(QString::fromUtf8(kFolderListLabel), this);
+    Command4 = pictureButton(kRefreshPicture, this);
+    Label2 = new QLabel(QString::fromUtf8(kLocalPcLabel), this);
+    Command3 = pictureButton(kImportPicture, this);
+    TreeView1 = new fp::ui::KeyedTree(this);
+    Command2 = textButton(kOkCaption, this);
+    Command1 = textButton(kCancelCaption, this);
+    Label1->setObjectName("Label1");
+    Command4->setObjectName("Command4");
+    Label2->setObjectName("Label2");
+    Command3->setObjectName("Command3");
+    TreeView1->setObjectName("TreeView1");
+    Command2->setObjectName("Command2");
+    Command1->setObjectName("Command1");
+
+    TreeView1->setHeaderHidden(true);
+    TreeView1->setPathSeparator(QString::fromUtf8(kPathSeparator));
+    TreeView1->setIconSize(QSize(kIconSize, kIconSize));
+
+    auto* headings = new QHBoxLayout;
+    headings->addWidget(Label1);
+    headings->addWidget(Command4);
+    headings->addStretch();
+    headings->addWidget(Label2);
+    headings->addWidget(Command3);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Command2);
+    buttons->addWidget(Command1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(headings);
+    layout->addWidget(TreeView1);
+    layout->addLayout(buttons);
+    resize(kInitialWidth, kInitialHeight);
+}
+
+void frmFolderList::loadImageList()
+{
+    for (const auto key : kTreeIconKeys)
+        ImageList1.add(std::string(key), QIcon(picturePath(key)));
+    TreeView1->setImageList(&ImageList1);
+}
+
+void frmFolderList::connectClicks()
+{
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
+    connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
+}
+
+void frmFolderList::Form_Load()
+{
+    addinState().Picker.FromLocalFile = kFalse;
+    TreeView1->clearNodes();
+    try {
+        const auto root = openWeb()->RootFolder();
+        const std::string rootUrl = root->Url();
+        TreeView1->addNode(std::nullopt, rootUrl, rootUrl, kRootIcon);
+        PrintFolder(*root, rootUrl);
+        PrintRootFiles(rootUrl);
+        TreeView1->findByKey(rootUrl)->setExpanded(true);
+    } catch (const fp::Error& error) {
+        // A half-built tree would offer folders that may not be there; show none.
+        TreeView1->clearNodes();
+        reportFailure(kTreeFailed, error);
+    }
+}
+
+void frmFolderList::PrintFolder(const fp::WebFolder& myFolder, const std::string& myNode)
+{
+    for (const auto& subfolder : myFolder.Folders()->Items()) {
+        const std::string subfolderUrl = subfolder->Url();
+        TreeView1->addNode(myNode, subfolderUrl, subfolder->Name(), kFolderIcon,
+                           std::string(kOpenFolderIcon));
+        PrintFolder(*subfolder, subfolderUrl);
+        for (const auto& file : subfolder->Files()->Items()) {
+            const std::string name = file->Name();
+            TreeView1->addNode(subfolderUrl, std::nullopt, name, myFileType(name));
+        }
+    }
+}
+
+void frmFolderList::PrintRootFiles(const std::string& myNode)
+{
+    for (const auto& file : openWeb()->RootFolder()->Files()->Items()) {
+        const std::string name = file->Name();
+        TreeView1->addNode(myNode, file->Url(), name, myFileType(name));
+    }
+}
+
+void frmFolderList::Command1_Click()
+{
+    hide();
+}
+
+void frmFolderList::Command2_Click()
+{
+    const auto& request = addinState().Picker;
+    std::string value;
+    try {
+        const std::string webUrl = openWeb()->Url();
+        if (request.FromLocalFile) {
+            value = importedFileValue(TempForm().CD1.FileName);
+        } else {
+            const auto* node = TreeView1->selectedNode();
+            if (!node)
+                return; // nothing chosen yet: the author can still pick one
+            value = treeSelectionValue(TreeView1->fullPath(node).toStdString(), webUrl);
+        }
+    } catch (const fp::Error& error) {
+        reportFailure(kTreeFailed, error);
+        return;
+    }
+    answerCaller(value);
+    hide();
+}
+
+void frmFolderList::answerCaller(const std::string& value)
+{
+    const auto& request = addinState().Picker;
+    if (!isPickerCaller(request.CallerForm))
+        return;
+    // A dialog discarded since it asked has no field left to fill.
+    AddinForm* caller = existingForm(request.CallerForm);
+    if (!caller)
+        return;
+    if (const auto textBox = callerTextBox(request.CallerForm, request.CallerField))
+        if (auto* field = caller->findChild<QLineEdit*>(QString::fromStdString(*textBox)))
+            field->setText(QString::fromStdString(value));
+    caller->activateWindow();
+}
+
+void frmFolderList::Command3_Click()
+{
+    auto& fileDialog = TempForm().CD1;
+    fileDialog.Filter = kImportFilter;
+    if (!fileDialog.ShowOpen())
+        return;
+    fp::MsgBox(kCopyNotice, fp::MsgButtons::Ok, fp::MsgIcon::Exclamation, kCopyTitle);
+    try {
+        imagesFolder()->Files()->Add(fileDialog.FileName, true);
+    } catch (const fp::Error& error) {
+        reportFailure(kCopyFailed, error);
+        return;
+    }
+    addinState().Picker.FromLocalFile = kTrue;
+    Command2_Click();
+}
+
+void frmFolderList::Command4_Click()
+{
+    Form_Load();
+}
+
+void frmFolderList::keyPressEvent(QKeyEvent* event)
+{
+    // Esc would close the dialog; the picker closes only by its buttons or its close box.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    AddinForm::keyPressEvent(event);
+}
+
+TOLVARI_REGISTER_FORM(frmFolderList)
+
+} // namespace tolvari

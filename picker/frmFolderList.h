@@ -1,0 +1,52 @@
+#pragma once
+// The web file picker: a tree of the open web's folders and files from which a snippet
+// dialog's image field is filled, or through which a local image is copied into the web.
+#include "addin/form_registry.h"
+#include "platform/objectmodel.h"
+#include "platform/ui/keyed_tree.h"
+
+#include <string>
+
+class QKeyEvent;
+class QLabel;
+class QPushButton;
+
+namespace tolvari {
+
+class frmFolderList : public AddinForm {
+    Q_OBJECT
+public:
+    // Builds the tree at once: the picker is loaded by the first browse button that shows it.
+    frmFolderList();
+
+    // Builds the tree from the open web; runs at load and on refresh only.
+    void Form_Load() override;
+
+    void Command1_Click(); // Cancel
+    void Command2_Click(); // OK
+    void Command3_Click(); // import a local file
+    void Command4_Click(); // refresh
+
+    QLabel* Label1;
+    QPushButton* Command4;
+    QLabel* Label2;
+    QPushButton* Command3;
+    fp::ui::KeyedTree* TreeView1;
+    QPushButton* Command2;
+    QPushButton* Command1;
+    fp::ui::ImageList ImageList1;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void PrintFolder(const fp::WebFolder& myFolder, const std::string& myNode);
+    void PrintRootFiles(const std::string& myNode);
+    void buildControls();
+    void loadImageList();
+    void connectClicks();
+    // Writes the value into the asking dialog's field; nothing when no dialog should get it.
+    void answerCaller(const std::string& value);
+};
+
+} // namespace tolvari
