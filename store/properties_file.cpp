@@ -66,17 +66,19 @@ std::optional<std::string> refusalFor(const StoreProperties& properties, bool sa
     return std::nullopt;
 }
 
-void writeProperties(fp::Web& web, const StoreProperties& properties, bool savePassword,
-                     const std::string& key)
+void writeWorkingCopy(const StoreProperties& properties, bool savePassword, const std::string& key)
 {
     const auto scrambled =
         savePassword ? EncodePassword(fp::utf8ToAnsi(properties.Password), key) : std::string();
     const PropertiesLines lines{fp::utf8ToAnsi(properties.MerchantId), scrambled,
                                 fp::utf8ToAnsi(properties.ItemFile),
                                 fp::utf8ToAnsi(properties.ItemFileType)};
-    const auto path = workingCopyPath();
-    fp::writeFileBytesAtomic(path, encodePropertiesLines(lines));
-    web.RootFolder()->Files()->Add(path, true);
+    fp::writeFileBytesAtomic(workingCopyPath(), encodePropertiesLines(lines));
+}
+
+void addWorkingCopyToWeb(fp::Web& web)
+{
+    web.RootFolder()->Files()->Add(workingCopyPath(), true);
 }
 
 void fetchProperties(const fp::Web& web)

@@ -20,10 +20,12 @@ bool webHasPropertiesFile(const fp::Web& web);
 std::optional<std::string> refusalFor(const StoreProperties& properties, bool savePassword,
                                       const std::string& key);
 
-// Writes the working copy (line 2 empty unless savePassword) atomically and adds it to the
-// web's root folder with overwrite. Raises fp::Error on any failure.
-void writeProperties(fp::Web& web, const StoreProperties& properties, bool savePassword,
-                     const std::string& key);
+// Writes the working copy atomically: line 2 is the scrambled password when savePassword,
+// an empty line otherwise. Raises fp::Error on any failure.
+void writeWorkingCopy(const StoreProperties& properties, bool savePassword, const std::string& key);
+// Adds the working copy to the web's root folder with overwrite, creating or replacing the
+// web copy.
+void addWorkingCopyToWeb(fp::Web& web);
 
 // Replaces the working copy by the web copy: copied from the folder of a disk web, fetched
 // from a server web. Raises fp::Error on any failure.

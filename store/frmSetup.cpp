@@ -1,0 +1,408 @@
+#include "store/frmSetup.h"
+
+#include "addin/addin_state.h"
+#include "addin/frmTemp.h"
+#include "addin/store_service.h"
+#include "platform/errors.h"
+#include "platform/services.h"
+#include "store/properties_file.h"
+#include "store/store_settings.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace tolvari {
+
+namespace {
+
+constexpr const char* kFormName = "frmSetup";
+constexpr const char* kCaption = "Tolvari Store Properties";
+
+constexpr const char* kFrame1 = "Store Properties ";
+constexpr const char* kFrame2 = "Connection Details ";
+constexpr const char* kFrame3 = "Item File Setup";
+constexpr const char* kFrame4 = "Connect Item File ";
+constexpr const char* kLabel1 = "Step 1: No merchant ID yet?  Click here:";
+constexpr const char* kLabel2 = "Step 2: Enter Merchant ID";
+constexpr const char* kLabel3 = "Enter Password";
+constexpr const char* kLabel4 = "Step 3: Download Item File";
+constexpr const char* kLabel5 = "Step 4: Edit Item File";
+constexpr const char* kLabel6 = "Step 5: Upload Item File";
+constexpr const char* kLabel7 = "Step 6: Login to Tolvari";
+constexpr const char* kLabel9 = "Select Item File";
+constexpr const char* kLabel10 = "Item File element separator";
+constexpr const char* kCheck1 = "&Save";
+constexpr const char* kCheck2 = "Remove &Header Line (first line)";
+constexpr const char* kCheck3 = "&Remove Quotes";
+constexpr const char* kCommand1 = "&Sign-Up";
+constexpr const char* kCommand2 = "&Help";
+constexpr const char* kCommand3 = "&Download";
+constexpr const char* kCommand4 = "Help";
+constexpr const char* kCommand5 = "&Upload";
+constexpr const char* kCommand6 = "&Login";
+constexpr const char* kCommand7 = "&Browse";
+constexpr const char* kCommand8 = "&Cancel";
+constexpr const char* kCommand9 = "Update Store &Properties";
+
+constexpr const char* kSetupHelp = "\\help\\setup.htm";
+constexpr const char* kItemFileHelp = "\\help\\Item File QuickHelp.htm";
+constexpr const char* kLogoPicture = "/icons/logo.png";
+constexpr const char* kItemFileFilter = "Text Files (*.txt)|*.txt|All Files (*.*)|*.*|";
+
+constexpr const char* kUpdateFailed = "An error occured.  Please try again.";
+constexpr const char* kErrorTitle = "Error";
+constexpr const char* kAppTitle = "TolvariFP";
+constexpr const char* kNoActiveWeb = "No web is open.";
+
+constexpr const char* kFlagSet = "1";
+constexpr const char* kFlagClear = "0";
+constexpr const char* kDefaultMerchantId = " ";
+constexpr int kTextBoxWidth = 180;
+// Every character of the password shows as "*" (code 42).
+constexpr const char* kPasswordMask = "QLineEdit { lineedit-password-character: 42; }";
+
+QString qt(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+QString qt(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+std::string text(const QLineEdit* box)
+{
+    return box->text().toStdString();
+}
+
+std::string flag(const QCheckBox* box)
+{
+    return box->isChecked() ? kFlagSet : kFlagClear;
+}
+
+bool flagSet(const std::string& stored)
+{
+    return QString::fromStdString(stored).trimmed().toInt() != 0;
+}
+
+std::string trimBlanks(const std::string& value)
+{
+    const auto first = value.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return value.substr(first, value.find_last_not_of(' ') - first + 1);
+}
+
+std::shared_ptr<fp::Web> openWeb()
+{
+    auto web = hostApplication()->ActiveWeb();
+    if (!web)
+        throw fp::HostError(kNoActiveWeb);
+    return web;
+}
+
+template <typename Control>
+Control* named(Control* control, const char* name)
+{
+    control->setObjectName(qt(name));
+    return control;
+}
+
+QPushButton* button(const char* name, const char* caption)
+{
+    auto* command = named(new QPushButton(qt(caption)), name);
+    command->setAutoDefault(false);
+    return command;
+}
+
+QLabel* label(const char* name, const char* caption)
+{
+    return named(new QLabel(qt(caption)), name);
+}
+
+} // namespace
+
+frmSetup::frmSetup() : AddinForm(kFormName)
+{
+    setWindowTitle(qt(kCaption));
+    createControls();
+    layOutControls();
+    connectEvents();
+}
+
+void frmSetup::createControls()
+{
+    Frame1 = named(new QGroupBox(qt(kFrame1)), "Frame1");
+    Frame2 = named(new QGroupBox(qt(kFrame2)), "Frame2");
+    Frame3 = named(new QGroupBox(qt(kFrame3)), "Frame3");
+    Frame4 = named(new QGroupBox(qt(kFrame4)), "Frame4");
+    Label1 = label("Label1", kLabel1);
+    Label2 = label("Label2", kLabel2);
+    Label3 = label("Label3", kLabel3);
+    Label4 = label("Label4", kLabel4);
+    Label5 = label("Label5", kLabel5);
+    Label6 = label("Label6", kLabel6);
+    Label7 = label("Label7", kLabel7);
+    Label8 = label("Label8", "");
+    Label8->hide();
+    Label9 = label("Label9", kLabel9);
+    Label10 = label("Label10", kLabel10);
+    Text1 = named(new QLineEdit, "Text1");
+    Text2 = named(new QLineEdit, "Text2");
+    Text2->setEchoMode(QLineEdit::Password);
+    Text2->setStyleSheet(qt(kPasswordMask));
+    Text4 = named(new QLineEdit, "Text4");
+    Check1 = named(new QCheckBox(qt(kCheck1)), "Check1");
+    Check2 = named(new QCheckBox(qt(kCheck2)), "Check2");
+    Check3 = named(new QCheckBox(qt(kCheck3)), "Check3");
+    // Auto-exclusive within Frame4: none is chosen until the first opening chooses one.
+    Option1 = named(new QRadioButton(qt(store::kTypeTab)), "Option1");
+    Option2 = named(new QRadioButton(qt(store::kTypeSemicolon)), "Option2");
+    Option3 = named(new QRadioButton(qt(store::kTypeComma)), "Option3");
+    Command1 = button("Command1", kCommand1);
+    Command2 = button("Command2", kCommand2);
+    Command3 = button("Command3", kCommand3);
+    Command4 = button("Command4", kCommand4);
+    Command5 = button("Command5", kCommand5);
+    Command6 = button("Command6", kCommand6);
+    Command7 = button("Command7", kCommand7);
+    Command8 = button("Command8", kCommand8);
+    Command9 = button("Command9", kCommand9);
+    Image1 = named(new QLabel, "Image1");
+    Image1->setPixmap(QPixmap(qt(InstallFolder() + kLogoPicture)));
+}
+
+void frmSetup::layOutControls()
+{
+    auto* connection = new QGridLayout(Frame2);
+    connection->addWidget(Label1, 0, 0);
+    connection->addWidget(Command1, 0, 1, Qt::AlignLeft);
+    connection->addWidget(Label2, 1, 0);
+    connection->addWidget(Text1, 1, 1);
+    connection->addWidget(Label3, 2, 0);
+    connection->addWidget(Text2, 2, 1);
+    connection->addWidget(Check1, 3, 1);
+    connection->setColumnStretch(1, 1);
+    for (auto* box : {Text1, Text2, Text4})
+        box->setMinimumWidth(kTextBoxWidth);
+
+    auto* itemSetup = new QGridLayout(Frame3);
+    const std::pair<QLabel*, QPushButton*> steps[] = {
+        {Label4, Command3}, {Label5, Command4}, {Label6, Command5}, {Label7, Command6}};
+    int row = 0;
+    for (const auto& [caption, command] : steps) {
+        itemSetup->addWidget(caption, row, 0);
+        itemSetup->addWidget(command, row++, 1);
+    }
+    itemSetup->setColumnStretch(0, 1);
+
+    auto* itemFile = new QVBoxLayout(Frame4);
+    itemFile->addWidget(Label10);
+    for (auto* option : {Option1, Option2, Option3})
+        itemFile->addWidget(option);
+    itemFile->addSpacing(8);
+    itemFile->addWidget(Label9);
+    auto* browse = new QHBoxLayout;
+    browse->addWidget(Text4, 1);
+    browse->addWidget(Command7);
+    itemFile->addLayout(browse);
+    itemFile->addWidget(Check3);
+    itemFile->addWidget(Check2);
+    itemFile->addWidget(Label8);
+    itemFile->addStretch(1);
+    itemFile->addWidget(Image1, 0, Qt::AlignRight | Qt::AlignBottom);
+
+    auto* leftColumn = new QVBoxLayout;
+    leftColumn->addWidget(Frame2);
+    leftColumn->addWidget(Frame3);
+    auto* groups = new QHBoxLayout(Frame1);
+    groups->addLayout(leftColumn, 3);
+    groups->addWidget(Frame4, 2);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(Command2);
+    buttons->addStretch(1);
+    buttons->addWidget(Command8);
+    buttons->addWidget(Command9);
+
+    auto* whole = new QVBoxLayout(this);
+    whole->addWidget(Frame1);
+    whole->addLayout(buttons);
+}
+
+void frmSetup::connectEvents()
+{
+    const std::pair<QPushButton*, void (frmSetup::*)()> handlers[] = {
+        {Command1, &frmSetup::Command1_Click}, {Command2, &frmSetup::Command2_Click},
+        {Command3, &frmSetup::Command3_Click}, {Command4, &frmSetup::Command4_Click},
+        {Command5, &frmSetup::Command5_Click}, {Command6, &frmSetup::Command6_Click},
+        {Command7, &frmSetup::Command7_Click}, {Command8, &frmSetup::Command8_Click},
+        {Command9, &frmSetup::Command9_Click}};
+    for (const auto& [command, handler] : handlers)
+        connect(command, &QPushButton::clicked, this, handler);
+}
+
+void frmSetup::Form_Load()
+{
+    Text1->clear();
+    Text2->clear();
+    Text4->clear();
+
+    const auto section = openWeb()->Url();
+    Check2->setChecked(flagSet(store::ReadStoreSetting(section, store::kKeyRemoveHeaders, kFlagClear)));
+    Check3->setChecked(flagSet(store::ReadStoreSetting(section, store::kKeyRemoveQuotes, kFlagClear)));
+
+    auto& state = addinState();
+    state.MerchantId =
+        trimBlanks(store::ReadStoreSetting(section, store::kKeyUserName, kDefaultMerchantId));
+    const auto storedPassword = store::ReadStoredPassword(section);
+    state.Password = storedPassword.empty() ? state.UnsavedPassword : storedPassword;
+    state.ItemFileType = store::ReadStoreSetting(section, store::kKeyItemFileType);
+    if (state.ItemFileType.empty())
+        state.ItemFileType = store::kTypeTab;
+    state.ItemFile = store::ReadStoreSetting(section, store::kKeyItemFile);
+
+    if (!state.MerchantId.empty())
+        Text1->setText(qt(state.MerchantId));
+    if (!state.Password.empty())
+        Text2->setText(qt(state.Password));
+    Check1->setChecked(!storedPassword.empty());
+    chooseItemFileType(state.ItemFileType);
+    if (!state.ItemFile.empty()) {
+        Label8->setText(qt(state.ItemFile));
+        Text4->setText(Label8->text());
+    }
+}
+
+void frmSetup::chooseItemFileType(const std::string& typeName)
+{
+    const std::pair<const char*, QRadioButton*> choices[] = {
+        {store::kTypeTab, Option1}, {store::kTypeSemicolon, Option2}, {store::kTypeComma, Option3}};
+    for (const auto& [name, option] : choices)
+        if (typeName == name)
+            option->setChecked(true);
+}
+
+std::string frmSetup::chosenItemFileType() const
+{
+    if (Option2->isChecked())
+        return store::kTypeSemicolon;
+    if (Option3->isChecked())
+        return store::kTypeComma;
+    return store::kTypeTab;
+}
+
+void frmSetup::Command1_Click()
+{
+    OpenAddress(SignUpAddress(StoreBase(), ReferralValue()));
+}
+
+void frmSetup::Command2_Click()
+{
+    OpenAddress(HelpPath(kSetupHelp));
+}
+
+void frmSetup::Command3_Click()
+{
+    openWithHotLink(ItemDownloadAddress(StoreBase(), text(Text1), text(Text2)));
+}
+
+void frmSetup::Command4_Click()
+{
+    OpenAddress(HelpPath(kItemFileHelp));
+}
+
+void frmSetup::Command5_Click()
+{
+    openWithHotLink(ItemUploadAddress(StoreBase(), text(Text1), text(Text2)));
+}
+
+void frmSetup::Command6_Click()
+{
+    openWithHotLink(AdminAddress(StoreBase(), text(Text1), text(Text2)));
+}
+
+void frmSetup::openWithHotLink(const std::string& address)
+{
+    SSHotLink1.setLinkAddress(address);
+    SSHotLink1.DoClick();
+}
+
+void frmSetup::Command7_Click()
+{
+    CD1.Filter = kItemFileFilter;
+    if (CD1.ShowOpen())
+        Text4->setText(qt(CD1.FileName));
+}
+
+void frmSetup::Command8_Click()
+{
+    hide();
+}
+
+store::StoreProperties frmSetup::typedProperties() const
+{
+    store::StoreProperties typed;
+    typed.MerchantId = text(Text1);
+    typed.Password = text(Text2);
+    typed.ItemFile = text(Text4);
+    typed.ItemFileType = chosenItemFileType();
+    typed.RemoveHeaders = flag(Check2);
+    typed.RemoveQuotes = flag(Check3);
+    return typed;
+}
+
+void frmSetup::Command9_Click()
+{
+    const auto typed = typedProperties();
+    try {
+        if (refusedForFile(typed))
+            return;
+        updateStoreProperties(typed);
+    } catch (const std::exception&) {
+        fp::MsgBox(kUpdateFailed, fp::MsgButtons::Ok, fp::MsgIcon::Critical, kErrorTitle);
+    }
+    hide();
+}
+
+// A value the properties file cannot hold is refused before anything is written, and the
+// dialog stays open so that the merchant can change it.
+bool frmSetup::refusedForFile(const store::StoreProperties& typed)
+{
+    const auto refusal = store::refusalFor(typed, Check1->isChecked(), ScramblerKey());
+    if (!refusal)
+        return false;
+    fp::MsgBox(*refusal, fp::MsgButtons::Ok, fp::MsgIcon::Critical, kAppTitle);
+    return true;
+}
+
+void frmSetup::updateStoreProperties(const store::StoreProperties& typed)
+{
+    auto web = openWeb();
+    const auto section = web->Url();
+    store::SaveStoreSetting(section, store::kKeyRemoveHeaders, typed.RemoveHeaders);
+    store::SaveStoreSetting(section, store::kKeyRemoveQuotes, typed.RemoveQuotes);
+
+    auto& state = addinState();
+    state.ItemFile = typed.ItemFile;
+    state.ItemFileType = typed.ItemFileType;
+
+    const bool save = Check1->isChecked();
+    store::writeWorkingCopy(typed, save, ScramblerKey());
+    state.UnsavedPassword = save ? std::string() : typed.Password;
+    store::addWorkingCopyToWeb(*web);
+
+    store::SaveStoreSetting(section, store::kKeyUserName, typed.MerchantId);
+    store::SaveStoredPassword(section, save ? typed.Password : std::string());
+    store::SaveStoreSetting(section, store::kKeyItemFile, typed.ItemFile);
+    store::SaveStoreSetting(section, store::kKeyItemFileType, typed.ItemFileType);
+}
+
+TOLVARI_REGISTER_FORM(frmSetup)
+
+} // namespace tolvari
