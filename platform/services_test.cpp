@@ -1,0 +1,338 @@
+#include "platform/automation.h"
+#include "platform/errors.h"
+#include "platform/service_forms.h"
+#include "platform/services.h"
+#include "platform/test_home.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cmath>
+#include <ctime>
+#include <dirent.h>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+
+namespace fp {
+namespace {
+
+using nlohmann::json;
+
+TEST(FileFilter, BecomesQtChoicesInTheSameOrder)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Text Files (*.txt)|*.txt|All Files (*.*)|*.*|", "Text Files (*.txt);;All Files (*)"},
+        {"Text Files (*.txt)|*.txt|All Files (*.*)|*.*", "Text Files (*.txt);;All Files (*)"},
+        {"Images (*.gif;*.jpg)|*.gif;*.jpg|", "Images (*.gif *.jpg)"},
+        {"Pictures|*.gif;*.jpeg|", "Pictures (*.gif *.jpeg)"},
+        {"All Files (*.*)|*.*|Text Files (*.txt)|*.txt|", "All Files (*);;Text Files (*.txt)"},
+        {"Tab (*.tab)|*.txt|", "Tab (*.tab) (*.txt)"},
+        {"", ""},
+    };
+    for (const auto& [filter, qt] : cases)
+        EXPECT_EQ(toQtFileFilter(filter), qt) << filter;
+}
+
+class AutomationFormsTest : public ::testing::Test {
+protected:
+    AutomationFormsTest()
+    {
+        useAutomationServices();
+        automation::takeEvents();
+        while (automation::takeFileDialogAnswer()) {
+        }
+    }
+};
+
+TEST_F(AutomationFormsTest, MessageBoxIsRecordedAndAnsweredWithItsFirstButton)
+{
+    struct Case {
+        MsgButtons buttons;
+        MsgIcon icon;
+        std::string buttonsName, iconName;
+        MsgAnswer answer;
+    };
+    const std::vector<Case> cases = {
+        {MsgButtons::Ok, MsgIcon::Critical, "ok", "critical", MsgAnswer::Ok},
+        {MsgButtons::OkCancel, MsgIcon::Exclamation, "okcancel", "exclamation", MsgAnswer::Ok},
+        {MsgButtons::YesNo, MsgIcon::Question, "yesno", "question", MsgAnswer::Yes},
+        {MsgButtons::YesNoCancel, MsgIcon::Information, "yesnocancel", "information", MsgAnswer::Yes},
+        {MsgButtons::RetryCancel, MsgIcon::None, "retrycancel", "none", MsgAnswer::Retry},
+        {MsgButtons::AbortRetryIgnore, MsgIcon::Critical, "abortretryignore", "critical", MsgAnswer::Abort},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MsgBox("Please open a web first.", c.buttons, c.icon, "TolvariFP"), c.answer);
+        const auto events = automation::takeEvents();
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0], (json{{"type", "msgbox"},
+                                   {"text", "Please open a web first."},
+                                   {"title", "TolvariFP"},
+                                   {"icon", c.iconName},
+                                   {"buttons", c.buttonsName}}));
+    }
+}
+
+TEST_F(AutomationFormsTest, FileDialogTakesQueuedAnswersInOrderThenCancels)
+{
+    const std::string filter = "Text Files (*.txt)|*.txt|All Files (*.*)|*.*|";
+    automation::queueFileDialogAnswer("/tmp/a.txt");
+    automation::queueFileDialogAnswer(std::nullopt);
+    automation::queueFileDialogAnswer("/tmp/b.txt");
+    const std::vector<std::optional<std::string>> expected = {"/tmp/a.txt", std::nullopt, "/tmp/b.txt",
+                                                              std::nullopt};
+    for (const auto& answer : expected)
+        EXPECT_EQ(fileOpenDialog().open(filter), answer);
+    const auto events = automation::takeEvents();
+    ASSERT_EQ(events.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(events[i], (json{{"type", "filedialog"},
+                                   {"filter", filter},
+                                   {"result", expected[i] ? json(*expected[i]) : json(nullptr)}}));
+}
+
+TEST_F(AutomationFormsTest, AddressesAreRecordedUnchanged)
+{
+    const std::string address = "https://store.example.com/cgi-bin/a.cgi?id=1&x=a b";
+    addressOpener().open(address);
+    EXPECT_EQ(automation::takeEvents(), (std::vector<json>{{{"type", "open-address"}, {"address", address}}}));
+    EXPECT_TRUE(automation::takeEvents().empty());
+}
+
+TEST(RandomGenerator, IsDeterministicForASeedAndStaysInRange)
+{
+    RandomGenerator a, b, c;
+    a.Randomize(45296.25);
+    b.Randomize(45296.25);
+    c.Randomize(3600.5);
+    std::vector<double> fromA, fromC;
+    for (int i = 0; i < 1000; ++i) {
+        const double r = a.Rnd();
+        EXPECT_EQ(r, b.Rnd());
+        EXPECT_GE(r, 0.0);
+        EXPECT_LT(r, 1.0);
+        fromA.push_back(r);
+        fromC.push_back(c.Rnd());
+    }
+    EXPECT_NE(fromA, fromC);
+    // Whole numbers 0..9999 drawn from it spread over the range.
+    std::set<int> buckets;
+    for (const double r : fromA)
+        buckets.insert(static_cast<int>(r * 10));
+    EXPECT_EQ(buckets.size(), 10u);
+}
+
+TEST(SystemClock, GivesLocalSecondsSinceMidnight)
+{
+    auto clock = makeSystemClock();
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const double expected = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+    const double seconds = clock->secondsSinceMidnight();
+    EXPECT_GE(seconds, 0.0);
+    EXPECT_LT(seconds, 86400.0);
+    EXPECT_LT(std::fabs(seconds - expected), 5.0);
+    EXPECT_LT(std::chrono::abs(clock->now() - std::chrono::system_clock::now()), std::chrono::seconds(5));
+}
+
+// A small HTTP server on loopback that answers by path, one connection at a time.
+class LoopbackServer {
+public:
+    LoopbackServer()
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(listener_, 8);
+        socklen_t length = sizeof address;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~LoopbackServer()
+    {
+        stopping_ = true;
+        ::shutdown(listener_, SHUT_RDWR);
+        ::close(listener_);
+        thread_.join();
+    }
+    std::string url(const std::string& path) const
+    {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+
+private:
+    static std::string answer(const std::string& path)
+    {
+        auto response = [](const std::string& status, const std::string& body, const std::string& extra = "") {
+            return "HTTP/1.0 " + status + "\r\nContent-Length: " + std::to_string(body.size()) +
+                   "\r\nConnection: close\r\n" + extra + "\r\n" + body;
+        };
+        if (path == "/props.tvx")
+            return response("200 OK", "Merchant\r\nPassword\r\n\xE9t\xE9\r\n");
+        if (path == "/big")
+            return response("200 OK", std::string(200000, 'b'));
+        if (path == "/moved")
+            return response("302 Found", "", "Location: /props.tvx\r\n");
+        if (path == "/loop")
+            return response("302 Found", "", "Location: /loop\r\n");
+        if (path == "/error")
+            return response("500 Internal Server Error", "broken");
+        return response("404 Not Found", "<html>not here</html>");
+    }
+
+    void serve()
+    {
+        while (!stopping_) {
+            const int client = ::accept(listener_, nullptr, nullptr);
+            if (client < 0)
+                continue;
+            std::string request;
+            char buffer[4096];
+            while (request.find("\r\n\r\n") == std::string::npos) {
+                const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    break;
+                request.append(buffer, static_cast<std::size_t>(n));
+            }
+            const auto start = request.find(' ') + 1;
+            const std::string path = request.substr(start, request.find(' ', start) - start);
+            const std::string reply = answer(path);
+            for (std::size_t sent = 0; sent < reply.size();) {
+                const ssize_t n = ::send(client, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
+                if (n <= 0)
+                    break;
+                sent += static_cast<std::size_t>(n);
+            }
+            ::close(client);
+        }
+    }
+
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+};
+
+std::string fetchError(UrlFetcherService& fetcher, const std::string& url)
+{
+    try {
+        fetcher.get(url);
+    } catch (const FetchError& error) {
+        return error.what();
+    }
+    return {};
+}
+
+TEST(UrlFetcher, GivesTheBodyOfA2xxAnswerUnchanged)
+{
+    LoopbackServer server;
+    auto fetcher = makeCurlUrlFetcher();
+    EXPECT_EQ(fetcher->get(server.url("/props.tvx")), "Merchant\r\nPassword\r\n\xE9t\xE9\r\n");
+    EXPECT_EQ(fetcher->get(server.url("/moved")), "Merchant\r\nPassword\r\n\xE9t\xE9\r\n");
+    EXPECT_EQ(fetcher->get(server.url("/big")).size(), 200000u);
+}
+
+TEST(UrlFetcher, FailsForEveryOtherAnswer)
+{
+    LoopbackServer server;
+    FetchLimits limits;
+    limits.maxBytes = 100000;
+    auto fetcher = makeCurlUrlFetcher(limits);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {server.url("/missing.tvx"), "answered 404"},
+        {server.url("/error"), "answered 500"},
+        {server.url("/big"), "larger than 100000 bytes"},
+        {server.url("/loop"), "could not be fetched"},
+        {"ftp://127.0.0.1/x", "could not be fetched"},
+        {"http://127.0.0.1:1/refused", "could not be fetched"},
+    };
+    for (const auto& [url, expected] : cases) {
+        const std::string message = fetchError(*fetcher, url);
+        EXPECT_NE(message.find(expected), std::string::npos) << url << " gave: " << message;
+        EXPECT_NE(message.find(url), std::string::npos) << message;
+    }
+}
+
+// ---- The desktop address opener, with a stand-in xdg-open first on PATH ----
+
+class AddressOpenerTest : public ::testing::Test {
+protected:
+    testing::TempHome home;
+    std::string bin = home.path("bin");
+    std::string output = home.path("opened");
+    std::string go = home.path("go");
+
+    AddressOpenerTest()
+    {
+        std::filesystem::create_directory(bin);
+        const std::string script = bin + "/xdg-open";
+        // Waits for the test to say go, so that a caller that waits for it would be seen.
+        std::ofstream(script) << "#!/bin/sh\n"
+                                 "i=0; while [ ! -e '" + go + "' ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i+1)); done\n"
+                                 "{ echo \"$#\"; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; } > '" +
+                                     output + ".tmp'\n"
+                                 "mv '" + output + ".tmp' '" + output + "'\n";
+        ::chmod(script.c_str(), 0755);
+        home.set("PATH", bin + ":" + std::getenv("PATH"));
+    }
+
+    static bool hasZombieChild()
+    {
+        const std::string self = std::to_string(::getpid());
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            std::ifstream stat(entry.path() / "stat");
+            std::string line;
+            if (!std::getline(stat, line))
+                continue;
+            std::istringstream fields(line.substr(line.rfind(')') + 2));
+            std::string state, parent;
+            fields >> state >> parent;
+            if (parent == self && state == "Z")
+                return true;
+        }
+        return false;
+    }
+
+    template <typename Condition>
+    static bool waitFor(Condition condition)
+    {
+        for (int i = 0; i < 100 && !condition(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return condition();
+    }
+};
+
+TEST_F(AddressOpenerTest, HandsTheAddressOnAsOneArgumentAndReturnsAtOnce)
+{
+    const std::string address = "https://store.example.com/cgi-bin/x.cgi?a=1&b=two words;$HOME 'q' \"d\" `id`";
+    makeDesktopAddressOpener()->open(address);
+    EXPECT_FALSE(std::filesystem::exists(output)) << "the opener was waited for";
+    std::ofstream(go) << "go";
+    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(output); }));
+    std::ifstream in(output);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "1\n[" + address + "]\n");
+    EXPECT_TRUE(waitFor([] { return !hasZombieChild(); })) << "the opener was not reaped";
+}
+
+TEST_F(AddressOpenerTest, MissingOpenerIsReported)
+{
+    home.set("PATH", home.path("empty"));
+    EXPECT_THROW(makeDesktopAddressOpener()->open("https://example.com"), Error);
+}
+
+} // namespace
+} // namespace fp
