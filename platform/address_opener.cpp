@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <thread>
 
 extern char** environ;
@@ -32,8 +34,13 @@ public:
         std::string program = kDesktopOpener;
         std::string argument = address;
         char* argv[] = {program.data(), argument.data(), nullptr};
+        // The opener and the browser it starts must not read the host's input.
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init(&actions);
+        ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
         pid_t child = 0;
-        const int failed = ::posix_spawnp(&child, kDesktopOpener, nullptr, nullptr, argv, environ);
+        const int failed = ::posix_spawnp(&child, kDesktopOpener, &actions, nullptr, argv, environ);
+        ::posix_spawn_file_actions_destroy(&actions);
         if (failed != 0)
             throw Error("The address " + address + " could not be opened: " + kDesktopOpener +
                         " could not be started (" + detail::errnoText(failed) + ")");

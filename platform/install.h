@@ -25,7 +25,8 @@ struct InstallConfig {
 // address has no scheme or ends with '/'.
 InstallConfig loadInstallConfig(const std::string& folder);
 
-// $XDG_STATE_HOME/<app>/ (default ~/.local/state/<app>/), created with mode 0700.
+// $XDG_STATE_HOME/<app> (default ~/.local/state/<app>), created with mode 0700; given
+// without a trailing '/'.
 std::string workingFolder(const std::string& app);
 // $XDG_CONFIG_HOME (default ~/.config), without trailing '/'.
 std::string configHome();

@@ -14,4 +14,9 @@ inline QApplication& testApplication()
     return *app;
 }
 
+// A fixture member that makes sure of the application before the members after it.
+struct ApplicationRunning {
+    ApplicationRunning() { testApplication(); }
+};
+
 } // namespace fp::testing

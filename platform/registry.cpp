@@ -178,7 +178,11 @@ struct Registry::Impl {
 Registry::Registry(const std::string& path) : impl_(std::make_unique<Impl>())
 {
     impl_->file = path;
-    detail::makeFolders(detail::folderOf(path), 0700);
+    try {
+        detail::makeFolders(detail::folderOf(path), 0700);
+    } catch (const FileError& error) {
+        throw RegistryError("The registry database " + path + " could not be opened: " + error.what());
+    }
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
     if (sqlite3_open_v2(path.c_str(), &impl_->db, flags, nullptr) != SQLITE_OK) {
         const std::string message = describeFailure(impl_->db, path, "could not be opened");

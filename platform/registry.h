@@ -2,7 +2,8 @@
 // The per-user registry: keys named by full paths ("HKEY_CURRENT_USER\Software\..."),
 // holding named text and whole-number values. Backed by SQLite at
 // $XDG_CONFIG_HOME/fphost/registry.db (WAL, one transaction per write), so that several
-// processes may read and write at once. Every failure raises fp::RegistryError.
+// processes may read and write at once. Keys and names are compared exactly as written
+// (case-sensitive). Every failure raises fp::RegistryError.
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -182,7 +182,7 @@ TEST_F(RegistryTest, DamagedOrForeignFileGivesAClearError)
 TEST_F(RegistryTest, FolderThatCannotBeCreatedGivesAnError)
 {
     std::ofstream(home.path("plainfile")) << "x";
-    EXPECT_THROW(Registry(home.path("plainfile/registry.db")), Error);
+    EXPECT_THROW(Registry(home.path("plainfile/registry.db")), RegistryError);
 }
 
 TEST_F(RegistryTest, DatabaseLockedBeyondTheWaitGivesAClearError)

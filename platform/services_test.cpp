@@ -189,6 +189,8 @@ private:
             return response("302 Found", "", "Location: /loop\r\n");
         if (path == "/error")
             return response("500 Internal Server Error", "broken");
+        if (path == "/big-error")
+            return response("503 Service Unavailable", std::string(200000, 'e'));
         return response("404 Not Found", "<html>not here</html>");
     }
 
@@ -254,6 +256,7 @@ TEST(UrlFetcher, FailsForEveryOtherAnswer)
         {server.url("/missing.tvx"), "answered 404"},
         {server.url("/error"), "answered 500"},
         {server.url("/big"), "larger than 100000 bytes"},
+        {server.url("/big-error"), "answered 503"},
         {server.url("/loop"), "could not be fetched"},
         {"ftp://127.0.0.1/x", "could not be fetched"},
         {"http://127.0.0.1:1/refused", "could not be fetched"},
@@ -263,6 +266,26 @@ TEST(UrlFetcher, FailsForEveryOtherAnswer)
         EXPECT_NE(message.find(expected), std::string::npos) << url << " gave: " << message;
         EXPECT_NE(message.find(url), std::string::npos) << message;
     }
+}
+
+TEST(UrlFetcher, GivesUpOnAServerThatNeverAnswers)
+{
+    // Takes the connection (the kernel's backlog) but never answers.
+    const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(silent, 4), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length);
+    FetchLimits limits;
+    limits.totalTimeout = std::chrono::milliseconds(300);
+    auto fetcher = makeCurlUrlFetcher(limits);
+    const std::string message =
+        fetchError(*fetcher, "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/props.tvx");
+    EXPECT_NE(message.find("timed out"), std::string::npos) << message;
+    ::close(silent);
 }
 
 // ---- The desktop address opener, with a stand-in xdg-open first on PATH ----

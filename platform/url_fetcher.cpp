@@ -66,17 +66,18 @@ public:
         curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
 
         const CURLcode result = curl_easy_perform(handle);
+        long status = 0;
+        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+        const bool answered = result == CURLE_OK || body.overflowed || result == CURLE_FILESIZE_EXCEEDED;
+        if (answered && (status < 200 || status > 299))
+            throw FetchError("The address " + url + " could not be fetched: the server answered " +
+                             std::to_string(status));
         if (body.overflowed || result == CURLE_FILESIZE_EXCEEDED)
             throw FetchError("The address " + url + " could not be fetched: the answer is larger than " +
                              std::to_string(limits_.maxBytes) + " bytes");
         if (result != CURLE_OK)
             throw FetchError("The address " + url + " could not be fetched: " +
                              (errorText[0] ? std::string(errorText) : curl_easy_strerror(result)));
-        long status = 0;
-        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-        if (status < 200 || status > 299)
-            throw FetchError("The address " + url + " could not be fetched: the server answered " +
-                             std::to_string(status));
         return std::move(body.bytes);
     }
 

@@ -20,7 +20,6 @@ class KeyedTreeTest : public ::testing::Test {
 protected:
     KeyedTreeTest()
     {
-        fp::testing::testApplication();
         images.add("closed", coloured(Qt::yellow));
         images.add("open", coloured(Qt::green));
         images.add("file", coloured(Qt::white));
@@ -39,6 +38,7 @@ protected:
         return item->icon(0).cacheKey() == images.icon(key).cacheKey();
     }
 
+    fp::testing::ApplicationRunning app;
     ImageList images;
     KeyedTree tree;
 };
