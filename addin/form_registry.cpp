@@ -68,6 +68,14 @@ void unloadAllForms()
             delete slot.instance.data();
 }
 
+bool anyFormExists()
+{
+    for (const auto& [name, slot] : formSlots())
+        if (slot.instance)
+            return true;
+    return false;
+}
+
 void loadAndShow(const std::string& formName)
 {
     auto& dialog = form(formName);

@@ -33,6 +33,8 @@ AddinForm* existingForm(const std::string& formName);
 void unloadForm(const std::string& formName);
 // Destroys every instance (module unload).
 void unloadAllForms();
+// True while any form instance exists (the module must then stay loaded).
+bool anyFormExists();
 
 // Calls Form_Load, then shows the form modeless with no owner window.
 void loadAndShow(const std::string& formName);

@@ -1,6 +1,7 @@
 // The module's in-process server entry points. They carry no add-in logic: registration,
 // the class factory for AddInDesigner1, and whether the module may be unloaded.
 #include "addin/AddInDesigner1.h"
+#include "addin/form_registry.h"
 #include "addin/registration.h"
 #include "platform/com.h"
 #include "platform/install.h"
@@ -104,8 +105,10 @@ TOLVARI_EXPORT fp::HResult DllGetClassObject(const fp::Guid* clsid, const fp::Gu
 
 TOLVARI_EXPORT fp::HResult DllCanUnloadNow()
 {
+    // Forms are the module's objects too: unloading under a living widget would crash.
     const bool inUse = tolvari::AddInDesigner1::liveInstances() > 0 ||
-                       tolvari::liveFactories > 0 || tolvari::serverLocks > 0;
+                       tolvari::liveFactories > 0 || tolvari::serverLocks > 0 ||
+                       tolvari::anyFormExists();
     return inUse ? fp::S_FALSE : fp::S_OK;
 }
 
