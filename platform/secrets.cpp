@@ -158,6 +158,8 @@ std::string protectSecret(const std::string& plain)
 std::string unprotectSecret(const std::string& protectedText)
 {
     Key key = userKey();
+    if (protectedText.empty())
+        throw SecretError(kTamperedMessage);
     std::vector<unsigned char> sealed(protectedText.size());
     std::size_t sealedSize = 0;
     if (sodium_base642bin(sealed.data(), sealed.size(), protectedText.data(), protectedText.size(),
