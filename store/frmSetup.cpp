@@ -233,6 +233,13 @@ void frmSetup::layOutControls()
     auto* whole = new QVBoxLayout(this);
     whole->addWidget(Frame1);
     whole->addLayout(buttons);
+
+    // Through the steps in their order, then the item file, then the dialog's own buttons.
+    QWidget* const order[] = {Command1, Text1,   Text2,   Check1,  Command3, Command4,
+                              Command5, Command6, Option1, Option2, Option3,  Text4,
+                              Command7, Check3,  Check2,  Command2, Command8, Command9};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 void frmSetup::connectEvents()
