@@ -1,0 +1,98 @@
+#include "catalogue/product_pager.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+namespace tolvari {
+namespace {
+
+std::vector<std::string> codes(std::size_t count)
+{
+    std::vector<std::string> list;
+    for (std::size_t i = 0; i < count; ++i)
+        list.push_back("P" + std::to_string(i));
+    return list;
+}
+
+using Range = std::pair<std::size_t, std::size_t>; // first and last index shown
+
+Range shown(const ProductPager& pager)
+{
+    const auto page = pager.page();
+    EXPECT_FALSE(page.empty());
+    EXPECT_EQ(pager.pageEnd() - pager.pageBegin(), page.size());
+    EXPECT_EQ(page.front(), "P" + std::to_string(pager.pageBegin()));
+    return {pager.pageBegin(), pager.pageEnd() - 1};
+}
+
+TEST(ProductPager, ShortListShowsAllAndDisablesPaging)
+{
+    for (std::size_t count : {1u, 29u}) {
+        ProductPager pager;
+        pager.reset(codes(count));
+        EXPECT_EQ(shown(pager), Range(0, count - 1));
+        EXPECT_EQ(pager.pageEnd(), count);
+        EXPECT_FALSE(pager.pagingEnabled()) << count;
+    }
+}
+
+TEST(ProductPager, EmptyList)
+{
+    ProductPager pager;
+    pager.reset({});
+    EXPECT_TRUE(pager.page().empty());
+    EXPECT_EQ(pager.pageEnd(), 0u);
+    EXPECT_FALSE(pager.pagingEnabled());
+    EXPECT_FALSE(pager.forward());
+    pager.back();
+    EXPECT_TRUE(pager.page().empty());
+}
+
+TEST(ProductPager, ExactlyOnePage)
+{
+    ProductPager pager;
+    pager.reset(codes(30));
+    EXPECT_TRUE(pager.pagingEnabled());
+    EXPECT_EQ(shown(pager), Range(0, 29));
+    EXPECT_FALSE(pager.forward());
+    EXPECT_EQ(shown(pager), Range(0, 29));
+    pager.back();
+    EXPECT_EQ(shown(pager), Range(0, 29));
+    EXPECT_EQ(pager.pageEnd(), 30u);
+}
+
+TEST(ProductPager, SeventyFiveCodes)
+{
+    ProductPager pager;
+    pager.reset(codes(75));
+    EXPECT_TRUE(pager.pagingEnabled());
+    EXPECT_EQ(shown(pager), Range(0, 29));
+    EXPECT_TRUE(pager.forward());
+    EXPECT_EQ(shown(pager), Range(30, 59));
+    EXPECT_TRUE(pager.forward());
+    EXPECT_EQ(shown(pager), Range(60, 74));
+    EXPECT_FALSE(pager.forward());
+    EXPECT_EQ(shown(pager), Range(60, 74));
+    pager.back();
+    EXPECT_EQ(shown(pager), Range(15, 44));
+    EXPECT_EQ(pager.pageEnd(), 45u);
+    pager.back();
+    EXPECT_EQ(shown(pager), Range(0, 29));
+    pager.back();
+    EXPECT_EQ(shown(pager), Range(0, 29));
+}
+
+TEST(ProductPager, ResetStartsAgainFromTheFirstPage)
+{
+    ProductPager pager;
+    pager.reset(codes(75));
+    pager.forward();
+    pager.reset(codes(40));
+    EXPECT_EQ(shown(pager), Range(0, 29));
+    EXPECT_TRUE(pager.forward());
+    EXPECT_EQ(shown(pager), Range(30, 39));
+}
+
+} // namespace
+} // namespace tolvari

@@ -1,0 +1,175 @@
+#include "snippets/frmAddToCart.h"
+
+#include "addin/addin_state.h"
+#include "catalogue/item_file.h"
+#include "catalogue/product_list_model.h"
+#include "platform/install.h"
+#include "platform/services.h"
+#include "platform/settings.h"
+#include "snippets/snippet_html.h"
+#include "snippets/snippet_values.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace tolvari {
+
+namespace {
+
+constexpr SnippetDialogTraits kAddToCart{"frmAddToCart", "Tolvari Add To Cart",
+                                         "\\help\\AddtoCart QuickHelp.htm", nullptr, false};
+constexpr const char* kDefaultButtonText = "Add To Cart";
+constexpr const char* kNoProduct = "You must select a product!";
+constexpr const char* kNoProductTitle = "Error";
+constexpr const char* kItemFileKey = "ItemFile";
+constexpr const char* kItemFileTypeKey = "ItemFileType";
+constexpr const char* kRemoveHeadersKey = "RemoveHeaders";
+constexpr const char* kRemoveQuotesKey = "RemoveQuotes";
+constexpr const char* kNoItemFile = "NONE";
+constexpr const char* kScratchFileName = "/temp.txt";
+
+std::string itemFileUnreadable(const std::string& path)
+{
+    return "The item file \"" + path + "\" could not be read. The product list is empty.";
+}
+
+std::string scratchFileUnwritable(const std::string& path)
+{
+    return "The file \"" + path + "\" could not be written. The product list is empty.";
+}
+
+void showError(const std::string& text, const std::string& title)
+{
+    fp::MsgBox(text, fp::MsgButtons::Ok, fp::MsgIcon::Critical, title);
+}
+
+QComboBox* newList(QWidget* parent, const char* name)
+{
+    auto* list = new QComboBox(parent);
+    list->setObjectName(QString::fromUtf8(name));
+    return list;
+}
+
+QPushButton* newButton(QWidget* parent, const char* name, const char* caption)
+{
+    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+    button->setObjectName(QString::fromUtf8(name));
+    return button;
+}
+
+} // namespace
+
+frmAddToCart::frmAddToCart()
+    : SnippetDialog(kAddToCart),
+      Combo1(newList(this, "Combo1")),
+      Combo2(newList(this, "Combo2")),
+      Command1(newButton(this, "Command1", "&-30 Items")),
+      Command2(newButton(this, "Command2", "&+30 Items")),
+      fullList_(new ProductListModel(pager_.codes(), this))
+{
+    std::tie(Label1, Text1) = addTextRow("Label1", "Product Code", "Text1");
+    addWideRow(Combo1);
+    addButtonRow({Command1, Command2});
+    Line1 = addLine("Line1");
+    std::tie(Label2, Text2) = addTextRow("Label2", "Button Text:", "Text2", kDefaultButtonText);
+    addWideRow(Check1);
+    std::tie(std::ignore, Text3, Command3) = addImageRow(nullptr, "", "Text3", "Command3");
+    Line2 = addLine("Line2");
+    rememberFields({{"AddCartImage", Text3}}, "AddCartImageCh");
+
+    Combo2->setModel(fullList_);
+    Combo2->hide();
+    connect(Combo1, &QComboBox::activated, this, [this](int index) { Combo1_Click(index); });
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+}
+
+void frmAddToCart::Form_Load()
+{
+    runProcedure([this] {
+        Combo1->clear();
+        fullList_->update([this] { pager_.reset({}); });
+        const auto section = OpenWebSection();
+        restoreRemembered(section);
+        fillProductList(section);
+    });
+}
+
+void frmAddToCart::fillProductList(const std::string& section)
+{
+    auto codes = readProductCodes(section);
+    fullList_->update([&] { pager_.reset(std::move(codes)); });
+    showPage();
+    Command1->setEnabled(pager_.pagingEnabled());
+    Command2->setEnabled(pager_.pagingEnabled());
+}
+
+std::vector<std::string> frmAddToCart::readProductCodes(const std::string& section)
+{
+    fp::Settings settings;
+    const auto itemFile = settings.GetSetting(kAppName, section, kItemFileKey, "");
+    const ItemFileOptions options{
+        ItemSeparator(settings.GetSetting(kAppName, section, kItemFileTypeKey, "")),
+        SettingIsOne(settings.GetSetting(kAppName, section, kRemoveHeadersKey, "")),
+        SettingIsOne(settings.GetSetting(kAppName, section, kRemoveQuotesKey, ""))};
+    if (itemFile.empty() || itemFile == kNoItemFile)
+        return {};
+    try {
+        return LoadProductCodes(itemFile, options, fp::workingFolder(kAppName) + kScratchFileName);
+    } catch (const ItemFileUnreadable& failure) {
+        showError(itemFileUnreadable(failure.path), kAppName);
+    } catch (const ScratchFileUnwritable& failure) {
+        showError(scratchFileUnwritable(failure.path), kAppName);
+    }
+    return {};
+}
+
+void frmAddToCart::showPage()
+{
+    Combo1->clear();
+    for (const auto& code : pager_.page())
+        Combo1->addItem(QString::fromStdString(code));
+    Combo1->setCurrentIndex(-1);
+}
+
+void frmAddToCart::Combo1_Click(int index)
+{
+    Text1->setText(Combo1->itemText(index));
+}
+
+void frmAddToCart::Command1_Click()
+{
+    pager_.back();
+    showPage();
+}
+
+void frmAddToCart::Command2_Click()
+{
+    if (pager_.forward())
+        showPage();
+}
+
+bool frmAddToCart::readyForOk()
+{
+    if (!Text1->text().isEmpty())
+        return true;
+    showError(kNoProduct, kNoProductTitle);
+    return false;
+}
+
+std::string frmAddToCart::textForm(const SnippetContext& context) const
+{
+    return AddToCartTextForm(context.base, context.merchantId, textOf(Text1), textOf(Text2));
+}
+
+std::string frmAddToCart::imageForm(const SnippetContext& context) const
+{
+    return AddToCartImageForm(context.base, context.merchantId, textOf(Text1), textOf(Text2),
+                              textOf(Text3));
+}
+
+TOLVARI_REGISTER_FORM(frmAddToCart)
+
+} // namespace tolvari

@@ -1,0 +1,292 @@
+#include "snippets/snippet_dialog.h"
+
+#include "addin/addin_state.h"
+#include "addin/frmTemp.h"
+#include "addin/store_service.h"
+#include "platform/errors.h"
+#include "platform/objectmodel.h"
+#include "platform/services.h"
+#include "platform/settings.h"
+#include "snippets/dialog_pictures.h"
+#include "snippets/snippet_html.h"
+#include "snippets/snippet_values.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tolvari {
+
+namespace {
+
+constexpr const char* kInsertFailed =
+    "An error occured!  Please be sure you are working in Normal View.";
+constexpr const char* kSelectImageFirst = "Please select an image first.";
+constexpr const char* kNoWebOpen = "No web is open.";
+constexpr const char* kMerchantIdKey = "strUserName";
+constexpr const char* kMerchantIdDefault = " ";
+constexpr const char* kPickerForm = "frmFolderList";
+constexpr const char* kTickBoxName = "Check1";
+constexpr const char* kOkCaption = "&OK";
+constexpr const char* kCancelCaption = "&Cancel";
+constexpr const char* kHelpCaption = "&Help";
+constexpr const char* kUseImageCaption = "Use &Image";
+
+QString qs(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+template <typename Control>
+Control* named(Control* control, const char* name)
+{
+    control->setObjectName(qs(name));
+    return control;
+}
+
+QPushButton* newButton(QWidget* parent, const char* name, const char* caption)
+{
+    return named(new QPushButton(qs(caption), parent), name);
+}
+
+QLabel* newLogo(QWidget* parent)
+{
+    auto* logo = named(new QLabel(parent), "Image1");
+    logo->setPixmap(LogoPicture());
+    return logo;
+}
+
+void showError(const std::string& text, const std::string& title)
+{
+    fp::MsgBox(text, fp::MsgButtons::Ok, fp::MsgIcon::Critical, title);
+}
+
+} // namespace
+
+// ---- Shared operations ----------------------------------------------------------------
+
+std::string OpenWebSection()
+{
+    const auto web = hostApplication()->ActiveWeb();
+    if (!web)
+        throw fp::HostError(kNoWebOpen);
+    return web->Url();
+}
+
+std::string ReadMerchantId()
+{
+    return TrimBlanks(
+        fp::Settings().GetSetting(kAppName, OpenWebSection(), kMerchantIdKey, kMerchantIdDefault));
+}
+
+std::string NewImageName(const std::string& prefix)
+{
+    fp::RandomGenerator generator;
+    generator.Randomize(fp::clock().secondsSinceMidnight());
+    return ImageNameFor(prefix, generator.Rnd());
+}
+
+void RequestImage(const std::string& formName, const std::string& fieldName)
+{
+    auto& request = addinState().Picker;
+    request.FromLocalFile = 0;
+    if (auto* caller = existingForm(formName))
+        if (auto* useImage = caller->findChild<QCheckBox*>(qs(kTickBoxName)))
+            useImage->setChecked(true);
+    request.CallerForm = formName;
+    request.CallerField = fieldName;
+    auto& picker = form(kPickerForm);
+    picker.show();
+    picker.raise();
+}
+
+bool InsertSnippet(const std::string& html)
+{
+    try {
+        const auto document = hostApplication()->ActiveDocument();
+        const auto selection = document ? document->selection() : nullptr;
+        const auto range =
+            selection ? std::dynamic_pointer_cast<fp::TextRange>(selection->createRange()) : nullptr;
+        if (range) {
+            range->pasteHTML(html);
+            return true;
+        }
+    } catch (const std::exception&) {
+        // Every failure of the insertion takes the one message below.
+    }
+    showError(kInsertFailed, kAppName);
+    return false;
+}
+
+// ---- SnippetDialog --------------------------------------------------------------------
+
+SnippetDialog::SnippetDialog(const SnippetDialogTraits& traits)
+    : AddinForm(traits.formName),
+      Check1(named(new QCheckBox(qs(kUseImageCaption), this), kTickBoxName)),
+      Command4(newButton(this, "Command4", kOkCaption)),
+      Command5(newButton(this, "Command5", kCancelCaption)),
+      Command6(newButton(this, "Command6", kHelpCaption)),
+      Image1(newLogo(this)),
+      traits_(traits),
+      rows_(new QGridLayout)
+{
+    setWindowTitle(qs(traits.caption));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (auto* button : {Command4, Command5, Command6})
+        buttons->addWidget(button);
+    auto* page = new QVBoxLayout(this);
+    page->addWidget(Image1);
+    page->addLayout(rows_);
+    page->addStretch();
+    page->addLayout(buttons);
+    Command4->setDefault(true);
+    connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
+    connect(Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
+    connect(Command6, &QPushButton::clicked, this, [this] { Command6_Click(); });
+}
+
+std::pair<QLabel*, QLineEdit*> SnippetDialog::addTextRow(const char* labelName, const char* caption,
+                                                         const char* fieldName, const char* text)
+{
+    auto* field = named(new QLineEdit(qs(text), this), fieldName);
+    const int row = rows_->rowCount();
+    rows_->addWidget(field, row, 1);
+    if (!labelName)
+        return {nullptr, field};
+    auto* label = named(new QLabel(qs(caption), this), labelName);
+    label->setBuddy(field);
+    rows_->addWidget(label, row, 0);
+    return {label, field};
+}
+
+std::tuple<QLabel*, QLineEdit*, QPushButton*> SnippetDialog::addImageRow(const char* labelName,
+                                                                         const char* caption,
+                                                                         const char* fieldName,
+                                                                         const char* buttonName)
+{
+    auto [label, field] = addTextRow(labelName, caption, fieldName);
+    auto* browse = named(new QPushButton(this), buttonName);
+    browse->setIcon(FolderIcon());
+    browse->setAutoDefault(false);
+    rows_->addWidget(browse, rows_->rowCount() - 1, 2);
+    connect(browse, &QPushButton::clicked, this, [this, fieldName] {
+        runProcedure([this, fieldName] { RequestImage(traits_.formName, fieldName); });
+    });
+    return {label, field, browse};
+}
+
+void SnippetDialog::addWideRow(QWidget* control)
+{
+    rows_->addWidget(control, rows_->rowCount(), 0, 1, 3);
+}
+
+void SnippetDialog::addButtonRow(std::initializer_list<QPushButton*> buttons)
+{
+    auto* row = new QHBoxLayout;
+    for (auto* button : buttons) {
+        button->setAutoDefault(false);
+        row->addWidget(button);
+    }
+    row->addStretch();
+    rows_->addLayout(row, rows_->rowCount(), 0, 1, 3);
+}
+
+QFrame* SnippetDialog::addLine(const char* name)
+{
+    auto* line = named(new QFrame(this), name);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    addWideRow(line);
+    return line;
+}
+
+void SnippetDialog::rememberFields(std::vector<std::pair<const char*, QLineEdit*>> imageFields,
+                                   const char* tickKey)
+{
+    imageFields_ = std::move(imageFields);
+    tickKey_ = tickKey;
+}
+
+void SnippetDialog::runProcedure(const std::function<void()>& procedure)
+{
+    try {
+        procedure();
+    } catch (const fp::Error& error) {
+        showError(error.what(), kAppName);
+    }
+}
+
+std::string SnippetDialog::textOf(const QLineEdit* field)
+{
+    return field->text().toStdString();
+}
+
+void SnippetDialog::Form_Load()
+{
+    runProcedure([this] { restoreRemembered(OpenWebSection()); });
+}
+
+void SnippetDialog::restoreRemembered(const std::string& section)
+{
+    fp::Settings settings;
+    for (const auto& [key, field] : imageFields_)
+        field->setText(QString::fromStdString(settings.GetSetting(kAppName, section, key, "")));
+    Check1->setChecked(TickFromSetting(settings.GetSetting(kAppName, section, tickKey_, "0")));
+}
+
+void SnippetDialog::writeRemembered(const std::string& section)
+{
+    fp::Settings settings;
+    for (const auto& [key, field] : imageFields_)
+        settings.SaveSetting(kAppName, section, key, textOf(field));
+    settings.SaveSetting(kAppName, section, tickKey_, TickSetting(Check1->isChecked()));
+}
+
+void SnippetDialog::Command4_Click()
+{
+    runProcedure([this] { ok(); });
+}
+
+void SnippetDialog::ok()
+{
+    if (!readyForOk())
+        return;
+    writeRemembered(OpenWebSection());
+    SnippetContext context{StoreBase(), ReadMerchantId(), {}};
+    if (traits_.keepsMerchantId)
+        addinState().MerchantId = context.merchantId;
+    if (traits_.imagePrefix)
+        context.imageName = NewImageName(traits_.imagePrefix);
+    std::string snippet;
+    if (!Check1->isChecked()) {
+        snippet = textForm(context);
+    } else {
+        QLineEdit* image = imageFields_.front().second;
+        if (image->text().isEmpty()) {
+            showError(kSelectImageFirst, kAppName);
+            image->setFocus();
+            return;
+        }
+        snippet = imageForm(context);
+    }
+    if (InsertSnippet(snippet))
+        unloadForm(traits_.formName);
+}
+
+void SnippetDialog::Command5_Click()
+{
+    hide();
+}
+
+void SnippetDialog::Command6_Click()
+{
+    runProcedure([this] { OpenAddress(HelpPath(traits_.helpPage)); });
+}
+
+} // namespace tolvari

@@ -1,0 +1,103 @@
+#include "snippets/snippet_html.h"
+
+#include <cmath>
+
+namespace tolvari {
+
+namespace {
+
+constexpr std::string_view kViewCartScript = "/dwos-bin/gen-m2o.pl?-m";
+constexpr std::string_view kViewCartQueryEnd = "+-t";
+constexpr std::string_view kOrderScript = "/dwos-bin/proc_ordr.pl";
+constexpr int kImageNumberRange = 10000;
+
+void appendScript(std::string& text, std::string_view token, const std::string& name,
+                  const std::string& picture)
+{
+    text += ' ';
+    text += token;
+    text += name;
+    text += ".src='";
+    text += picture;
+    text += "';\"";
+}
+
+std::string viewCartAddress(const std::string& base, const std::string& merchantId)
+{
+    std::string address = base;
+    address += kViewCartScript;
+    address += merchantId;
+    address += kViewCartQueryEnd;
+    return address;
+}
+
+std::string orderFormHead(const std::string& base, const std::string& merchantId,
+                          const std::string& productCode)
+{
+    std::string head = "<form method=\"post\" action=\"" + base;
+    head += kOrderScript;
+    head += "\">\r\n";
+    head += "<input type=\"hidden\" name=\"nccust\" value=\"" + merchantId + "\">\r\n";
+    head += "<input type=\"hidden\" name=\"" + productCode + "\" value=\"1\">\r\n";
+    return head;
+}
+
+} // namespace
+
+std::string ImageLink(std::string opening, const LinkImages& images, const std::string& name,
+                      const LinkTokens& tokens)
+{
+    std::string link = std::move(opening);
+    if (!images.rollOver.empty())
+        appendScript(link, tokens.mouseOver, name, images.rollOver);
+    if (!images.image.empty())
+        appendScript(link, tokens.mouseOut, name, images.image);
+    if (!images.onClick.empty())
+        appendScript(link, tokens.click, name, images.onClick);
+    link += ">\r\n<img src=\"" + images.image + "\" name=\"" + name;
+    link += tokens.closing;
+    return link;
+}
+
+std::string ImageNameFor(const std::string& prefix, double r)
+{
+    const auto number = static_cast<int>(std::floor(r * kImageNumberRange));
+    return prefix + std::to_string(number);
+}
+
+std::string ViewCartTextLink(const std::string& base, const std::string& merchantId,
+                             const std::string& linkText)
+{
+    std::string link = "<a href=\"" + viewCartAddress(base, merchantId) + "\">" + linkText + "</a>";
+    link += kCrLf;
+    return link;
+}
+
+std::string ViewCartImageLink(const std::string& base, const std::string& merchantId,
+                              const LinkImages& images, const std::string& name)
+{
+    return ImageLink("<a href=\"" + viewCartAddress(base, merchantId) + "\"", images, name,
+                     kViewCartTokens);
+}
+
+std::string AddToCartTextForm(const std::string& base, const std::string& merchantId,
+                              const std::string& productCode, const std::string& buttonText)
+{
+    std::string form = orderFormHead(base, merchantId, productCode);
+    form += "<input type=\"submit\" name=\"order\" value=\"" + buttonText + "\">\r\n";
+    form += "</form>\r\n";
+    return form;
+}
+
+std::string AddToCartImageForm(const std::string& base, const std::string& merchantId,
+                               const std::string& productCode, const std::string& buttonText,
+                               const std::string& image)
+{
+    std::string form = orderFormHead(base, merchantId, productCode);
+    form += "<input type=\"hidden\" name=\"order\" value=\"" + buttonText + "\">\r\n";
+    form += "<input type=\"image\" src=\"" + image + "\" border=\"0\">\r\n";
+    form += "</form>\r\n";
+    return form;
+}
+
+} // namespace tolvari

@@ -1,0 +1,52 @@
+#pragma once
+// The HTML texts of the snippet dialogs, built from their field values. Values go in exactly
+// as given: nothing is trimmed, escaped or URL-encoded. Every line ends with CR LF.
+#include <string>
+#include <string_view>
+
+namespace tolvari {
+
+inline constexpr std::string_view kCrLf = "\r\n";
+
+// How one dialog writes the script attributes of an image link and closes it.
+struct LinkTokens {
+    std::string_view mouseOver;
+    std::string_view mouseOut;
+    std::string_view click;
+    std::string_view closing; // after the image's name
+};
+
+inline constexpr LinkTokens kViewCartTokens{"onmouseover= \"", "onmouseout= \"", "onMouseDown=\"",
+                                            "\" border=\"0\">\r\n</a>\r\n"};
+inline constexpr LinkTokens kSearchTokens{"onmouseover = \"", "onmouseout = \"", "onmousedown=\"",
+                                          "\" border=\"0\">\r\n</a>\r\n"};
+inline constexpr LinkTokens kDrivenSearchTokens{"onMouseOver=\"", "onMouseOut=\"", "onClick=\"",
+                                                "\" border=\"0\"></a>\r\n"};
+
+// The pictures of an image link: shown normally, while the mouse is over it, when clicked.
+struct LinkImages {
+    std::string image;
+    std::string rollOver;
+    std::string onClick;
+};
+
+// `opening` runs up to and including the quote that closes the href value; `name` is the
+// image name the scripts address. Empty roll-over and click pictures leave their attribute out.
+std::string ImageLink(std::string opening, const LinkImages& images, const std::string& name,
+                      const LinkTokens& tokens);
+
+// The image name of a roll-over script: the prefix and the whole part of r * 10000 (0 <= r < 1).
+std::string ImageNameFor(const std::string& prefix, double r);
+
+std::string ViewCartTextLink(const std::string& base, const std::string& merchantId,
+                             const std::string& linkText);
+std::string ViewCartImageLink(const std::string& base, const std::string& merchantId,
+                              const LinkImages& images, const std::string& name);
+
+std::string AddToCartTextForm(const std::string& base, const std::string& merchantId,
+                              const std::string& productCode, const std::string& buttonText);
+std::string AddToCartImageForm(const std::string& base, const std::string& merchantId,
+                               const std::string& productCode, const std::string& buttonText,
+                               const std::string& image);
+
+} // namespace tolvari

@@ -1,0 +1,50 @@
+#include "snippets/snippet_values.h"
+
+#include <charconv>
+
+namespace tolvari {
+
+namespace {
+constexpr char kBlank = ' ';
+}
+
+std::string TrimBlanks(std::string_view text)
+{
+    const auto first = text.find_first_not_of(kBlank);
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = text.find_last_not_of(kBlank);
+    return std::string(text.substr(first, last - first + 1));
+}
+
+std::optional<long long> WholeNumber(std::string_view text)
+{
+    const std::string trimmed = TrimBlanks(text);
+    std::string_view digits = trimmed;
+    if (!digits.empty() && digits.front() == '+')
+        digits.remove_prefix(1);
+    long long value = 0;
+    const auto* end = digits.data() + digits.size();
+    const auto [stop, error] = std::from_chars(digits.data(), end, value);
+    if (digits.empty() || error != std::errc() || stop != end)
+        return std::nullopt;
+    return value;
+}
+
+std::string TickSetting(bool ticked)
+{
+    return ticked ? "1" : "0";
+}
+
+bool TickFromSetting(std::string_view stored)
+{
+    const auto number = WholeNumber(stored);
+    return number && *number != 0;
+}
+
+bool SettingIsOne(std::string_view stored)
+{
+    return WholeNumber(stored) == 1;
+}
+
+} // namespace tolvari
