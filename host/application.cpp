@@ -1,0 +1,29 @@
+#include "host/application.h"
+
+#include "platform/errors.h"
+
+namespace fphost {
+
+namespace {
+constexpr const char* kNoPageOpen = "No page is open.";
+}
+
+HostApplication::HostApplication(std::string version, std::shared_ptr<HostCommandBars> bars)
+    : version_(std::move(version)), bars_(std::move(bars))
+{
+}
+
+std::shared_ptr<fp::HtmlDocument> HostApplication::ActiveDocument() const
+{
+    auto document = documentSource_ ? documentSource_() : nullptr;
+    if (!document)
+        throw fp::HostError(kNoPageOpen);
+    return document;
+}
+
+fp::Connection HostApplication::connectOnWebNew(std::function<void(std::shared_ptr<fp::Web>)> handler)
+{
+    return webNew_.connect(std::move(handler));
+}
+
+} // namespace fphost

@@ -1,0 +1,452 @@
+#include "host/automation.h"
+
+#include "host/addin_loader.h"
+#include "host/bar_view.h"
+#include "host/form_probe.h"
+#include "host/main_window.h"
+#include "host/web_server.h"
+#include "platform/automation.h"
+#include "platform/errors.h"
+#include "platform/settings.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPixmap>
+#include <QWidget>
+
+#include <functional>
+#include <iostream>
+#include <map>
+#include <unistd.h>
+
+namespace fphost {
+
+namespace {
+
+using nlohmann::json;
+using Handler = std::function<json(const json&)>;
+
+constexpr const char* kFileUrlPrefix = "file://";
+
+const json& argument(const json& request, const char* name)
+{
+    auto found = request.find(name);
+    if (found == request.end() || found->is_null())
+        throw fp::HostError(std::string("The request needs \"") + name + "\".");
+    return *found;
+}
+
+std::string textArgument(const json& request, const char* name)
+{
+    const json& value = argument(request, name);
+    if (!value.is_string())
+        throw fp::HostError(std::string("\"") + name + "\" must be a text.");
+    return value.get<std::string>();
+}
+
+std::size_t offsetArgument(const json& request, const char* name)
+{
+    const json& value = argument(request, name);
+    if (!value.is_number_integer() || value.get<long long>() < 0)
+        throw fp::HostError(std::string("\"") + name + "\" must be a character offset (0 or more).");
+    return value.get<std::size_t>();
+}
+
+
+const char* viewName(PageView view)
+{
+    return view == PageView::Preview ? "preview" : "normal";
+}
+
+const char* encodingName(PageEncoding encoding)
+{
+    return encoding == PageEncoding::Windows1252 ? "windows-1252" : "utf-8";
+}
+
+void listFolder(const fp::WebFolder& folder, const std::string& relative, json& out)
+{
+    for (auto& sub : folder.Folders()->Items()) {
+        const std::string path = relative.empty() ? sub->Name() : relative + "/" + sub->Name();
+        out.push_back({{"path", path}, {"folder", true}});
+        listFolder(*sub, path, out);
+    }
+    for (auto& file : folder.Files()->Items())
+        out.push_back({{"path", relative.empty() ? file->Name() : relative + "/" + file->Name()}, {"folder", false}});
+}
+
+json describeControl(const fp::CommandBarControl& control);
+
+json describeControls(const HostBar& bar)
+{
+    json controls = json::array();
+    for (auto& control : bar.controls()->all())
+        controls.push_back(describeControl(*control));
+    return controls;
+}
+
+json describeControl(const fp::CommandBarControl& control)
+{
+    json described = {{"type", static_cast<int>(control.Type())},
+                      {"id", control.Id()},
+                      {"caption", control.Caption()},
+                      {"tooltip", control.TooltipText()},
+                      {"tag", control.Tag()},
+                      {"beginGroup", control.BeginGroup()},
+                      {"onAction", control.OnAction()},
+                      {"temporary", control.Temporary()},
+                      {"style", nullptr},
+                      {"picture", nullptr},
+                      {"controls", json::array()}};
+    if (auto* button = dynamic_cast<const HostButton*>(&control)) {
+        described["style"] = static_cast<int>(button->Style());
+        if (auto picture = button->picture())
+            described["picture"] = picture->path();
+    } else if (auto* popup = dynamic_cast<const HostPopup*>(&control)) {
+        described["controls"] = describeControls(*popup->bar());
+    }
+    return described;
+}
+
+json describeBars(const HostCommandBars& bars)
+{
+    json list = json::array();
+    for (auto& bar : bars.bars())
+        list.push_back({{"name", bar->Name()},
+                        {"visible", bar->Visible()},
+                        {"temporary", bar->Temporary()},
+                        {"controls", describeControls(*bar)}});
+    return list;
+}
+
+json registryValue(const std::optional<fp::RegistryValue>& value)
+{
+    if (!value)
+        return nullptr;
+    if (auto number = std::get_if<std::int64_t>(&*value))
+        return *number;
+    return std::get<std::string>(*value);
+}
+
+} // namespace
+
+AutomationServer::AutomationServer(MainWindow& window, int replyFd)
+    : QObject(&window), window_(window), watcher_(new FormWatcher(this)), replyFd_(replyFd)
+{
+    webNew_ = window_.app().connectOnWebNew([](std::shared_ptr<fp::Web> web) {
+        fp::automation::recordEvent({{"type", "web-new"}, {"url", web ? json(web->Url()) : json(nullptr)}});
+    });
+}
+
+AddinLoader& AutomationServer::loader() const
+{
+    if (!loader_)
+        throw fp::HostError("The add-ins could not be read from the registry.");
+    return *loader_;
+}
+
+AutomationServer::~AutomationServer()
+{
+    if (reader_.joinable())
+        reader_.detach();
+}
+
+void AutomationServer::start(AddinLoader* loader)
+{
+    loader_ = loader;
+    reader_ = std::thread([this] { readRequests(); });
+}
+
+void AutomationServer::readRequests()
+{
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        QMetaObject::invokeMethod(this, [this, line] { handleLine(line); }, Qt::BlockingQueuedConnection);
+        if (quitting_)
+            return;
+    }
+    QMetaObject::invokeMethod(this, [this] {
+        if (quitting_)
+            return;
+        quitting_ = true;
+        shutdown();
+        fp::automation::takeEvents();
+        QCoreApplication::exit(0);
+    }, Qt::BlockingQueuedConnection);
+}
+
+void AutomationServer::handleLine(const std::string& line)
+{
+    if (line.find_first_not_of(" \t\r") == std::string::npos)
+        return writeReply({{"ok", false}, {"error", "An empty line is not a request."}});
+    json reply = run(line);
+    settle();
+    json events = json::array();
+    for (auto& event : fp::automation::takeEvents())
+        events.push_back(std::move(event));
+    reply["events"] = std::move(events);
+    writeReply(reply);
+    if (quitting_)
+        QCoreApplication::exit(0);
+}
+
+void AutomationServer::settle()
+{
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    window_.barView().flush();
+    watcher_->scan();
+}
+
+void AutomationServer::writeReply(const json& reply)
+{
+    const std::string text = reply.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const auto written = ::write(replyFd_, text.data() + done, text.size() - done);
+        if (written <= 0)
+            return;
+        done += static_cast<std::size_t>(written);
+    }
+}
+
+void AutomationServer::shutdown()
+{
+    try {
+        window_.closePage();
+    } catch (const std::exception&) {
+        // Quitting goes on; the failure was told in a message box.
+    }
+    if (loader_)
+        loader_->shutdown();
+}
+
+json AutomationServer::run(const std::string& line)
+{
+    static const std::map<std::string, std::function<json(AutomationServer&, const json&)>> handlers = {
+        {"host", [](AutomationServer& s, const json&) {
+             auto web = s.window_.app().ActiveWeb();
+             auto& page = s.window_.page();
+             return json{{"version", s.window_.app().Version()},
+                         {"activeWeb", web ? json(web->Url()) : json(nullptr)},
+                         {"activePage", page.isOpen() ? json(page.relativePath()) : json(nullptr)},
+                         {"view", page.isOpen() ? json(viewName(page.view())) : json(nullptr)}};
+         }},
+        {"web.open", [](AutomationServer& s, const json& r) {
+             bool opened = false;
+             if (r.contains("path")) {
+                 opened = s.window_.openWeb(textArgument(r, "path"));
+             } else {
+                 const std::string url = textArgument(r, "url");
+                 if (url.rfind(kFileUrlPrefix, 0) == 0)
+                     opened = s.window_.openWeb(url.substr(std::string(kFileUrlPrefix).size()));
+                 else
+                     opened = s.window_.openServerWeb(url);
+             }
+             if (!opened)
+                 throw fp::HostError("The open page was kept open; the web was not changed.");
+             return json{{"url", s.window_.app().ActiveWeb()->Url()}};
+         }},
+        {"web.new", [](AutomationServer& s, const json& r) {
+             if (!s.window_.newWeb(textArgument(r, "path")))
+                 throw fp::HostError("The open page was kept open; no web was made.");
+             return json{{"url", s.window_.app().ActiveWeb()->Url()}};
+         }},
+        {"web.close", [](AutomationServer& s, const json&) {
+             if (!s.window_.closeWeb())
+                 throw fp::HostError("The open page was kept open; the web stays open.");
+             return json::object();
+         }},
+        {"web.files", [](AutomationServer& s, const json&) {
+             auto web = s.window_.app().ActiveWeb();
+             if (!web)
+                 throw fp::HostError("No web is open.");
+             json files = json::array();
+             listFolder(*web->RootFolder(), "", files);
+             return json{{"files", files}};
+         }},
+        {"page.open", [](AutomationServer& s, const json& r) {
+             s.window_.openPage(textArgument(r, "path"));
+             auto& page = s.window_.page();
+             if (!page.isOpen() || page.relativePath() != textArgument(r, "path"))
+                 throw fp::HostError("The page that was open was kept open.");
+             return json{{"path", page.relativePath()}, {"encoding", encodingName(page.encoding())}};
+         }},
+        {"page.close", [](AutomationServer& s, const json&) {
+             if (!s.window_.closePage())
+                 throw fp::HostError("The page was kept open.");
+             return json::object();
+         }},
+        {"page.view", [](AutomationServer& s, const json& r) {
+             const std::string mode = textArgument(r, "mode");
+             if (!s.window_.page().isOpen())
+                 throw fp::HostError("No page is open.");
+             if (mode != "normal" && mode != "preview")
+                 throw fp::HostError("The view is \"normal\" or \"preview\", not \"" + mode + "\".");
+             s.window_.page().setView(mode == "preview" ? PageView::Preview : PageView::Normal);
+             return json::object();
+         }},
+        {"page.select", [](AutomationServer& s, const json& r) {
+             auto& page = s.window_.page();
+             if (!page.isOpen())
+                 throw fp::HostError("No page is open.");
+             if (r.contains("after") || r.contains("before")) {
+                 const bool after = r.contains("after");
+                 const std::string needle = textArgument(r, after ? "after" : "before");
+                 const std::string text = page.text();
+                 const auto at = text.find(needle);
+                 if (needle.empty() || at == std::string::npos)
+                     throw fp::HostError("The page does not contain \"" + needle + "\".");
+                 const auto caret = charIndexOfByte(text, after ? at + needle.size() : at);
+                 page.selectChars(caret, caret);
+             } else {
+                 const auto start = offsetArgument(r, "start");
+                 const auto end = offsetArgument(r, "end");
+                 const auto length = charCount(page.text());
+                 if (start > length || end > length)
+                     throw fp::HostError("The page has only " + std::to_string(length) + " characters.");
+                 page.selectChars(start, end);
+             }
+             return json::object();
+         }},
+        {"page.text", [](AutomationServer& s, const json&) {
+             if (!s.window_.page().isOpen())
+                 throw fp::HostError("No page is open.");
+             return json{{"text", s.window_.page().text()}};
+         }},
+        {"page.save", [](AutomationServer& s, const json&) {
+             s.window_.savePage();
+             return json::object();
+         }},
+        {"addins", [](AutomationServer& s, const json&) {
+             json list = json::array();
+             for (auto& record : s.loader().records()) {
+                 json entry = {{"progId", record.progId},
+                               {"description", record.description},
+                               {"connected", record.connected}};
+                 if (!record.error.empty())
+                     entry["error"] = record.error;
+                 list.push_back(entry);
+             }
+             return json{{"addins", list}};
+         }},
+        {"addin.connect", [](AutomationServer& s, const json& r) {
+             s.loader().connect(textArgument(r, "progId"));
+             return json::object();
+         }},
+        {"addin.disconnect", [](AutomationServer& s, const json& r) {
+             s.loader().disconnect(textArgument(r, "progId"));
+             return json::object();
+         }},
+        {"bars", [](AutomationServer& s, const json&) {
+             return json{{"bars", describeBars(*s.window_.app().bars())}};
+         }},
+        {"bars.click", [](AutomationServer& s, const json& r) {
+             const std::string barName = textArgument(r, "bar");
+             const json& path = argument(r, "path");
+             if (!path.is_array() || path.empty())
+                 throw fp::HostError("\"path\" must be a list of captions.");
+             auto& bars = *s.window_.app().bars();
+             auto bar = barName.empty() ? bars.menuBar()
+                                        : std::static_pointer_cast<HostBar>(bars.Item(barName));
+             auto control = findControl(*bar, path.get<std::vector<std::string>>());
+             if (!control)
+                 throw fp::HostError("There is no control " + path.dump() + " on the bar \"" + bar->Name() + "\".");
+             auto button = std::dynamic_pointer_cast<HostButton>(control);
+             if (!button)
+                 throw fp::HostError("The control " + path.dump() + " is a popup, not a button.");
+             const std::string failure = s.window_.barView().click(button);
+             if (!failure.empty())
+                 throw fp::HostError("The click handler failed: " + failure);
+             return json::object();
+         }},
+        {"forms", [](AutomationServer&, const json&) { return json{{"forms", listForms()}}; }},
+        {"form.get", [](AutomationServer&, const json& r) { return describeForm(findForm(textArgument(r, "form"))); }},
+        {"form.set", [](AutomationServer&, const json& r) {
+             setControl(findForm(textArgument(r, "form")), textArgument(r, "control"), r);
+             return json::object();
+         }},
+        {"form.click", [](AutomationServer&, const json& r) {
+             clickControl(findForm(textArgument(r, "form")), textArgument(r, "control"));
+             return json::object();
+         }},
+        {"form.choose", [](AutomationServer&, const json& r) {
+             chooseEntry(findForm(textArgument(r, "form")), textArgument(r, "control"), r);
+             return json::object();
+         }},
+        {"form.close", [](AutomationServer&, const json& r) {
+             findForm(textArgument(r, "form")).close();
+             return json::object();
+         }},
+        {"tree.select", [](AutomationServer&, const json& r) {
+             selectTreeNode(findForm(textArgument(r, "form")), textArgument(r, "control"), textArgument(r, "path"));
+             return json::object();
+         }},
+        {"filedialog.queue", [](AutomationServer&, const json& r) {
+             if (r.value("cancel", false))
+                 fp::automation::queueFileDialogAnswer(std::nullopt);
+             else
+                 fp::automation::queueFileDialogAnswer(textArgument(r, "path"));
+             return json::object();
+         }},
+        {"screenshot", [](AutomationServer& s, const json& r) {
+             QWidget& widget = r.contains("form") ? findForm(textArgument(r, "form")) : static_cast<QWidget&>(s.window_);
+             const std::string file = textArgument(r, "file");
+             if (!widget.grab().save(QString::fromStdString(file), "PNG"))
+                 throw fp::HostError("The screenshot cannot be written to " + file + ".");
+             return json{{"file", file}};
+         }},
+        {"settings.get", [](AutomationServer&, const json& r) {
+             const auto section = fp::Settings().GetAllSettings(textArgument(r, "app"), textArgument(r, "section"));
+             const std::string key = textArgument(r, "key");
+             for (auto& [name, value] : section)
+                 if (name == key)
+                     return json{{"value", value}};
+             return json{{"value", nullptr}};
+         }},
+        {"settings.section", [](AutomationServer&, const json& r) {
+             json values = json::object();
+             for (auto& [name, value] : fp::Settings().GetAllSettings(textArgument(r, "app"), textArgument(r, "section")))
+                 values[name] = value;
+             return json{{"values", values}};
+         }},
+        {"settings.set", [](AutomationServer&, const json& r) {
+             fp::Settings().SaveSetting(textArgument(r, "app"), textArgument(r, "section"), textArgument(r, "key"),
+                                        textArgument(r, "value"));
+             return json::object();
+         }},
+        {"registry.get", [](AutomationServer&, const json& r) {
+             return json{{"value", registryValue(fp::Registry::user().get(textArgument(r, "key"), textArgument(r, "name")))}};
+         }},
+        {"quit", [](AutomationServer& s, const json&) {
+             s.quitting_ = true;
+             s.shutdown();
+             return json::object();
+         }},
+    };
+
+    json request;
+    try {
+        request = json::parse(line);
+    } catch (const json::exception& e) {
+        return {{"ok", false}, {"error", std::string("The line is not JSON: ") + e.what()}};
+    }
+    if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string())
+        return {{"ok", false}, {"error", "A request is a JSON object with a text \"cmd\"."}};
+    const std::string cmd = request["cmd"].get<std::string>();
+    auto handler = handlers.find(cmd);
+    if (handler == handlers.end())
+        return {{"ok", false}, {"error", "Unknown cmd \"" + cmd + "\"."}};
+    try {
+        json reply = handler->second(*this, request);
+        reply["ok"] = true;
+        return reply;
+    } catch (const json::exception& e) {
+        return {{"ok", false}, {"error", std::string("A bad argument: ") + e.what()}};
+    } catch (const std::exception& e) {
+        return {{"ok", false}, {"error", e.what()}};
+    }
+}
+
+} // namespace fphost

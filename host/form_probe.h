@@ -1,0 +1,48 @@
+#pragma once
+// The add-ins' forms as the automation sees them: every top-level widget whose objectName
+// starts with "frm", its named controls by kind, and the user's actions on them.
+#include <nlohmann/json.hpp>
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+
+#include <string>
+
+class QWidget;
+
+namespace fphost {
+
+// Every form that exists now: [{"form", "caption", "visible"}].
+nlohmann::json listForms();
+// The form of that name; raises fp::HostError when there is none.
+QWidget& findForm(const std::string& name);
+// {"caption", "visible", "focus", "controls": [...]}.
+nlohmann::json describeForm(QWidget& form);
+
+// The user's actions. Each raises fp::HostError for an unknown control, a control of
+// another kind, or one that is disabled or hidden.
+void setControl(QWidget& form, const std::string& control, const nlohmann::json& request);
+void clickControl(QWidget& form, const std::string& control);
+void chooseEntry(QWidget& form, const std::string& control, const nlohmann::json& request);
+void selectTreeNode(QWidget& form, const std::string& control, const std::string& path);
+
+// Records form-shown, form-hidden and form-unloaded events for the forms.
+class FormWatcher : public QObject {
+    Q_OBJECT
+public:
+    explicit FormWatcher(QObject* parent = nullptr);
+    // Notices forms that appeared since the last call (so that their end is seen too).
+    void scan();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void watch(QWidget* form);
+
+    QSet<QObject*> watched_;
+    QSet<QObject*> visible_;
+};
+
+} // namespace fphost

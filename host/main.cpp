@@ -1,0 +1,139 @@
+// fphost: the web-authoring host.
+//   fphost [WEB_FOLDER]
+//   fphost --register MODULE | --unregister MODULE
+//   fphost --automation [--host-version TEXT]
+#include "host/addin_loader.h"
+#include "host/application.h"
+#include "host/automation.h"
+#include "host/main_window.h"
+#include "platform/errors.h"
+#include "platform/registry.h"
+#include "platform/services.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: fphost [WEB_FOLDER]\n"
+    "       fphost --register MODULE | --unregister MODULE\n"
+    "       fphost --automation [--host-version TEXT]\n";
+
+struct Options {
+    std::optional<std::string> registerModule;
+    std::optional<std::string> unregisterModule;
+    bool automation = false;
+    std::string version = fphost::kDefaultVersion;
+    std::optional<std::string> webFolder;
+};
+
+std::optional<Options> parseOptions(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--register" && hasValue)
+            options.registerModule = argv[++i];
+        else if (arg == "--unregister" && hasValue)
+            options.unregisterModule = argv[++i];
+        else if (arg == "--automation")
+            options.automation = true;
+        else if (arg == "--host-version" && hasValue)
+            options.version = argv[++i];
+        else if (!arg.empty() && arg[0] != '-' && !options.webFolder)
+            options.webFolder = arg;
+        else
+            return std::nullopt;
+    }
+    return options;
+}
+
+int registerOnly(const std::string& module, bool unregister)
+{
+    try {
+        fphost::registerModule(module, unregister);
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "fphost: " << e.what() << '\n';
+        return 1;
+    }
+}
+
+void reportAddinFailures(const fphost::AddinLoader& loader, fphost::MainWindow& window)
+{
+    std::string failures;
+    for (auto& record : loader.records())
+        if (!record.error.empty())
+            failures += (failures.empty() ? "" : "; ") + record.progId + ": " + record.error;
+    if (!failures.empty()) {
+        window.showStatus("Add-in failed: " + failures);
+        std::cerr << "fphost: add-in failed: " << failures << '\n';
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const auto options = parseOptions(argc, argv);
+    if (!options) {
+        std::cerr << kUsage;
+        return 2;
+    }
+    if (options->registerModule)
+        return registerOnly(*options->registerModule, false);
+    if (options->unregisterModule)
+        return registerOnly(*options->unregisterModule, true);
+
+    // In automation mode the replies own standard output; anything else printed there goes
+    // to standard error instead.
+    int replyFd = -1;
+    if (options->automation) {
+        replyFd = ::dup(STDOUT_FILENO);
+        ::dup2(STDERR_FILENO, STDOUT_FILENO);
+        fp::useAutomationServices();
+    }
+
+    QApplication qapp(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    auto bars = std::make_shared<fphost::HostCommandBars>();
+    auto app = std::make_shared<fphost::HostApplication>(options->version, bars);
+    int status = 0;
+    {
+        fphost::MainWindow window(app);
+        fphost::AutomationServer* automation = nullptr;
+        if (options->automation)
+            automation = new fphost::AutomationServer(window, replyFd);
+        window.show();
+
+        std::optional<fphost::AddinLoader> loader;
+        try {
+            loader.emplace(fp::Registry::user(), app);
+            loader->loadAtStartup();
+            reportAddinFailures(*loader, window);
+        } catch (const std::exception& e) {
+            window.showStatus(std::string("Add-ins not loaded: ") + e.what());
+            std::cerr << "fphost: add-ins not loaded: " << e.what() << '\n';
+        }
+        if (options->webFolder) {
+            try {
+                window.openWeb(*options->webFolder);
+            } catch (const std::exception& e) {
+                fp::MsgBox(e.what(), fp::MsgButtons::Ok, fp::MsgIcon::Critical, "fphost");
+            }
+        }
+        if (automation)
+            automation->start(loader ? &*loader : nullptr);
+        status = qapp.exec();
+        if (loader)
+            loader->shutdown();
+    }
+    return status;
+}

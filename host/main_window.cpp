@@ -1,0 +1,329 @@
+#include "host/main_window.h"
+
+#include "host/bar_view.h"
+#include "host/web_disk.h"
+#include "host/web_server.h"
+#include "platform/errors.h"
+#include "platform/services.h"
+
+#include <Qsci/qsciscintilla.h>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTreeWidget>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace fphost {
+
+namespace {
+
+constexpr const char* kHostTitle = "fphost";
+constexpr const char* kStarterPageName = "index.htm";
+constexpr const char* kStarterPage =
+    "<html>\r\n<head>\r\n<title>New Page</title>\r\n</head>\r\n<body>\r\n</body>\r\n</html>\r\n";
+constexpr const char* kAboutText = "fphost, the web-authoring host of TolvariFP.";
+constexpr const char* kSaveChangesPrompt = "Save changes to ";
+constexpr const char* kOpenedAsAnsi = " is not valid UTF-8: opened as Windows-1252.";
+constexpr int kRelativePathRole = Qt::UserRole + 1;
+constexpr int kIsFolderRole = Qt::UserRole + 2;
+
+} // namespace
+
+MainWindow::MainWindow(std::shared_ptr<HostApplication> app, QWidget* parent)
+    : QMainWindow(parent), app_(std::move(app)), page_(new PageEditor), folderList_(new QTreeWidget)
+{
+    setObjectName(QStringLiteral("fphostMainWindow"));
+    auto* splitter = new QSplitter(this);
+    folderList_->setHeaderHidden(true);
+    folderList_->setObjectName(QStringLiteral("FolderList"));
+    splitter->addWidget(folderList_);
+    splitter->addWidget(page_);
+    splitter->setStretchFactor(1, 3);
+    setCentralWidget(splitter);
+    resize(1000, 700);
+
+    app_->setDocumentSource([this] { return page_->document(); });
+    buildHostMenus();
+    barView_ = new BarView(*this, app_->bars());
+    barView_->flush();
+    connect(barView_, &BarView::clickFailed, this,
+            [this](const QString& message) { showStatus(message.toStdString()); });
+    connect(folderList_, &QTreeWidget::itemDoubleClicked, this, &MainWindow::openItem);
+    connect(page_, &PageEditor::pageStateChanged, this, &MainWindow::updateTitle);
+    updateTitle();
+}
+
+MainWindow::~MainWindow()
+{
+    app_->setDocumentSource({});
+}
+
+void MainWindow::buildHostMenus()
+{
+    addHostCommand(kFileMenu, "&Open Web...", false, &MainWindow::commandOpenWeb);
+    addHostCommand(kFileMenu, "&New Web...", false, &MainWindow::commandNewWeb);
+    addHostCommand(kFileMenu, "&Close Web", false, &MainWindow::commandCloseWeb);
+    addHostCommand(kFileMenu, "&Save", true, &MainWindow::commandSave);
+    addHostCommand(kFileMenu, "Preview in &Browser", false, &MainWindow::commandPreviewInBrowser);
+    addHostCommand(kFileMenu, "E&xit", true, &MainWindow::commandExit);
+    addHostCommand(kEditMenu, "&Undo", false, &MainWindow::commandUndo);
+    addHostCommand(kEditMenu, "&Redo", false, &MainWindow::commandRedo);
+    addHostCommand(kEditMenu, "Cu&t", true, &MainWindow::commandCut);
+    addHostCommand(kEditMenu, "&Copy", false, &MainWindow::commandCopy);
+    addHostCommand(kEditMenu, "&Paste", false, &MainWindow::commandPaste);
+    addHostCommand(kViewMenu, "&Normal", false, &MainWindow::commandNormalView);
+    addHostCommand(kViewMenu, "&Preview", false, &MainWindow::commandPreviewView);
+    addHostCommand(kViewMenu, "&Refresh Folder List", true, &MainWindow::commandRefresh);
+    addHostCommand(kHelpMenu, "&About fphost", false, &MainWindow::commandAbout);
+}
+
+void MainWindow::addHostCommand(const char* menu, const char* caption, bool beginGroup,
+                                void (MainWindow::*command)())
+{
+    auto control = app_->bars()->hostMenu(menu)->bar()->controls()->Add(fp::ControlType::Button);
+    auto button = std::static_pointer_cast<fp::CommandBarButton>(control);
+    button->setCaption(caption);
+    button->setStyle(fp::ButtonStyle::Caption);
+    button->setBeginGroup(beginGroup);
+    commandConnections_.push_back(
+        button->connectClick([this, command](std::shared_ptr<fp::CommandBarButton>, bool&) { runCommand(command); }));
+}
+
+void MainWindow::runCommand(void (MainWindow::*command)())
+{
+    try {
+        (this->*command)();
+    } catch (const std::exception& e) {
+        fp::MsgBox(e.what(), fp::MsgButtons::Ok, fp::MsgIcon::Critical, kHostTitle);
+    }
+}
+
+bool MainWindow::openWeb(const std::string& folder)
+{
+    auto web = openDiskWeb(folder);
+    if (!closePage())
+        return false;
+    setActiveWeb(std::move(web));
+    return true;
+}
+
+bool MainWindow::openServerWeb(const std::string& url)
+{
+    auto web = fphost::openServerWeb(url);
+    if (!closePage())
+        return false;
+    setActiveWeb(std::move(web));
+    return true;
+}
+
+bool MainWindow::newWeb(const std::string& folder)
+{
+    const fs::path path(folder);
+    if (!path.is_absolute())
+        throw fp::HostError("A new web is given as an absolute folder path: " + folder);
+    std::error_code ec;
+    if (fs::exists(path, ec) && !(fs::is_directory(path, ec) && fs::is_empty(path, ec)))
+        throw fp::HostError("The folder " + folder + " already exists and is not empty.");
+    if (!closePage())
+        return false;
+    fs::create_directories(path, ec);
+    if (ec)
+        throw fp::HostError("The folder " + folder + " cannot be created: " + ec.message() + ".");
+    writeFileAtomic(path / kStarterPageName, kStarterPage);
+    auto web = openDiskWeb(folder);
+    setActiveWeb(web);
+    app_->raiseWebNew(web);
+    return true;
+}
+
+bool MainWindow::closeWeb()
+{
+    if (!closePage())
+        return false;
+    setActiveWeb(nullptr);
+    return true;
+}
+
+void MainWindow::setActiveWeb(std::shared_ptr<fp::Web> web)
+{
+    app_->setActiveWeb(std::move(web));
+    refreshFolderList();
+    updateTitle();
+}
+
+void MainWindow::refreshFolderList()
+{
+    folderList_->clear();
+    auto web = app_->ActiveWeb();
+    if (!web)
+        return;
+    auto* root = new QTreeWidgetItem(folderList_, {QString::fromStdString(web->Url())});
+    root->setData(0, kIsFolderRole, true);
+    try {
+        addFolderItems(root, *web->RootFolder(), "");
+    } catch (const fp::Error& e) {
+        showStatus(e.what());
+    }
+    root->setExpanded(true);
+}
+
+void MainWindow::addFolderItems(QTreeWidgetItem* parent, const fp::WebFolder& folder, const std::string& relative)
+{
+    for (auto& sub : folder.Folders()->Items()) {
+        const std::string path = relative.empty() ? sub->Name() : relative + "/" + sub->Name();
+        auto* item = new QTreeWidgetItem(parent, {QString::fromStdString(sub->Name())});
+        item->setData(0, kRelativePathRole, QString::fromStdString(path));
+        item->setData(0, kIsFolderRole, true);
+        addFolderItems(item, *sub, path);
+    }
+    for (auto& file : folder.Files()->Items()) {
+        const std::string path = relative.empty() ? file->Name() : relative + "/" + file->Name();
+        auto* item = new QTreeWidgetItem(parent, {QString::fromStdString(file->Name())});
+        item->setData(0, kRelativePathRole, QString::fromStdString(path));
+        item->setData(0, kIsFolderRole, false);
+    }
+}
+
+void MainWindow::openItem(QTreeWidgetItem* item)
+{
+    if (!item || item->data(0, kIsFolderRole).toBool())
+        return;
+    const std::string path = item->data(0, kRelativePathRole).toString().toStdString();
+    try {
+        openPage(path);
+    } catch (const std::exception& e) {
+        fp::MsgBox(e.what(), fp::MsgButtons::Ok, fp::MsgIcon::Critical, kHostTitle);
+    }
+}
+
+void MainWindow::openPage(const std::string& relativePath)
+{
+    auto web = app_->ActiveWeb();
+    if (!web)
+        throw fp::HostError("No web is open.");
+    const auto folder = diskWebFolder(*web);
+    if (!folder)
+        throw fp::HostError("Pages of a web on a server cannot be edited here.");
+    const fs::path file = pageFile(*folder, relativePath);
+    if (!closePage())
+        return;
+    page_->open(file.string(), relativePath);
+    if (page_->encoding() == PageEncoding::Windows1252)
+        showStatus(relativePath + kOpenedAsAnsi);
+    else
+        showStatus("Opened " + relativePath + ".");
+}
+
+bool MainWindow::closePage()
+{
+    if (!page_->isOpen())
+        return true;
+    if (page_->isModified()) {
+        const auto answer = fp::MsgBox(kSaveChangesPrompt + page_->relativePath() + "?",
+                                       fp::MsgButtons::YesNoCancel, fp::MsgIcon::Exclamation, kHostTitle);
+        if (answer == fp::MsgAnswer::Cancel)
+            return false;
+        if (answer == fp::MsgAnswer::Yes)
+            savePage();
+    }
+    page_->close();
+    return true;
+}
+
+void MainWindow::savePage()
+{
+    page_->save();
+    showStatus("Saved " + page_->relativePath() + ".");
+    refreshFolderList();
+}
+
+void MainWindow::previewInBrowser()
+{
+    if (!page_->isOpen())
+        throw fp::HostError("No page is open.");
+    savePage();
+    fp::addressOpener().open(page_->filePath());
+}
+
+void MainWindow::showStatus(const std::string& message)
+{
+    statusBar()->showMessage(QString::fromStdString(message));
+}
+
+void MainWindow::updateTitle()
+{
+    QString title = QString::fromUtf8(kHostTitle);
+    if (auto web = app_->ActiveWeb())
+        title += QStringLiteral(" - ") + QString::fromStdString(web->Url());
+    if (page_->isOpen())
+        title += QStringLiteral(" - ") + QString::fromStdString(page_->relativePath()) +
+                 (page_->isModified() ? QStringLiteral(" *") : QString());
+    setWindowTitle(title);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    bool closed = false;
+    try {
+        closed = closePage();
+    } catch (const std::exception& e) {
+        fp::MsgBox(e.what(), fp::MsgButtons::Ok, fp::MsgIcon::Critical, kHostTitle);
+    }
+    if (closed) {
+        event->accept();
+        QCoreApplication::quit();
+    }
+    else
+        event->ignore();
+}
+
+void MainWindow::commandOpenWeb()
+{
+    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Open Web"));
+    if (!folder.isEmpty())
+        openWeb(folder.toStdString());
+}
+
+void MainWindow::commandNewWeb()
+{
+    const QString folder = QFileDialog::getSaveFileName(this, QStringLiteral("New Web"), QString(), QString(),
+                                                        nullptr, QFileDialog::ShowDirsOnly);
+    if (!folder.isEmpty())
+        newWeb(folder.toStdString());
+}
+
+void MainWindow::commandCloseWeb() { closeWeb(); }
+void MainWindow::commandSave() { savePage(); }
+void MainWindow::commandPreviewInBrowser() { previewInBrowser(); }
+void MainWindow::commandExit() { close(); }
+void MainWindow::commandUndo() { page_->editor()->undo(); }
+void MainWindow::commandRedo() { page_->editor()->redo(); }
+void MainWindow::commandCut() { page_->editor()->cut(); }
+void MainWindow::commandCopy() { page_->editor()->copy(); }
+void MainWindow::commandPaste() { page_->editor()->paste(); }
+void MainWindow::commandRefresh() { refreshFolderList(); }
+
+void MainWindow::commandNormalView()
+{
+    if (page_->isOpen())
+        page_->setView(PageView::Normal);
+}
+
+void MainWindow::commandPreviewView()
+{
+    if (page_->isOpen())
+        page_->setView(PageView::Preview);
+}
+
+void MainWindow::commandAbout()
+{
+    fp::MsgBox(kAboutText, fp::MsgButtons::Ok, fp::MsgIcon::Information, kHostTitle);
+}
+
+} // namespace fphost

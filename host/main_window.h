@@ -1,0 +1,84 @@
+#pragma once
+// The host's main window: menu bar and tool bars from the command-bar model, the folder list
+// of the active web, the page editor and the status bar. Its operations are the host's own
+// (open, new and close a web; open, save and close a page); each raises fp::Error on failure.
+#include "host/application.h"
+#include "host/page_document.h"
+
+#include <QMainWindow>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace fphost {
+
+class BarView;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(std::shared_ptr<HostApplication> app, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    HostApplication& app() const { return *app_; }
+    PageEditor& page() const { return *page_; }
+    BarView& barView() const { return *barView_; }
+
+    // Each closes the open page first, asking about unsaved changes; false when the user
+    // chose to keep the page open.
+    bool openWeb(const std::string& folder);
+    bool openServerWeb(const std::string& url);
+    // Creates the folder (which must not exist, or be empty) with a starter page, makes it
+    // the active web and raises the new-web event.
+    bool newWeb(const std::string& folder);
+    bool closeWeb();
+
+    void openPage(const std::string& relativePath);
+    // Asks about unsaved changes (Yes saves, No discards, Cancel keeps the page open).
+    bool closePage();
+    void savePage();
+    void previewInBrowser();
+    void refreshFolderList();
+    void showStatus(const std::string& message);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildHostMenus();
+    void addHostCommand(const char* menu, const char* caption, bool beginGroup, void (MainWindow::*command)());
+    void setActiveWeb(std::shared_ptr<fp::Web> web);
+    void addFolderItems(QTreeWidgetItem* parent, const fp::WebFolder& folder, const std::string& relative);
+    void openItem(QTreeWidgetItem* item);
+    void updateTitle();
+    // Runs a menu command, showing its failure in a message box.
+    void runCommand(void (MainWindow::*command)());
+
+    void commandOpenWeb();
+    void commandNewWeb();
+    void commandCloseWeb();
+    void commandSave();
+    void commandPreviewInBrowser();
+    void commandExit();
+    void commandUndo();
+    void commandRedo();
+    void commandCut();
+    void commandCopy();
+    void commandPaste();
+    void commandNormalView();
+    void commandPreviewView();
+    void commandRefresh();
+    void commandAbout();
+
+    std::shared_ptr<HostApplication> app_;
+    PageEditor* page_;
+    QTreeWidget* folderList_;
+    BarView* barView_;
+    std::vector<fp::Connection> commandConnections_;
+};
+
+} // namespace fphost

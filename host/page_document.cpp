@@ -1,0 +1,222 @@
+#include "host/page_document.h"
+
+#include "host/web_disk.h"
+#include "platform/ansi.h"
+#include "platform/errors.h"
+
+#include <Qsci/qsciscintilla.h>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace fphost {
+
+namespace {
+
+constexpr const char* kPageClosed = "The page is no longer open.";
+
+// A page document stays tied to the page that was open when it was taken.
+class PageRef {
+public:
+    PageRef(PageEditor* editor, unsigned generation) : editor_(editor), generation_(generation) {}
+    PageEditor& editor() const
+    {
+        if (!editor_ || !editor_->isOpen() || editor_->generation() != generation_)
+            throw fp::HostError(kPageClosed);
+        return *editor_;
+    }
+
+private:
+    QPointer<PageEditor> editor_;
+    unsigned generation_;
+};
+
+class PageTextRange final : public fp::TextRange {
+public:
+    PageTextRange(PageRef page, std::size_t start, std::size_t end) : page_(page), start_(start), end_(end) {}
+    void pasteHTML(const std::string& html) override
+    {
+        auto& editor = page_.editor();
+        if (editor.view() != PageView::Normal)
+            throw fp::HostError("Text can be pasted only in the Normal view.");
+        editor.replaceBytes(start_, end_, html);
+        start_ = end_ = start_ + html.size();
+    }
+
+private:
+    PageRef page_;
+    std::size_t start_;
+    std::size_t end_;
+};
+
+// What the selection gives in the Preview view: a range that holds no text.
+class PreviewRange final : public fp::Object {
+};
+
+class PageSelection final : public fp::Selection {
+public:
+    explicit PageSelection(PageRef page) : page_(page) {}
+    std::shared_ptr<fp::Object> createRange() override
+    {
+        auto& editor = page_.editor();
+        if (editor.view() == PageView::Preview)
+            return std::make_shared<PreviewRange>();
+        const auto [start, end] = editor.selectionBytes();
+        return std::make_shared<PageTextRange>(page_, start, end);
+    }
+
+private:
+    PageRef page_;
+};
+
+class PageHtmlDocument final : public fp::HtmlDocument {
+public:
+    explicit PageHtmlDocument(PageRef page) : page_(page) {}
+    std::shared_ptr<fp::Selection> selection() override
+    {
+        page_.editor();
+        return std::make_shared<PageSelection>(page_);
+    }
+
+private:
+    PageRef page_;
+};
+
+} // namespace
+
+PageEditor::PageEditor(QWidget* parent)
+    : QWidget(parent), stack_(new QStackedWidget(this)), editor_(new QsciScintilla(stack_)),
+      preview_(new QTextBrowser(stack_))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(stack_);
+    stack_->addWidget(editor_);
+    stack_->addWidget(preview_);
+    editor_->setUtf8(true);
+    editor_->setMarginLineNumbers(0, true);
+    editor_->setMarginWidth(0, QStringLiteral("00000"));
+    editor_->setEnabled(false);
+    preview_->setOpenLinks(false);
+    connect(editor_, &QsciScintilla::modificationChanged, this, &PageEditor::pageStateChanged);
+}
+
+void PageEditor::open(const std::string& filePath, const std::string& relativePath)
+{
+    std::string bytes;
+    try {
+        bytes = fp::readFileBytes(filePath);
+    } catch (const fp::Error& e) {
+        throw fp::HostError("The page " + relativePath + " cannot be read: " + e.what());
+    }
+    const auto page = decodePage(bytes);
+    editor_->SendScintilla(QsciScintilla::SCI_CLEARALL);
+    editor_->SendScintilla(QsciScintilla::SCI_APPENDTEXT, page.text.size(), page.text.data());
+    editor_->setEolMode(page.text.find("\r\n") != std::string::npos ? QsciScintilla::EolWindows
+                                                                    : QsciScintilla::EolUnix);
+    editor_->SendScintilla(QsciScintilla::SCI_EMPTYUNDOBUFFER);
+    editor_->SendScintilla(QsciScintilla::SCI_GOTOPOS, 0UL);
+    editor_->setModified(false);
+    editor_->setEnabled(true);
+    filePath_ = filePath;
+    relativePath_ = relativePath;
+    encoding_ = page.encoding;
+    open_ = true;
+    ++generation_;
+    setView(PageView::Normal);
+    emit pageStateChanged();
+}
+
+void PageEditor::close()
+{
+    editor_->SendScintilla(QsciScintilla::SCI_CLEARALL);
+    editor_->SendScintilla(QsciScintilla::SCI_EMPTYUNDOBUFFER);
+    editor_->setModified(false);
+    editor_->setEnabled(false);
+    preview_->clear();
+    open_ = false;
+    filePath_.clear();
+    relativePath_.clear();
+    encoding_ = PageEncoding::Utf8;
+    ++generation_;
+    setView(PageView::Normal);
+    emit pageStateChanged();
+}
+
+void PageEditor::save()
+{
+    if (!open_)
+        throw fp::HostError("No page is open.");
+    std::string bytes;
+    try {
+        bytes = encodePage(text(), encoding_);
+    } catch (const fp::EncodingError& e) {
+        throw fp::HostError("The page " + relativePath_ + " is kept in Windows-1252 and cannot hold its text: " +
+                            e.what());
+    }
+    writeFileAtomic(filePath_, bytes);
+    editor_->setModified(false);
+}
+
+bool PageEditor::isModified() const
+{
+    return open_ && editor_->isModified();
+}
+
+void PageEditor::setView(PageView view)
+{
+    view_ = view;
+    if (view == PageView::Preview)
+        preview_->setHtml(QString::fromStdString(text()));
+    stack_->setCurrentWidget(view == PageView::Preview ? static_cast<QWidget*>(preview_) : editor_);
+    emit pageStateChanged();
+}
+
+std::string PageEditor::text() const
+{
+    const auto length = static_cast<std::size_t>(editor_->SendScintilla(QsciScintilla::SCI_GETLENGTH));
+    std::string bytes(length + 1, '\0');
+    editor_->SendScintilla(QsciScintilla::SCI_GETTEXT, length + 1, bytes.data());
+    bytes.resize(length);
+    return bytes;
+}
+
+void PageEditor::selectChars(std::size_t start, std::size_t end)
+{
+    const std::string current = text();
+    const auto from = byteOffsetOfChar(current, std::min(start, end));
+    const auto to = byteOffsetOfChar(current, std::max(start, end));
+    editor_->SendScintilla(QsciScintilla::SCI_SETSEL, from, static_cast<long>(to));
+}
+
+std::pair<std::size_t, std::size_t> PageEditor::selectionBytes() const
+{
+    const auto start = static_cast<std::size_t>(editor_->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART));
+    const auto end = static_cast<std::size_t>(editor_->SendScintilla(QsciScintilla::SCI_GETSELECTIONEND));
+    return {std::min(start, end), std::max(start, end)};
+}
+
+void PageEditor::replaceBytes(std::size_t start, std::size_t end, const std::string& replacement)
+{
+    const auto length = static_cast<std::size_t>(editor_->SendScintilla(QsciScintilla::SCI_GETLENGTH));
+    start = std::min(start, length);
+    end = std::clamp(end, start, length);
+    editor_->SendScintilla(QsciScintilla::SCI_BEGINUNDOACTION);
+    editor_->SendScintilla(QsciScintilla::SCI_SETTARGETSTART, start);
+    editor_->SendScintilla(QsciScintilla::SCI_SETTARGETEND, end);
+    editor_->SendScintilla(QsciScintilla::SCI_REPLACETARGET, replacement.size(), replacement.data());
+    editor_->SendScintilla(QsciScintilla::SCI_ENDUNDOACTION);
+    editor_->SendScintilla(QsciScintilla::SCI_GOTOPOS, start + replacement.size());
+}
+
+std::shared_ptr<fp::HtmlDocument> PageEditor::document()
+{
+    if (!open_)
+        return nullptr;
+    return std::make_shared<PageHtmlDocument>(PageRef(this, generation_));
+}
+
+} // namespace fphost

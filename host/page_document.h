@@ -1,0 +1,75 @@
+#pragma once
+// The page editor: the HTML text of one page of the web with its caret and selection
+// (Normal view), or the page rendered read-only (Preview view); and the page document that
+// add-ins reach through the application object.
+#include "host/page_text.h"
+#include "platform/objectmodel.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <utility>
+
+class QsciScintilla;
+class QStackedWidget;
+class QTextBrowser;
+
+namespace fphost {
+
+enum class PageView { Normal, Preview };
+
+class PageEditor : public QWidget {
+    Q_OBJECT
+public:
+    explicit PageEditor(QWidget* parent = nullptr);
+
+    // Opens the page file in the Normal view with the caret at 0; raises fp::HostError.
+    void open(const std::string& filePath, const std::string& relativePath);
+    // Closes the page without asking.
+    void close();
+    // Writes the page to its file atomically; raises fp::Error.
+    void save();
+
+    bool isOpen() const { return open_; }
+    bool isModified() const;
+    const std::string& relativePath() const { return relativePath_; }
+    const std::string& filePath() const { return filePath_; }
+    PageEncoding encoding() const { return encoding_; }
+
+    PageView view() const { return view_; }
+    void setView(PageView view);
+
+    // The page text as it stands, UTF-8.
+    std::string text() const;
+    // Selects characters [start, end) (an empty selection is a caret), clamped to the text.
+    void selectChars(std::size_t start, std::size_t end);
+    // The selection as byte offsets (start <= end).
+    std::pair<std::size_t, std::size_t> selectionBytes() const;
+    // Replaces bytes [start, end) with `text` as one undoable edit; the caret goes after it.
+    void replaceBytes(std::size_t start, std::size_t end, const std::string& text);
+
+    // Identifies the page now open; a new value after every open and close.
+    unsigned generation() const { return generation_; }
+    // The page document, or nullptr when no page is open.
+    std::shared_ptr<fp::HtmlDocument> document();
+
+    QsciScintilla* editor() const { return editor_; }
+
+signals:
+    // A page was opened or closed, or its modified state changed.
+    void pageStateChanged();
+
+private:
+    QStackedWidget* stack_;
+    QsciScintilla* editor_;
+    QTextBrowser* preview_;
+    bool open_ = false;
+    std::string filePath_;
+    std::string relativePath_;
+    PageEncoding encoding_ = PageEncoding::Utf8;
+    PageView view_ = PageView::Normal;
+    unsigned generation_ = 0;
+};
+
+} // namespace fphost

@@ -1,0 +1,29 @@
+#pragma once
+// The text of a page at the file boundary, and character offsets in UTF-8 text.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace fphost {
+
+enum class PageEncoding { Utf8, Windows1252 };
+
+struct DecodedPage {
+    std::string text; // UTF-8
+    PageEncoding encoding = PageEncoding::Utf8;
+};
+
+bool isValidUtf8(std::string_view bytes);
+// A page that is valid UTF-8 is taken as it is; any other is read as Windows-1252.
+DecodedPage decodePage(std::string_view bytes);
+// The bytes to write for the text in the page's encoding; raises fp::EncodingError when a
+// Windows-1252 page is given a character that code page cannot hold.
+std::string encodePage(const std::string& text, PageEncoding encoding);
+
+// Characters are Unicode code points. The byte offset of character `index` (clamped to the
+// end of the text), and the character index of a byte offset.
+std::size_t byteOffsetOfChar(std::string_view utf8, std::size_t index);
+std::size_t charIndexOfByte(std::string_view utf8, std::size_t offset);
+std::size_t charCount(std::string_view utf8);
+
+} // namespace fphost

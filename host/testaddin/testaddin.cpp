@@ -1,0 +1,254 @@
+// A small add-in for the host's tests: a menu "&Test Add-In" with one button and a tool bar
+// "TestBar" with one button; a click on either pastes kPasteText into the active page. Every
+// click and every new web is counted in the per-user settings (app "FpTestAddin", section
+// "Counts"), so that a test can read what reached the add-in.
+#include "platform/com.h"
+#include "platform/errors.h"
+#include "platform/install.h"
+#include "platform/picture.h"
+#include "platform/registry.h"
+#include "platform/services.h"
+#include "platform/settings.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kProgId = "FpTestAddin.Connect";
+constexpr const char* kClassId = "{5D1C7E2B-8A43-4F6E-9B12-3C4D5E6F7A81}";
+constexpr const char* kFriendlyName = "Test Add-In";
+constexpr const char* kDescription = "Add-in used by the host's tests";
+constexpr const char* kAddinKey = "HKEY_CURRENT_USER\\Software\\Microsoft\\Office\\FrontPage\\Addins\\FpTestAddin.Connect";
+constexpr const char* kProgIdKey = "HKEY_CURRENT_USER\\Software\\Classes\\FpTestAddin.Connect";
+constexpr const char* kClassKey = "HKEY_CURRENT_USER\\Software\\Classes\\CLSID\\{5D1C7E2B-8A43-4F6E-9B12-3C4D5E6F7A81}";
+
+constexpr const char* kMenuCaption = "&Test Add-In";
+constexpr const char* kMenuButtonCaption = "&Paste Marker";
+constexpr const char* kMenuButtonTooltip = "Pastes the test marker";
+constexpr const char* kMenuButtonTag = "fptestaddin-menu";
+constexpr const char* kMenuButtonAction = "PasteMarker_Click";
+constexpr const char* kBarName = "TestBar";
+constexpr const char* kBarButtonCaption = "Paste";
+constexpr const char* kBarButtonTooltip = "Paste the test marker";
+constexpr const char* kBarButtonTag = "fptestaddin-bar";
+constexpr const char* kPictureFile = "/fptestaddin.gif";
+
+constexpr const char* kPasteText = "<b>pasted by the test add-in</b>\r\n";
+constexpr const char* kPasteFailed = "Paste failed: ";
+constexpr const char* kRefuseVariable = "FP_TESTADDIN_REFUSE";
+constexpr const char* kRefused = "The test add-in was told to refuse the connection.";
+
+constexpr const char* kSettingsApp = "FpTestAddin";
+constexpr const char* kSettingsSection = "Counts";
+constexpr const char* kClicksKey = "Clicks";
+constexpr const char* kWebNewKey = "WebNew";
+constexpr const char* kLastWebNewKey = "LastWebNew";
+
+std::atomic<int> liveObjects{0};
+
+void increment(const char* key)
+{
+    fp::Settings settings;
+    const int count = std::stoi(settings.GetSetting(kSettingsApp, kSettingsSection, key, "0"));
+    settings.SaveSetting(kSettingsApp, kSettingsSection, key, std::to_string(count + 1));
+}
+
+std::shared_ptr<fp::CommandBarPopup> findPopup(fp::CommandBar& bar, const std::string& caption)
+{
+    auto controls = bar.Controls();
+    for (std::size_t i = 0; i < controls->Count(); ++i)
+        if (auto popup = std::dynamic_pointer_cast<fp::CommandBarPopup>(controls->Item(i));
+            popup && popup->Caption() == caption)
+            return popup;
+    return nullptr;
+}
+
+std::shared_ptr<fp::CommandBarButton> firstButton(fp::CommandBar& bar)
+{
+    auto controls = bar.Controls();
+    return controls->Count() ? std::dynamic_pointer_cast<fp::CommandBarButton>(controls->Item(0)) : nullptr;
+}
+
+class TestAddin final : public fp::RefCounted<fp::IDTExtensibility2> {
+public:
+    TestAddin() { ++liveObjects; }
+    ~TestAddin() override { --liveObjects; }
+
+    void OnConnection(std::shared_ptr<fp::Object> application, fp::ConnectMode, const fp::AddInInstance&,
+                      fp::Custom&) override
+    {
+        if (std::getenv(kRefuseVariable))
+            throw fp::Error(kRefused);
+        app_ = std::dynamic_pointer_cast<fp::Application>(application);
+        if (!app_)
+            throw fp::HostError("The host gave no application object.");
+        webNew_ = app_->connectOnWebNew([](std::shared_ptr<fp::Web> web) {
+            increment(kWebNewKey);
+            fp::Settings().SaveSetting(kSettingsApp, kSettingsSection, kLastWebNewKey, web->Url());
+        });
+        auto bars = app_->CommandBars();
+        connectClick(menuButton(*bars));
+        connectClick(barButton(*bars));
+    }
+
+    void OnDisconnection(fp::DisconnectMode, fp::Custom&) override
+    {
+        clicks_.clear();
+        webNew_.reset();
+        app_.reset();
+    }
+
+    void OnAddInsUpdate(fp::Custom&) override {}
+    void OnStartupComplete(fp::Custom&) override {}
+    void OnBeginShutdown(fp::Custom&) override {}
+
+protected:
+    bool provides(const fp::Guid& iid) const override { return iid == fp::IID_IDTExtensibility2; }
+
+private:
+    // The menu's button, made on the first connection and found again on a later one.
+    static std::shared_ptr<fp::CommandBarButton> menuButton(fp::CommandBars& bars)
+    {
+        auto menuBar = bars.ActiveMenuBar();
+        if (auto popup = findPopup(*menuBar, kMenuCaption))
+            return firstButton(*popup->CommandBar());
+        auto popup = std::dynamic_pointer_cast<fp::CommandBarPopup>(
+            menuBar->Controls()->Add(fp::ControlType::Popup, {}, {}, {}, true));
+        popup->setCaption(kMenuCaption);
+        auto button = std::dynamic_pointer_cast<fp::CommandBarButton>(
+            popup->CommandBar()->Controls()->Add(fp::ControlType::Button, 1));
+        button->setCaption(kMenuButtonCaption);
+        button->setTooltipText(kMenuButtonTooltip);
+        button->setStyle(fp::ButtonStyle::Caption);
+        button->setBeginGroup(true);
+        button->setTag(kMenuButtonTag);
+        button->setOnAction(kMenuButtonAction);
+        return button;
+    }
+
+    static std::shared_ptr<fp::CommandBarButton> barButton(fp::CommandBars& bars)
+    {
+        for (auto& bar : bars.Items())
+            if (bar->Name() == kBarName)
+                return firstButton(*bar);
+        auto bar = bars.Add(std::string(kBarName), {}, {}, true);
+        bar->setVisible(true);
+        auto picture = fp::LoadPicture(fp::moduleFolderOf(&liveObjects) + kPictureFile);
+        auto button = std::dynamic_pointer_cast<fp::CommandBarButton>(
+            bar->Controls()->Add(fp::ControlType::Button, {}, {}, {}, true));
+        button->setCaption(kBarButtonCaption);
+        button->setTooltipText(kBarButtonTooltip);
+        button->setTag(kBarButtonTag);
+        button->setStyle(fp::ButtonStyle::IconAndCaption);
+        button->setPicture(picture);
+        return button;
+    }
+
+    void connectClick(const std::shared_ptr<fp::CommandBarButton>& button)
+    {
+        clicks_.push_back(button->connectClick([this](std::shared_ptr<fp::CommandBarButton>, bool&) { paste(); }));
+    }
+
+    void paste()
+    {
+        increment(kClicksKey);
+        try {
+            auto range = std::dynamic_pointer_cast<fp::TextRange>(app_->ActiveDocument()->selection()->createRange());
+            if (!range)
+                throw fp::HostError("The selection gives no text range.");
+            range->pasteHTML(kPasteText);
+        } catch (const fp::Error& e) {
+            fp::MsgBox(kPasteFailed + std::string(e.what()), fp::MsgButtons::Ok, fp::MsgIcon::Critical, kFriendlyName);
+        }
+    }
+
+    std::shared_ptr<fp::Application> app_;
+    fp::Connection webNew_;
+    std::vector<fp::Connection> clicks_;
+};
+
+class Factory final : public fp::RefCounted<fp::IClassFactory> {
+public:
+    Factory() { ++liveObjects; }
+    ~Factory() override { --liveObjects; }
+
+    fp::HResult CreateInstance(fp::IUnknown* outer, const fp::Guid& iid, void** object) override
+    {
+        if (!object)
+            return fp::E_POINTER;
+        *object = nullptr;
+        if (outer)
+            return fp::CLASS_E_NOAGGREGATION;
+        auto* addin = new TestAddin();
+        const fp::HResult hr = addin->QueryInterface(iid, object);
+        addin->Release();
+        return hr;
+    }
+    fp::HResult LockServer(bool lock) override
+    {
+        lock ? ++liveObjects : --liveObjects;
+        return fp::S_OK;
+    }
+
+protected:
+    bool provides(const fp::Guid& iid) const override { return iid == fp::IID_IClassFactory; }
+};
+
+} // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) fp::HResult DllRegisterServer()
+{
+    try {
+        auto& registry = fp::Registry::user();
+        registry.setString(std::string(kProgIdKey) + "\\CLSID", "", kClassId);
+        registry.setString(kClassKey, "", kFriendlyName);
+        registry.setString(std::string(kClassKey) + "\\ProgID", "", kProgId);
+        registry.setString(std::string(kClassKey) + "\\InprocServer32", "", fp::modulePathOf(&liveObjects));
+        registry.setString(std::string(kClassKey) + "\\InprocServer32", "ThreadingModel", "Apartment");
+        registry.setString(kAddinKey, "FriendlyName", kFriendlyName);
+        registry.setString(kAddinKey, "Description", kDescription);
+        registry.setNumber(kAddinKey, "LoadBehavior", 3);
+        return fp::S_OK;
+    } catch (const std::exception&) {
+        return fp::SELFREG_E_CLASS;
+    }
+}
+
+__attribute__((visibility("default"))) fp::HResult DllUnregisterServer()
+{
+    try {
+        auto& registry = fp::Registry::user();
+        registry.deleteKey(kAddinKey);
+        registry.deleteKey(kProgIdKey);
+        registry.deleteKey(kClassKey);
+        return fp::S_OK;
+    } catch (const std::exception&) {
+        return fp::SELFREG_E_CLASS;
+    }
+}
+
+__attribute__((visibility("default"))) fp::HResult DllGetClassObject(const fp::Guid* clsid, const fp::Guid* iid,
+                                                                     void** object)
+{
+    if (!clsid || !iid || !object)
+        return fp::E_POINTER;
+    *object = nullptr;
+    if (*clsid != *fp::Guid::parse(kClassId))
+        return fp::CLASS_E_CLASSNOTAVAILABLE;
+    auto* factory = new Factory();
+    const fp::HResult hr = factory->QueryInterface(*iid, object);
+    factory->Release();
+    return hr;
+}
+
+__attribute__((visibility("default"))) fp::HResult DllCanUnloadNow()
+{
+    return liveObjects == 0 ? fp::S_OK : fp::S_FALSE;
+}
+
+}

@@ -1,0 +1,432 @@
+#include "host/web_disk.h"
+
+#include "platform/errors.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace fphost {
+
+namespace {
+
+bool isInside(const fs::path& root, const fs::path& candidate)
+{
+    auto r = root.begin();
+    auto c = candidate.begin();
+    for (; r != root.end(); ++r, ++c)
+        if (c == candidate.end() || *r != *c)
+            return false;
+    return true;
+}
+
+bool isHostTempName(const std::string& name)
+{
+    return name.rfind(kHostTempPrefix, 0) == 0;
+}
+
+// What an entry of a folder counts as once its link (if any) is judged.
+enum class EntryKind { Skipped, Folder, File };
+
+struct Entry {
+    EntryKind kind = EntryKind::Skipped;
+    fs::path realPath;
+};
+
+Entry judgeEntry(const fs::path& webRoot, const std::vector<fs::path>& chain,
+                 const fs::directory_entry& entry)
+{
+    std::error_code ec;
+    const auto linkStatus = entry.symlink_status(ec);
+    if (ec)
+        return {};
+    fs::path real = entry.path();
+    if (fs::is_symlink(linkStatus)) {
+        real = fs::canonical(entry.path(), ec);
+        if (ec || !isInside(webRoot, real))
+            return {};
+    }
+    const auto status = fs::status(real, ec);
+    if (ec)
+        return {};
+    if (fs::is_directory(status)) {
+        if (std::find(chain.begin(), chain.end(), real) != chain.end())
+            return {};
+        return {EntryKind::Folder, real};
+    }
+    if (fs::is_regular_file(status))
+        return {EntryKind::File, real};
+    return {};
+}
+
+std::string joinRelative(const std::string& parent, const std::string& name)
+{
+    return parent.empty() ? name : parent + "/" + name;
+}
+
+class DiskWebData {
+public:
+    DiskWebData(std::string url, fs::path root) : url(std::move(url)), root(std::move(root)) {}
+    const std::string url;
+    const fs::path root;
+};
+
+class DiskFile : public fp::WebFile {
+public:
+    DiskFile(std::string url, std::string name) : url_(std::move(url)), name_(std::move(name)) {}
+    std::string Name() const override { return name_; }
+    std::string Url() const override { return url_; }
+
+private:
+    std::string url_;
+    std::string name_;
+};
+
+class DiskFolder;
+
+std::shared_ptr<DiskFolder> makeFolder(std::shared_ptr<const DiskWebData> web,
+                                       std::string relative, std::vector<fs::path> chain);
+
+class DiskFolder : public fp::WebFolder, public std::enable_shared_from_this<DiskFolder> {
+public:
+    DiskFolder(std::shared_ptr<const DiskWebData> web, std::string relative,
+               std::vector<fs::path> chain)
+        : web_(std::move(web)), relative_(std::move(relative)), chain_(std::move(chain))
+    {
+    }
+
+    std::string Url() const override
+    {
+        return relative_.empty() ? web_->url : web_->url + "/" + relative_;
+    }
+    std::string Name() const override
+    {
+        return relative_.empty() ? web_->root.filename().string() : name();
+    }
+    std::shared_ptr<fp::WebFolders> Folders() const override;
+    std::shared_ptr<fp::WebFiles> Files() const override;
+
+    FolderListing listing() const { return listWebFolder(web_->root, chain_); }
+    const fs::path& realPath() const { return chain_.back(); }
+
+    std::shared_ptr<DiskFolder> child(const std::string& name) const
+    {
+        std::error_code ec;
+        fs::path real = realPath() / name;
+        if (fs::is_symlink(fs::symlink_status(real, ec)))
+            real = fs::canonical(real, ec);
+        auto chain = chain_;
+        chain.push_back(real);
+        return makeFolder(web_, joinRelative(relative_, name), std::move(chain));
+    }
+
+    std::shared_ptr<DiskFile> file(const std::string& name) const
+    {
+        return std::make_shared<DiskFile>(Url() + "/" + name, name);
+    }
+
+private:
+    std::string name() const
+    {
+        const auto slash = relative_.rfind('/');
+        return slash == std::string::npos ? relative_ : relative_.substr(slash + 1);
+    }
+
+    std::shared_ptr<const DiskWebData> web_;
+    std::string relative_;
+    std::vector<fs::path> chain_;
+};
+
+std::shared_ptr<DiskFolder> makeFolder(std::shared_ptr<const DiskWebData> web,
+                                       std::string relative, std::vector<fs::path> chain)
+{
+    return std::make_shared<DiskFolder>(std::move(web), std::move(relative), std::move(chain));
+}
+
+void checkEntryName(const std::string& name)
+{
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+        isHostTempName(name))
+        throw fp::HostError("\"" + name + "\" is not a valid folder name.");
+}
+
+class DiskFolders : public fp::WebFolders {
+public:
+    explicit DiskFolders(std::shared_ptr<const DiskFolder> folder) : folder_(std::move(folder)) {}
+
+    std::vector<std::shared_ptr<fp::WebFolder>> Items() const override
+    {
+        std::vector<std::shared_ptr<fp::WebFolder>> items;
+        for (const auto& name : folder_->listing().folders)
+            items.push_back(folder_->child(name));
+        return items;
+    }
+
+    std::shared_ptr<fp::WebFolder> Item(const std::string& name) const override
+    {
+        const auto names = folder_->listing().folders;
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            throw fp::HostError("The folder \"" + name + "\" is not in " + folder_->Url() + ".");
+        return folder_->child(name);
+    }
+
+    std::shared_ptr<fp::WebFolder> Add(const std::string& name) override
+    {
+        checkEntryName(name);
+        const auto listing = folder_->listing();
+        if (std::find(listing.folders.begin(), listing.folders.end(), name) != listing.folders.end())
+            return folder_->child(name);
+        std::error_code ec;
+        if (!fs::create_directory(folder_->realPath() / name, ec) || ec)
+            throw fp::HostError("The folder \"" + name + "\" cannot be created in " +
+                                folder_->Url() + (ec ? ": " + ec.message() : ": a file has that name") + ".");
+        return folder_->child(name);
+    }
+
+private:
+    std::shared_ptr<const DiskFolder> folder_;
+};
+
+class DiskFiles : public fp::WebFiles {
+public:
+    explicit DiskFiles(std::shared_ptr<const DiskFolder> folder) : folder_(std::move(folder)) {}
+
+    std::vector<std::shared_ptr<fp::WebFile>> Items() const override
+    {
+        std::vector<std::shared_ptr<fp::WebFile>> items;
+        for (const auto& name : folder_->listing().files)
+            items.push_back(folder_->file(name));
+        return items;
+    }
+
+    std::shared_ptr<fp::WebFile> Add(const std::string& localPath, bool overwrite) override
+    {
+        const fs::path source(localPath);
+        std::error_code ec;
+        if (!fs::is_regular_file(source, ec))
+            throw fp::HostError("The file " + localPath + " does not exist.");
+        const std::string name = source.filename().string();
+        const fs::path target = folder_->realPath() / name;
+        const auto targetStatus = fs::symlink_status(target, ec);
+        if (fs::exists(targetStatus)) {
+            if (fs::is_directory(targetStatus))
+                throw fp::HostError("A folder named \"" + name + "\" is already in " + folder_->Url() + ".");
+            if (!overwrite)
+                throw fp::HostError("A file named \"" + name + "\" is already in " + folder_->Url() + ".");
+        }
+        copyFileAtomic(source, target);
+        return folder_->file(name);
+    }
+
+private:
+    std::shared_ptr<const DiskFolder> folder_;
+};
+
+std::shared_ptr<fp::WebFolders> DiskFolder::Folders() const
+{
+    return std::make_shared<DiskFolders>(shared_from_this());
+}
+
+std::shared_ptr<fp::WebFiles> DiskFolder::Files() const
+{
+    return std::make_shared<DiskFiles>(shared_from_this());
+}
+
+} // namespace
+
+class DiskWeb : public fp::Web {
+public:
+    explicit DiskWeb(std::shared_ptr<const DiskWebData> data) : data_(std::move(data)) {}
+    std::string Url() const override { return data_->url; }
+    std::shared_ptr<fp::WebFolder> RootFolder() const override
+    {
+        std::error_code ec;
+        if (!fs::is_directory(data_->root, ec))
+            throw fp::HostError("The web folder " + data_->root.string() + " is no longer there.");
+        return makeFolder(data_, "", {data_->root});
+    }
+
+    const fs::path& folder() const { return data_->root; }
+
+private:
+    std::shared_ptr<const DiskWebData> data_;
+};
+
+namespace {
+
+// Closes a file descriptor and removes the temporary file unless released.
+class TempFile {
+public:
+    explicit TempFile(const fs::path& folder)
+        : path_((folder / (std::string(kHostTempPrefix) + "XXXXXX")).string())
+    {
+        fd_ = ::mkstemp(path_.data());
+        if (fd_ < 0)
+            throw fp::HostError("Cannot write into " + folder.string() + ": " + std::strerror(errno) + ".");
+    }
+    ~TempFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        if (!released_)
+            ::unlink(path_.c_str());
+    }
+    int fd() const { return fd_; }
+    const std::string& path() const { return path_; }
+    void closeFd()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0)
+            throw fp::HostError("Cannot write " + path_ + ": " + std::strerror(errno) + ".");
+    }
+    void release() { released_ = true; }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    bool released_ = false;
+};
+
+void writeAll(int fd, const char* data, std::size_t size, const std::string& what)
+{
+    while (size > 0) {
+        const auto written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            throw fp::HostError("Cannot write " + what + ": " + std::strerror(errno) + ".");
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+}
+
+} // namespace
+
+std::string diskWebUrl(const fs::path& folder)
+{
+    return "file://" + folder.string();
+}
+
+FolderListing listWebFolder(const fs::path& webRoot, const std::vector<fs::path>& chain)
+{
+    std::error_code ec;
+    fs::directory_iterator it(chain.back(), ec);
+    if (ec)
+        throw fp::HostError("The folder " + chain.back().string() + " cannot be read: " + ec.message() + ".");
+    FolderListing listing;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (isHostTempName(name))
+            continue;
+        switch (judgeEntry(webRoot, chain, *it).kind) {
+        case EntryKind::Folder: listing.folders.push_back(name); break;
+        case EntryKind::File: listing.files.push_back(name); break;
+        case EntryKind::Skipped: break;
+        }
+    }
+    if (ec)
+        throw fp::HostError("The folder " + chain.back().string() + " cannot be read: " + ec.message() + ".");
+    std::sort(listing.folders.begin(), listing.folders.end());
+    std::sort(listing.files.begin(), listing.files.end());
+    return listing;
+}
+
+std::shared_ptr<fp::Web> openDiskWeb(const std::string& folder)
+{
+    const fs::path given(folder);
+    if (!given.is_absolute())
+        throw fp::HostError("The web folder must be given as an absolute path: " + folder);
+    std::error_code ec;
+    const fs::path root = fs::canonical(given, ec);
+    if (ec || !fs::is_directory(root, ec))
+        throw fp::HostError("The folder " + folder + " does not exist.");
+    fs::directory_iterator probe(root, ec);
+    if (ec)
+        throw fp::HostError("The folder " + folder + " cannot be read: " + ec.message() + ".");
+    return std::make_shared<DiskWeb>(std::make_shared<DiskWebData>(diskWebUrl(root), root));
+}
+
+std::optional<fs::path> diskWebFolder(const fp::Web& web)
+{
+    if (auto disk = dynamic_cast<const DiskWeb*>(&web))
+        return disk->folder();
+    return std::nullopt;
+}
+
+fs::path pageFile(const fs::path& webFolder, const std::string& relative)
+{
+    const fs::path given(relative);
+    if (relative.empty() || given.is_absolute())
+        throw fp::HostError("A page is named by its path below the web's folder, not \"" + relative + "\".");
+    for (const auto& part : given)
+        if (part == "..")
+            throw fp::HostError("The page " + relative + " is not inside the web.");
+    std::error_code ec;
+    const fs::path real = fs::canonical(webFolder / given, ec);
+    if (ec)
+        throw fp::HostError("The page " + relative + " does not exist.");
+    if (!isInside(webFolder, real))
+        throw fp::HostError("The page " + relative + " is not inside the web.");
+    if (!fs::is_regular_file(real, ec))
+        throw fp::HostError("The page " + relative + " is not a file.");
+    return real;
+}
+
+void writeFileAtomic(const fs::path& target, std::string_view bytes)
+{
+    TempFile temp(target.parent_path());
+    writeAll(temp.fd(), bytes.data(), bytes.size(), target.string());
+    struct stat info {};
+    if (::stat(target.c_str(), &info) == 0)
+        ::fchmod(temp.fd(), info.st_mode & 0777);
+    else
+        ::fchmod(temp.fd(), 0644);
+    if (::fsync(temp.fd()) != 0)
+        throw fp::HostError("Cannot write " + target.string() + ": " + std::strerror(errno) + ".");
+    temp.closeFd();
+    if (::rename(temp.path().c_str(), target.c_str()) != 0)
+        throw fp::HostError("Cannot write " + target.string() + ": " + std::strerror(errno) + ".");
+    temp.release();
+}
+
+void copyFileAtomic(const fs::path& source, const fs::path& target)
+{
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        throw fp::HostError("Cannot read " + source.string() + ": " + std::strerror(errno) + ".");
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closeIn{in};
+    TempFile temp(target.parent_path());
+    char buffer[64 * 1024];
+    for (;;) {
+        const auto got = ::read(in, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw fp::HostError("Cannot read " + source.string() + ": " + std::strerror(errno) + ".");
+        }
+        if (got == 0)
+            break;
+        writeAll(temp.fd(), buffer, static_cast<std::size_t>(got), target.string());
+    }
+    struct stat info {};
+    if (::fstat(in, &info) == 0)
+        ::fchmod(temp.fd(), info.st_mode & 0777);
+    if (::fsync(temp.fd()) != 0)
+        throw fp::HostError("Cannot write " + target.string() + ": " + std::strerror(errno) + ".");
+    temp.closeFd();
+    if (::rename(temp.path().c_str(), target.c_str()) != 0)
+        throw fp::HostError("Cannot write " + target.string() + ": " + std::strerror(errno) + ".");
+    temp.release();
+}
+
+} // namespace fphost

@@ -1,0 +1,54 @@
+#pragma once
+// Webs on disk: a folder opened as a web. Every listing is read from the disk at each call.
+//
+// Listing order: in each folder the subfolders come first, then the files, each group in
+// byte-wise order of the names (so "B.htm" before "a.htm"). Hidden entries (dotfiles) are
+// listed; the host's own temporary files are not. A symbolic link is followed only when it
+// leads to an entry inside the web and, for a folder, not back into one of the folders it
+// is listed under.
+#include "platform/objectmodel.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <string>
+#include <vector>
+
+namespace fphost {
+
+// Names of the host's temporary files start with this.
+inline constexpr const char* kHostTempPrefix = ".fphost-tmp-";
+
+// "file://" followed by the absolute folder path.
+std::string diskWebUrl(const std::filesystem::path& folder);
+
+struct FolderListing {
+    std::vector<std::string> folders;
+    std::vector<std::string> files;
+};
+
+// Lists `folder`, one of the real folders on the logical path `chain` (the canonical paths
+// from the web's root down to and including `folder`). Raises fp::HostError when the folder
+// cannot be read.
+FolderListing listWebFolder(const std::filesystem::path& webRoot,
+                            const std::vector<std::filesystem::path>& chain);
+
+// Opens an existing folder as a web; raises fp::HostError when it is missing, not a folder
+// or unreadable.
+std::shared_ptr<fp::Web> openDiskWeb(const std::string& folder);
+
+// The folder of a web on disk; nullopt for a web that is not on disk.
+std::optional<std::filesystem::path> diskWebFolder(const fp::Web& web);
+
+// The file of the page at `relative` ("news/today.htm") below the web's folder. Raises
+// fp::HostError for a path that is empty, absolute, climbs out of the web (also through a
+// symbolic link), or names no regular file.
+std::filesystem::path pageFile(const std::filesystem::path& webFolder, const std::string& relative);
+
+// Copies `source` to `target` through a temporary file beside the target and a rename.
+void copyFileAtomic(const std::filesystem::path& source, const std::filesystem::path& target);
+// Writes `bytes` to `target` the same way.
+void writeFileAtomic(const std::filesystem::path& target, std::string_view bytes);
+
+} // namespace fphost

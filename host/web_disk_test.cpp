@@ -1,0 +1,185 @@
+#include "host/web_disk.h"
+
+#include "platform/errors.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace fphost {
+namespace {
+
+class DiskWebTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        base_ = fs::temp_directory_path() / ("fphost-web-" + std::to_string(::getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(base_);
+        root_ = base_ / "shop";
+        fs::create_directories(root_);
+    }
+    void TearDown() override { fs::remove_all(base_); }
+
+    void write(const fs::path& relative, const std::string& text)
+    {
+        fs::create_directories((root_ / relative).parent_path());
+        std::ofstream(root_ / relative, std::ios::binary) << text;
+    }
+    static std::string read(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::shared_ptr<fp::Web> web() { return openDiskWeb(root_.string()); }
+
+    static std::vector<std::string> names(const fp::WebFolder& folder)
+    {
+        std::vector<std::string> all;
+        for (auto& sub : folder.Folders()->Items())
+            all.push_back(sub->Name() + "/");
+        for (auto& file : folder.Files()->Items())
+            all.push_back(file->Name());
+        return all;
+    }
+
+    fs::path base_;
+    fs::path root_;
+};
+
+TEST_F(DiskWebTest, UrlsAreTheFolderPathBehindFileScheme)
+{
+    write("images/logo.gif", "GIF");
+    auto w = web();
+    EXPECT_EQ(w->Url(), "file://" + root_.string());
+    auto root = w->RootFolder();
+    EXPECT_EQ(root->Url(), w->Url());
+    auto images = root->Folders()->Item("images");
+    EXPECT_EQ(images->Url(), w->Url() + "/images");
+    EXPECT_EQ(images->Name(), "images");
+    auto logo = images->Files()->Items().at(0);
+    EXPECT_EQ(logo->Url(), w->Url() + "/images/logo.gif");
+    EXPECT_EQ(logo->Name(), "logo.gif");
+}
+
+TEST_F(DiskWebTest, FoldersThenFilesEachInByteOrderWithDotfilesAndWithoutHostTempFiles)
+{
+    for (const char* file : {"b.htm", "A.htm", "a.htm", ".hidden", "_z.htm", ".fphost-tmp-abc123"})
+        write(file, "x");
+    for (const char* folder : {"zeta", "Alpha", ".git"})
+        fs::create_directories(root_ / folder);
+    EXPECT_EQ(names(*web()->RootFolder()),
+              (std::vector<std::string>{".git/", "Alpha/", "zeta/", ".hidden", "A.htm", "_z.htm", "a.htm", "b.htm"}));
+}
+
+TEST_F(DiskWebTest, ListingsAreReadAfreshAtEachCall)
+{
+    auto files = web()->RootFolder()->Files();
+    EXPECT_TRUE(files->Items().empty());
+    write("new.htm", "x");
+    ASSERT_EQ(files->Items().size(), 1u);
+    EXPECT_EQ(files->Items()[0]->Name(), "new.htm");
+}
+
+TEST_F(DiskWebTest, LinksOutOfTheWebOrIntoALoopAreNotFollowed)
+{
+    fs::create_directories(base_ / "outside");
+    std::ofstream(base_ / "outside" / "secret.txt") << "x";
+    write("a/page.htm", "x");
+    write("real.htm", "x");
+    fs::create_directory_symlink(base_ / "outside", root_ / "out");
+    fs::create_symlink(base_ / "outside" / "secret.txt", root_ / "secret.txt");
+    fs::create_directory_symlink(root_, root_ / "a" / "up");
+    fs::create_directory_symlink(root_ / "a", root_ / "b");
+    fs::create_symlink(root_ / "real.htm", root_ / "alias.htm");
+    fs::create_symlink(root_ / "gone.htm", root_ / "broken.htm");
+    auto root = web()->RootFolder();
+    EXPECT_EQ(names(*root), (std::vector<std::string>{"a/", "b/", "alias.htm", "real.htm"}));
+    EXPECT_EQ(names(*root->Folders()->Item("a")), (std::vector<std::string>{"page.htm"}));
+    EXPECT_EQ(names(*root->Folders()->Item("b")), (std::vector<std::string>{"page.htm"}));
+}
+
+TEST_F(DiskWebTest, AMissingSubfolderOrWebFails)
+{
+    EXPECT_THROW(web()->RootFolder()->Folders()->Item("images"), fp::HostError);
+    EXPECT_THROW(openDiskWeb((base_ / "nothing").string()), fp::HostError);
+    EXPECT_THROW(openDiskWeb("relative/folder"), fp::HostError);
+    write("file.htm", "x");
+    EXPECT_THROW(openDiskWeb((root_ / "file.htm").string()), fp::HostError);
+}
+
+TEST_F(DiskWebTest, FilesAddCopiesUnderTheFilesOwnName)
+{
+    fs::create_directories(root_ / "images");
+    std::ofstream(base_ / "logo.gif", std::ios::binary) << "new";
+    auto files = web()->RootFolder()->Folders()->Item("images")->Files();
+
+    auto added = files->Add((base_ / "logo.gif").string(), false);
+    EXPECT_EQ(added->Name(), "logo.gif");
+    EXPECT_EQ(read(root_ / "images" / "logo.gif"), "new");
+
+    struct Case {
+        const char* what;
+        std::string source;
+        bool overwrite;
+        bool fails;
+        std::string after;
+    };
+    std::ofstream(base_ / "other" , std::ios::binary) << "x";
+    const Case cases[] = {
+        {"existing name without overwrite", (base_ / "logo.gif").string(), false, true, "new"},
+        {"missing source", (base_ / "none.gif").string(), true, true, "new"},
+        {"source is a folder", root_.string(), true, true, "new"},
+    };
+    for (const auto& c : cases) {
+        if (c.fails) {
+            EXPECT_THROW(files->Add(c.source, c.overwrite), fp::HostError) << c.what;
+        }
+        EXPECT_EQ(read(root_ / "images" / "logo.gif"), c.after) << c.what;
+    }
+    std::ofstream(base_ / "logo.gif", std::ios::binary) << "newer";
+    files->Add((base_ / "logo.gif").string(), true);
+    EXPECT_EQ(read(root_ / "images" / "logo.gif"), "newer");
+    EXPECT_EQ(names(*web()->RootFolder()->Folders()->Item("images")), (std::vector<std::string>{"logo.gif"}));
+}
+
+TEST_F(DiskWebTest, FoldersAddMakesOrGivesTheSubfolder)
+{
+    auto folders = web()->RootFolder()->Folders();
+    EXPECT_EQ(folders->Add("images")->Url(), web()->Url() + "/images");
+    EXPECT_TRUE(fs::is_directory(root_ / "images"));
+    EXPECT_EQ(folders->Add("images")->Name(), "images");
+    write("page.htm", "x");
+    for (const char* bad : {"page.htm", "", "..", "a/b"})
+        EXPECT_THROW(folders->Add(bad), fp::HostError) << bad;
+}
+
+TEST_F(DiskWebTest, PageFilesStayInsideTheWeb)
+{
+    write("news/today.htm", "x");
+    fs::create_directories(base_ / "outside");
+    std::ofstream(base_ / "outside" / "x.htm") << "x";
+    fs::create_symlink(base_ / "outside" / "x.htm", root_ / "link.htm");
+    EXPECT_EQ(pageFile(root_, "news/today.htm"), root_ / "news" / "today.htm");
+    for (const char* bad : {"", "/etc/passwd", "../outside/x.htm", "news", "missing.htm", "link.htm"})
+        EXPECT_THROW(pageFile(root_, bad), fp::HostError) << bad;
+}
+
+TEST_F(DiskWebTest, AtomicWritesLeaveNoTemporaryFile)
+{
+    writeFileAtomic(root_ / "page.htm", "one");
+    writeFileAtomic(root_ / "page.htm", "two");
+    EXPECT_EQ(read(root_ / "page.htm"), "two");
+    std::size_t entries = 0;
+    for ([[maybe_unused]] auto& entry : fs::directory_iterator(root_))
+        ++entries;
+    EXPECT_EQ(entries, 1u);
+}
+
+} // namespace
+} // namespace fphost
