@@ -102,8 +102,10 @@ TEST_F(RegistryTest, DeleteKeyRemovesItAndEverythingBelowButNoLookAlikes)
         EXPECT_FALSE(registry.keyExists(key)) << key;
         EXPECT_EQ(registry.getString(key, "v"), std::nullopt) << key;
     }
-    for (const auto& key : kept)
+    for (const auto& key : kept) {
+        EXPECT_TRUE(registry.keyExists(key)) << key;
         EXPECT_EQ(registry.getString(key, "v"), key) << key;
+    }
 }
 
 TEST_F(RegistryTest, DeleteKeyWithWildcardCharactersTakesOnlyItsOwnSubtree)
