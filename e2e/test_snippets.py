@@ -149,9 +149,9 @@ class ViewCartTest(StoreWebCase, unittest.TestCase):
             ("image alone", {"Text2": "images/cart.gif", "Text3": "", "Text4": ""},
              ' onmouseout= "{N}.src=\'images/cart.gif\';"'),
         ]
-        for what, fields, scripts in cases:
+        for number, (what, fields, scripts) in enumerate(cases):
             with self.subTest(what):
-                self.open_web(self.web)
+                url = self.open_web(self.make_web(f"shop{number}"))
                 self.open_dialog(VIEW_CART)
                 self.tick("frmViewCart")
                 self.type_into("frmViewCart", Text1="ignored in the image form", **fields)
@@ -164,10 +164,9 @@ class ViewCartTest(StoreWebCase, unittest.TestCase):
                                  + scripts.replace("{N}", name) + ">\r\n"
                                  f'<img src="images/cart.gif" name="{name}" border="0">\r\n</a>\r\n')
                 self.assertFalse(self.form_exists("frmViewCart"))
-                self.assertEqual([self.setting(self.url, k) for k in VIEW_CART_KEYS],
+                self.assertEqual([self.setting(url, k) for k in VIEW_CART_KEYS],
                                  [fields.get("Text2", ""), fields.get("Text3", ""),
                                   fields.get("Text4", ""), "1"])
-                self.host.ok("page.close")  # unsaved: the next case starts from the file
 
     def test_image_required_when_use_image_is_ticked(self):
         self.open_dialog(VIEW_CART)
@@ -253,7 +252,7 @@ class ViewCartTest(StoreWebCase, unittest.TestCase):
     def test_help_opens_the_dialog_page(self):
         self.open_dialog(VIEW_CART)
         reply = self.click("frmViewCart", "Command6")
-        page = os.path.join(os.path.dirname(TOLVARIFP), "help", "ViewCart QuickHelp.htm")
+        page = os.path.join(os.path.dirname(os.path.abspath(TOLVARIFP)), "help", "ViewCart QuickHelp.htm")
         self.assertEqual([e["address"] for e in events_of(reply, "open-address")], [page])
         self.assertTrue(os.path.isfile(page))
         self.assertTrue(self.controls("frmViewCart")[1]["visible"])
@@ -370,7 +369,7 @@ class AddToCartTest(StoreWebCase, unittest.TestCase):
 
     def test_help_and_browse(self):
         reply = self.click("frmAddToCart", "Command6")
-        page = os.path.join(os.path.dirname(TOLVARIFP), "help", "AddtoCart QuickHelp.htm")
+        page = os.path.join(os.path.dirname(os.path.abspath(TOLVARIFP)), "help", "AddtoCart QuickHelp.htm")
         self.assertEqual([e["address"] for e in events_of(reply, "open-address")], [page])
         self.assertTrue(os.path.isfile(page))
         self.click("frmAddToCart", "Command3")

@@ -1,0 +1,182 @@
+"""fphost's webs and pages through the automation protocol: listing order, server webs on
+loopback, page editing and saving, and the refusal of bad input."""
+import functools
+import http.server
+import os
+import threading
+import unittest
+
+from fphost_driver import Host, Profile, events_of
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as out:
+        out.write(data)
+
+
+def read(path):
+    with open(path, "rb") as source:
+        return source.read()
+
+
+class WebsAndPages(unittest.TestCase):
+    def setUp(self):
+        self.profile = Profile()
+        self.web = os.path.join(self.profile.root, "web")
+        for name in ("index.htm", "B.htm", "a.htm", ".htaccess", "images/logo.gif", "images/Top.gif",
+                     "news/old/1998.htm", "news/today.htm", "Zeta/z.htm"):
+            write(os.path.join(self.web, name), b"<p>" + name.encode() + b"</p>")
+        self.host = Host(self.profile)
+
+    def tearDown(self):
+        self.host.quit()
+        self.profile.cleanup()
+
+    def test_folders_come_before_files_each_in_byte_order(self):
+        os.makedirs(os.path.join(self.profile.root, "outside"))
+        os.symlink(os.path.join(self.profile.root, "outside"), os.path.join(self.web, "out"))
+        os.symlink(self.web, os.path.join(self.web, "news", "loop"))
+        self.host.ok("web.open", path=self.web)
+        self.assertEqual(self.host.ok("web.files")["files"], [
+            {"path": "Zeta", "folder": True}, {"path": "Zeta/z.htm", "folder": False},
+            {"path": "images", "folder": True},
+            {"path": "images/Top.gif", "folder": False}, {"path": "images/logo.gif", "folder": False},
+            {"path": "news", "folder": True},
+            {"path": "news/old", "folder": True}, {"path": "news/old/1998.htm", "folder": False},
+            {"path": "news/today.htm", "folder": False},
+            {"path": ".htaccess", "folder": False}, {"path": "B.htm", "folder": False},
+            {"path": "a.htm", "folder": False}, {"path": "index.htm", "folder": False},
+        ])
+
+    def test_the_listing_is_read_from_disk_at_each_request(self):
+        self.host.ok("web.open", url="file://" + self.web)
+        before = len(self.host.ok("web.files")["files"])
+        write(os.path.join(self.web, "later.htm"), b"x")
+        self.assertEqual(len(self.host.ok("web.files")["files"]), before + 1)
+
+    def test_a_page_is_edited_and_saved_atomically(self):
+        self.host.ok("web.open", path=self.web)
+        reply = self.host.ok("page.open", path="news/today.htm")
+        self.assertEqual(reply["encoding"], "utf-8")
+        self.assertEqual(self.host.ok("host")["activePage"], "news/today.htm")
+        self.host.ok("page.select", start=3, end=3)
+        self.host.ok("bars.click", bar="", path=["&Edit", "&Undo"])
+        self.host.ok("page.save")
+        self.assertEqual(read(os.path.join(self.web, "news/today.htm")), b"<p>news/today.htm</p>")
+        self.assertEqual(sorted(os.listdir(os.path.join(self.web, "news"))), ["old", "today.htm"])
+
+    def test_closing_a_changed_page_asks_and_the_default_answer_saves(self):
+        self.host.ok("web.open", path=self.web)
+        page = os.path.join(self.web, "a.htm")
+        self.host.ok("page.open", path="a.htm")
+        self.assertEqual(events_of(self.host.ok("page.close"), "msgbox"), [], "an unchanged page closes quietly")
+        self.host.ok("page.open", path="a.htm")
+        self.host.ok("page.select", start=0, end=3)
+        self.host.ok("bars.click", bar="", path=["&Edit", "Cu&t"])
+        reply = self.host.ok("page.close")
+        [box] = events_of(reply, "msgbox")
+        self.assertEqual((box["buttons"], box["icon"], box["text"]),
+                         ("yesnocancel", "exclamation", "Save changes to a.htm?"))
+        self.assertEqual(read(page), b"a.htm</p>")
+        self.assertIsNone(self.host.ok("host")["activePage"])
+
+    def test_a_page_that_is_not_utf8_opens_as_windows_1252_and_saves_back_alike(self):
+        write(os.path.join(self.web, "old.htm"), b"<p>Caf\xe9 \x80 5</p>\r\n")
+        self.host.ok("web.open", path=self.web)
+        self.assertEqual(self.host.ok("page.open", path="old.htm")["encoding"], "windows-1252")
+        self.assertEqual(self.host.ok("page.text")["text"], "<p>Caf\u00e9 \u20ac 5</p>\r\n")
+        self.host.ok("page.select", start=0, end=3)
+        self.host.ok("bars.click", bar="", path=["&Edit", "Cu&t"])
+        self.host.ok("page.save")
+        self.assertEqual(read(os.path.join(self.web, "old.htm")), b"Caf\xe9 \x80 5</p>\r\n")
+
+    def test_bad_webs_and_pages_are_refused_and_the_host_goes_on(self):
+        missing = os.path.join(self.profile.root, "missing")
+        cases = [
+            ("missing folder", "web.open", dict(path=missing)),
+            ("relative folder", "web.open", dict(path="web")),
+            ("a file, not a folder", "web.open", dict(path=os.path.join(self.web, "a.htm"))),
+            ("no server there", "web.open", dict(url="http://127.0.0.1:9/")),
+            ("unknown scheme", "web.open", dict(url="ftp://127.0.0.1/")),
+            ("page with no web", "page.open", dict(path="a.htm")),
+        ]
+        for what, cmd, args in cases:
+            with self.subTest(what):
+                reply = self.host.send(cmd, **args)
+                self.assertFalse(reply["ok"])
+                self.assertTrue(reply["error"])
+        self.host.ok("web.open", path=self.web)
+        write(os.path.join(self.profile.root, "secret.htm"), b"x")
+        for what, args in [("missing page", dict(path="none.htm")), ("climbs out", dict(path="../secret.htm")),
+                           ("absolute", dict(path=os.path.join(self.profile.root, "secret.htm"))),
+                           ("a folder", dict(path="news"))]:
+            with self.subTest(what):
+                self.assertFalse(self.host.send("page.open", **args)["ok"])
+        self.assertIsNone(self.host.ok("host")["activePage"])
+        self.host.ok("page.open", path="a.htm")
+        for what, args in [("past the end", dict(start=0, end=999)), ("negative", dict(start=-1, end=0)),
+                           ("text not there", dict(after="nowhere"))]:
+            with self.subTest(what):
+                self.assertFalse(self.host.send("page.select", **args)["ok"])
+        self.assertFalse(self.host.send("page.view", mode="split")["ok"])
+        self.assertEqual(self.host.ok("host")["activeWeb"], "file://" + self.web)
+
+    def test_bad_requests_get_a_clear_error_and_the_host_goes_on(self):
+        for line in ["not json", "[1, 2]", '{"no": "cmd"}', '{"cmd": 5}', '{"cmd": "no.such"}',
+                     '{"cmd": "web.open"}', '{"cmd": "page.select", "start": "x", "end": 1}',
+                     '{"cmd": "form.get", "form": "frmNothing"}', '{"cmd": "bars.click", "bar": "Nope", "path": ["x"]}',
+                     '{"cmd": "bars.click", "bar": "", "path": ["&File"]}', '{"cmd": "addin.connect", "progId": "X.Y"}']:
+            with self.subTest(line):
+                reply = self.host.send_raw(line)
+                self.assertEqual((reply["ok"], reply["events"]), (False, []))
+                self.assertIsInstance(reply["error"], str)
+                self.assertTrue(reply["error"])
+        self.assertEqual(self.host.ok("host")["version"], "6.0")
+
+
+class ServerWeb(unittest.TestCase):
+    def setUp(self):
+        self.profile = Profile()
+        self.served = os.path.join(self.profile.root, "served")
+        for name in ("index.htm", "my page.htm", "images/logo.gif"):
+            write(os.path.join(self.served, name), b"x")
+        handler = functools.partial(QuietHandler, directory=self.served)
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        self.url = f"http://127.0.0.1:{self.server.server_address[1]}"
+        self.host = Host(self.profile)
+
+    def tearDown(self):
+        self.host.quit()
+        self.server.shutdown()
+        self.server.server_close()
+        self.profile.cleanup()
+
+    def test_a_server_web_lists_its_index_pages(self):
+        self.assertEqual(self.host.ok("web.open", url=self.url + "/")["url"], self.url)
+        self.assertEqual(self.host.ok("web.files")["files"], [
+            {"path": "images", "folder": True}, {"path": "images/logo.gif", "folder": False},
+            {"path": "index.htm", "folder": False}, {"path": "my page.htm", "folder": False}])
+        self.assertFalse(self.host.send("page.open", path="index.htm")["ok"])
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+    def send_head(self):
+        # Always the listing, never index.htm in its place.
+        path = self.translate_path(self.path)
+        if os.path.isdir(path):
+            if not self.path.endswith("/"):
+                self.send_response(301)
+                self.send_header("Location", self.path + "/")
+                self.end_headers()
+                return None
+            return self.list_directory(path)
+        return super().send_head()
+
+
+if __name__ == "__main__":
+    unittest.main()
