@@ -40,7 +40,7 @@ public:
     {
         if (pos_ >= text_.size())
             return false;
-        const auto end = text_.find_first_of("\r\n", pos_);
+        const auto end = lineEnd(pos_);
         if (end == std::string_view::npos) {
             line = text_.substr(pos_);
             pos_ = text_.size();
@@ -54,6 +54,15 @@ public:
     }
 
 private:
+    // A plain scan: find_first_of tests every character against the set with a call.
+    std::size_t lineEnd(std::size_t from) const
+    {
+        for (std::size_t i = from; i < text_.size(); ++i)
+            if (text_[i] == '\r' || text_[i] == '\n')
+                return i;
+        return std::string_view::npos;
+    }
+
     std::string_view text_;
     std::size_t pos_ = 0;
 };

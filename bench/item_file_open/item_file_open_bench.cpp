@@ -153,7 +153,7 @@ int measureAll(const std::filesystem::path& folder, const std::string& self)
 {
     std::filesystem::create_directories(folder);
     std::printf("%10s %10s %10s %11s %9s %10s %12s %9s\n", "products", "file MB", "open s",
-                "per 1k ms", "cut s", "peak MB", "peak/file", "page ns");
+                "ms per 1k", "cut s", "peak MB", "peak/file", "page ns");
     for (const auto products : kSizes) {
         const auto itemFile = writeItemFile(folder, products);
         const auto scratch = (folder / "temp.txt").string();

@@ -1,0 +1,87 @@
+"""Opening the Add To Cart dialog in the real host on item files of 10,000 to 1,000,000
+products: the time of the command (open-web check, Form_Load, showing), the host's peak
+memory, one paging click, and `cut -f1` on the same file beside it. One host per size.
+
+    FPHOST=build/bin/fphost TOLVARIFP=build/lib/tolvarifp/TolvariFP.so \
+        python3 bench/addtocart_open/addtocart_open_bench.py
+"""
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "e2e"))
+from fphost_driver import TOLVARIFP, Host, Profile  # noqa: E402
+
+SIZES = (10_000, 100_000, 1_000_000)
+RUNS = 3
+MENU = ["&Tolvari E-Commerce", "&Add To Cart"]
+
+
+def write_item_file(path, products):
+    with open(path, "wb") as f:
+        f.write(b"Code\tName\tPrice\tCategory\r\n")
+        f.writelines(b"SKU-%07d\tBlue cotton shirt %07d\t%d.%02d\tClothing\r\n"
+                     % (i, i, 5 + i % 95, i % 100) for i in range(products))
+
+
+def peak_mib(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) / 1024
+    return float("nan")
+
+
+def timed(host, cmd, **args):
+    start = time.perf_counter()
+    reply = host.ok(cmd, **args)
+    return time.perf_counter() - start, reply
+
+
+def open_once(profile, web, products):
+    """Times one opening in a fresh host; gives (open s, page s, peak MiB, base MiB)."""
+    with Host(profile, TOLVARI_STORE_BASE="http://127.0.0.1:9") as host:
+        host.ok("web.open", path=web)
+        base = peak_mib(host.proc.pid)
+        seconds, reply = timed(host, "bars.click", bar="", path=MENU)
+        if any(e.get("type") == "msgbox" for e in reply["events"]):
+            raise RuntimeError(f"unexpected message: {reply['events']}")
+        page_seconds, _ = timed(host, "form.click", form="frmAddToCart", control="Command2")
+        return seconds, page_seconds, peak_mib(host.proc.pid), base
+
+
+def cut_seconds(path):
+    best = float("inf")
+    for _ in range(RUNS):
+        start = time.perf_counter()
+        subprocess.run(["cut", "-f1", path], stdout=subprocess.DEVNULL, check=True)
+        best = min(best, time.perf_counter() - start)
+    return best
+
+
+def main():
+    profile = Profile()
+    try:
+        profile.register(TOLVARIFP)
+        print(f"{'products':>10} {'file MB':>8} {'open s':>8} {'cut s':>7} {'+30 s':>7}"
+              f" {'peak MiB':>9} {'before':>7} {'growth/file':>12}")
+        for products in SIZES:
+            item_file = os.path.join(profile.root, f"items-{products}.txt")
+            write_item_file(item_file, products)
+            web = os.path.join(profile.root, f"web-{products}")
+            os.makedirs(web)
+            with open(os.path.join(web, "TolvariPropertiesFP.tvx"), "wb") as f:
+                f.write(f"bench\r\n\r\n{item_file}\r\nTab\r\n".encode())
+            runs = [open_once(profile, web, products) for _ in range(RUNS)]
+            seconds, page_seconds, peak, base = min(runs)
+            file_mib = os.path.getsize(item_file) / 2**20
+            print(f"{products:>10} {os.path.getsize(item_file) / 1e6:>8.1f} {seconds:>8.3f}"
+                  f" {cut_seconds(item_file):>7.3f} {page_seconds:>7.4f} {peak:>9.1f} {base:>7.1f}"
+                  f" {(peak - base) / file_mib:>12.2f}")
+    finally:
+        profile.cleanup()
+
+
+if __name__ == "__main__":
+    main()
