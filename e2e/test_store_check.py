@@ -277,12 +277,17 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
 class ServerWeb(StoreHostMixin, unittest.TestCase):
     def setUp(self):
         super().setUp()
+        # no index page, so the server answers the folder with its directory listing
+        self.web = os.path.join(self.profile.root, "served")
+        os.makedirs(self.web)
+        with open(os.path.join(self.web, "home.htm"), "w") as page:
+            page.write("<html><body>Shop</body></html>\n")
         handler = functools.partial(_Handler, directory=self.profile.root)
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
         self.addCleanup(self.server.server_close)
         self.addCleanup(self.server.shutdown)
-        self.address = "http://127.0.0.1:%d/shop" % self.server.server_address[1]
+        self.address = "http://127.0.0.1:%d/served" % self.server.server_address[1]
 
     def test_the_check_fetches_the_file_from_the_server(self):
         data = properties_bytes("10442", scramble("pw"), "", "Semicolon")
@@ -309,6 +314,7 @@ class NewWeb(StoreHostMixin, unittest.TestCase):
     def test_a_new_web_blanks_its_section_and_clears_the_account(self):
         self.put_web_file(properties_bytes("10442", scramble("pw"), "", "Tab"))
         self.open_web()
+        self.click(VIEW_CART)
         self.assertTrue(self.log_in_address().endswith("nccust=10442&password=pw"))
         fresh = os.path.join(self.profile.root, "fresh")
         reply = self.host.ok("web.new", path=fresh)

@@ -73,6 +73,11 @@ class SetupDialog(StoreHostMixin, unittest.TestCase):
         if option:
             self.host.ok("form.set", form="frmSetup", control=option, value=True)
 
+    def section_without_password(self):
+        values = self.section(self.url)
+        values.pop("strPassword", None)
+        return values
+
     def update(self):
         return self.host.ok("form.click", form="frmSetup", control="Command9")
 
@@ -164,7 +169,7 @@ class SetupDialog(StoreHostMixin, unittest.TestCase):
     def test_values_the_file_cannot_hold_are_refused_and_nothing_is_written(self):
         self.save(Text1="10442", Text2="pw", Check1=1, Text4="C:\\items.txt")
         before_file = self.web_file_bytes()
-        before_settings = self.section(self.url)
+        before_settings = self.section_without_password()
         cases = [
             ("merchant id outside Windows-1252", dict(Text1="\u5546\u5e97", Text2="pw", Check1=1)),
             ("password outside Windows-1252", dict(Text1="10442", Text2="\u043f\u0430\u0440", Check1=1)),
@@ -182,7 +187,8 @@ class SetupDialog(StoreHostMixin, unittest.TestCase):
                 self.assertNotEqual(box["text"], UPDATE_FAILED["text"])
                 self.assertTrue(self.visible())
                 self.assertEqual(self.web_file_bytes(), before_file)
-                self.assertEqual(self.section(self.url), before_settings)
+                self.assertEqual(self.section_without_password(), before_settings)
+                self.assertTrue(self.log_in_address().endswith("nccust=10442&password=pw"))
                 self.host.ok("form.click", form="frmSetup", control="Command8")
 
     def test_an_unsaved_password_need_not_fit_the_file(self):
@@ -217,7 +223,7 @@ class SetupDialog(StoreHostMixin, unittest.TestCase):
 
     def test_cancel_and_close_write_nothing(self):
         self.save(Text1="10442", Text2="pw", Check1=1)
-        before_file, before_settings = self.web_file_bytes(), self.section(self.url)
+        before_file, before_settings = self.web_file_bytes(), self.section_without_password()
         for cmd, where in (("form.click", {"control": "Command8"}), ("form.close", {})):
             with self.subTest(cmd):
                 self.open_setup()
@@ -225,7 +231,8 @@ class SetupDialog(StoreHostMixin, unittest.TestCase):
                 reply = self.host.ok(cmd, form="frmSetup", **where)
                 self.assertIn("frmSetup", [e["form"] for e in events_of(reply, "form-hidden")])
                 self.assertEqual(self.web_file_bytes(), before_file)
-                self.assertEqual(self.section(self.url), before_settings)
+                self.assertEqual(self.section_without_password(), before_settings)
+                self.assertTrue(self.log_in_address().endswith("nccust=10442&password=pw"))
                 self.open_setup()
                 self.assertEqual(self.controls()["Text1"]["text"], "10442")
                 self.host.ok("form.click", form="frmSetup", control="Command8")
