@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tolvari {
 
 namespace {
@@ -36,6 +38,7 @@ constexpr const char* kOkCaption = "&OK";
 constexpr const char* kCancelCaption = "&Cancel";
 constexpr const char* kHelpCaption = "&Help";
 constexpr const char* kUseImageCaption = "Use &Image";
+constexpr int kDialogMinimumWidth = 380;
 
 QString qs(const char* text)
 {
@@ -136,6 +139,7 @@ SnippetDialog::SnippetDialog(const SnippetDialogTraits& traits)
       rows_(new QGridLayout)
 {
     setWindowTitle(qs(traits.caption));
+    setMinimumWidth(kDialogMinimumWidth);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     for (auto* button : {Command4, Command5, Command6})
@@ -174,11 +178,16 @@ std::tuple<QLabel*, QLineEdit*, QPushButton*> SnippetDialog::addImageRow(const c
     auto* browse = named(new QPushButton(this), buttonName);
     browse->setIcon(FolderIcon());
     browse->setAutoDefault(false);
-    rows_->addWidget(browse, rows_->rowCount() - 1, 2);
+    addBesideLastRow(browse);
     connect(browse, &QPushButton::clicked, this, [this, fieldName] {
         runProcedure([this, fieldName] { RequestImage(traits_.formName, fieldName); });
     });
     return {label, field, browse};
+}
+
+void SnippetDialog::addBesideLastRow(QWidget* control)
+{
+    rows_->addWidget(control, rows_->rowCount() - 1, 2);
 }
 
 void SnippetDialog::addWideRow(QWidget* control)
@@ -225,6 +234,30 @@ void SnippetDialog::runProcedure(const std::function<void()>& procedure)
 std::string SnippetDialog::textOf(const QLineEdit* field)
 {
     return field->text().toStdString();
+}
+
+void SnippetDialog::showEvent(QShowEvent* event)
+{
+    std::vector<QWidget*> order;
+    const auto collect = [&order](QLayoutItem* item, const auto& self) -> void {
+        if (!item)
+            return;
+        // A row across the columns is found at each of them.
+        auto* widget = item->widget();
+        if (widget && widget->focusPolicy() != Qt::NoFocus &&
+            std::find(order.begin(), order.end(), widget) == order.end())
+            order.push_back(widget);
+        if (auto* inner = item->layout())
+            for (int i = 0; i < inner->count(); ++i)
+                self(inner->itemAt(i), self);
+    };
+    for (int row = 0; row < rows_->rowCount(); ++row)
+        for (int column = 0; column < rows_->columnCount(); ++column)
+            collect(rows_->itemAtPosition(row, column), collect);
+    order.insert(order.end(), {Command4, Command5, Command6});
+    for (std::size_t i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    AddinForm::showEvent(event);
 }
 
 void SnippetDialog::Form_Load()

@@ -75,6 +75,8 @@ protected:
                                                               const char* caption,
                                                               const char* fieldName,
                                                               const char* buttonName);
+    // A control right of the last row's field (a browse button, a list of choices).
+    void addBesideLastRow(QWidget* control);
     // A control across the whole row (the Use Image box, a list, a row of buttons).
     void addWideRow(QWidget* control);
     void addButtonRow(std::initializer_list<QPushButton*> buttons);
@@ -94,6 +96,9 @@ protected:
     void runProcedure(const std::function<void()>& procedure);
 
     static std::string textOf(const QLineEdit* field);
+
+    // Tab order follows the rows, then OK, Cancel and Help.
+    void showEvent(QShowEvent* event) override;
 
     void restoreRemembered(const std::string& section);
 
