@@ -176,6 +176,8 @@ class SetupDialog(StoreHostMixin, unittest.TestCase):
             ("password scrambling to CR", dict(Text1="10442", Text2=SCRAMBLES_TO_CR_FIRST, Check1=1)),
             ("password scrambling to LF", dict(Text1="10442", Text2=SCRAMBLES_TO_LF_SECOND, Check1=1)),
             ("item file outside Windows-1252", dict(Text1="10442", Text4="/home/\u5546.txt")),
+            ("merchant id with a line break", dict(Text1="104\r\n42")),
+            ("item file with a line break", dict(Text1="10442", Text4="/home/a\nb.txt")),
         ]
         for name, fields in cases:
             with self.subTest(name):

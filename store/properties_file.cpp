@@ -38,6 +38,12 @@ std::string serverFileAddress(const std::string& url)
     return url + "/" + kPropertiesFileName;
 }
 
+// A line break inside a value would shift every later line of the file.
+bool fitsOneLine(const std::string& value)
+{
+    return fp::fitsAnsi(value) && value.find_first_of(kLineEnd) == std::string::npos;
+}
+
 } // namespace
 
 std::string workingCopyPath()
@@ -53,15 +59,16 @@ bool webHasPropertiesFile(const fp::Web& web)
     return false;
 }
 
+
 std::optional<std::string> refusalFor(const StoreProperties& properties, bool savePassword,
                                       const std::string& key)
 {
-    if (!fp::fitsAnsi(properties.MerchantId))
+    if (!fitsOneLine(properties.MerchantId))
         return kMerchantIdRefused;
     if (savePassword && (!fp::fitsAnsi(properties.Password) ||
                          scrambledBreaksLine(fp::utf8ToAnsi(properties.Password), key)))
         return kPasswordRefused;
-    if (!fp::fitsAnsi(properties.ItemFile))
+    if (!fitsOneLine(properties.ItemFile))
         return kItemFileRefused;
     return std::nullopt;
 }

@@ -15,8 +15,8 @@ std::string workingCopyPath();
 bool webHasPropertiesFile(const fp::Web& web);
 
 // Why a value cannot go into the file, or nullopt when it can: a merchant ID or item file
-// that Windows-1252 cannot hold, or a saved password that it cannot hold or whose scrambled
-// form would hold CR or LF.
+// that Windows-1252 cannot hold or that holds CR or LF, or a saved password that
+// Windows-1252 cannot hold or whose scrambled form would hold CR or LF.
 std::optional<std::string> refusalFor(const StoreProperties& properties, bool savePassword,
                                       const std::string& key);
 
