@@ -62,7 +62,9 @@ class HostWithTestAddin(unittest.TestCase):
         self.assertEqual(popup["controls"], [
             {"type": 1, "id": 1, "caption": MENU_BUTTON, "tooltip": "Pastes the test marker",
              "tag": "fptestaddin-menu", "style": 2, "beginGroup": True, "onAction": "PasteMarker_Click",
-             "temporary": False, "picture": None, "controls": []}])
+             "temporary": False, "picture": None, "controls": []},
+            {"type": 1, "id": 1, "caption": "Show &Form", "tooltip": "", "tag": "", "style": 2, "beginGroup": False,
+             "onAction": "", "temporary": False, "picture": None, "controls": []}])
         [bar] = self.bar(BAR)
         self.assertEqual((bar["visible"], bar["temporary"]), (True, True))
         self.assertEqual(bar["controls"], [

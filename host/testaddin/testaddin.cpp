@@ -1,7 +1,9 @@
 // A small add-in for the host's tests: a menu "&Test Add-In" with one button and a tool bar
 // "TestBar" with one button; a click on either pastes kPasteText into the active page. Every
 // click and every new web is counted in the per-user settings (app "FpTestAddin", section
-// "Counts"), so that a test can read what reached the add-in.
+// "Counts"), so that a test can read what reached the add-in. A second menu button shows the
+// form frmTestForm, whose controls log their events in its label Label1.
+#include "host/testaddin/test_form.h"
 #include "platform/com.h"
 #include "platform/errors.h"
 #include "platform/install.h"
@@ -30,6 +32,7 @@ constexpr const char* kMenuButtonCaption = "&Paste Marker";
 constexpr const char* kMenuButtonTooltip = "Pastes the test marker";
 constexpr const char* kMenuButtonTag = "fptestaddin-menu";
 constexpr const char* kMenuButtonAction = "PasteMarker_Click";
+constexpr const char* kFormButtonCaption = "Show &Form";
 constexpr const char* kBarName = "TestBar";
 constexpr const char* kBarButtonCaption = "Paste";
 constexpr const char* kBarButtonTooltip = "Paste the test marker";
@@ -75,7 +78,11 @@ std::shared_ptr<fp::CommandBarButton> firstButton(fp::CommandBar& bar)
 class TestAddin final : public fp::RefCounted<fp::IDTExtensibility2> {
 public:
     TestAddin() { ++liveObjects; }
-    ~TestAddin() override { --liveObjects; }
+    ~TestAddin() override
+    {
+        delete form_.data();
+        --liveObjects;
+    }
 
     void OnConnection(std::shared_ptr<fp::Object> application, fp::ConnectMode, const fp::AddInInstance&,
                       fp::Custom&) override
@@ -92,6 +99,11 @@ public:
         auto bars = app_->CommandBars();
         connectClick(menuButton(*bars));
         connectClick(barButton(*bars));
+        clicks_.push_back(formButton(*bars)->connectClick([this](std::shared_ptr<fp::CommandBarButton>, bool&) {
+            if (!form_)
+                form_ = new TestForm();
+            form_->show();
+        }));
     }
 
     void OnDisconnection(fp::DisconnectMode, fp::Custom&) override
@@ -126,6 +138,18 @@ private:
         button->setBeginGroup(true);
         button->setTag(kMenuButtonTag);
         button->setOnAction(kMenuButtonAction);
+        return button;
+    }
+
+    static std::shared_ptr<fp::CommandBarButton> formButton(fp::CommandBars& bars)
+    {
+        auto popup = findPopup(*bars.ActiveMenuBar(), kMenuCaption);
+        auto controls = popup->CommandBar()->Controls();
+        if (controls->Count() > 1)
+            return std::dynamic_pointer_cast<fp::CommandBarButton>(controls->Item(1));
+        auto button = std::dynamic_pointer_cast<fp::CommandBarButton>(controls->Add(fp::ControlType::Button));
+        button->setCaption(kFormButtonCaption);
+        button->setStyle(fp::ButtonStyle::Caption);
         return button;
     }
 
@@ -166,6 +190,7 @@ private:
     }
 
     std::shared_ptr<fp::Application> app_;
+    QPointer<TestForm> form_;
     fp::Connection webNew_;
     std::vector<fp::Connection> clicks_;
 };
