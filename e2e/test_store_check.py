@@ -6,7 +6,7 @@ import os
 import threading
 import unittest
 
-from fphost_driver import DEMO_WEB, TOLVARIFP, Host, Profile, events_of
+from fphost_driver import TOLVARIFP, Host, Profile, events_of
 
 APP = "TolvariFP"
 PROPERTIES = "TolvariPropertiesFP.tvx"
@@ -77,8 +77,6 @@ class StoreHostMixin:
         return host
 
     def make_web(self, name):
-        if DEMO_WEB and os.path.isdir(DEMO_WEB):
-            return self.profile.copy_web(DEMO_WEB, name)
         folder = os.path.join(self.profile.root, name)
         os.makedirs(folder)
         with open(os.path.join(folder, "index.htm"), "w") as page:

@@ -8,7 +8,7 @@ from test_store_check import (APP, BASE, BLANK_SECTION, LOG_IN, STORE_PROPS, VIE
                               StoreHostMixin, addresses, messages, properties_bytes, scramble,
                               shown_forms)
 
-INSTALL_FOLDER = os.path.dirname(TOLVARIFP)
+INSTALL_FOLDER = os.path.dirname(os.path.abspath(TOLVARIFP))
 FILTER = "Text Files (*.txt)|*.txt|All Files (*.*)|*.*|"
 UPDATE_FAILED = {"type": "msgbox", "text": "An error occured.  Please try again.",
                  "title": "Error", "icon": "critical", "buttons": "ok"}
