@@ -1,0 +1,154 @@
+// The snippet dialogs as widgets, against a real web on disk as the host opens it.
+#include "snippets/frmAddToCart.h"
+#include "snippets/frmViewCart.h"
+
+#include "addin/addin_state.h"
+#include "host/application.h"
+#include "host/web_disk.h"
+#include "platform/services.h"
+#include "platform/settings.h"
+#include "platform/test_home.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace tolvari {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SnippetFormTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        web_ = fs::temp_directory_path() /
+               ("snippet-forms-" + std::to_string(::getpid()) + "-" +
+                testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(web_);
+        fs::create_directories(web_);
+        app_ = std::make_shared<fphost::HostApplication>("5.0", nullptr);
+        auto web = fphost::openDiskWeb(web_.string());
+        app_->setActiveWeb(web);
+        url_ = web->Url();
+        setHostApplication(app_);
+        fp::useAutomationServices();
+    }
+
+    void TearDown() override
+    {
+        for (const char* name : {"frmViewCart", "frmAddToCart", "frmFolderList"})
+            unloadForm(name);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        setHostApplication(nullptr);
+        fs::remove_all(web_);
+    }
+
+    void remember(const char* key, const std::string& value)
+    {
+        fp::Settings().SaveSetting(kAppName, url_, key, value);
+    }
+
+    template <typename Form>
+    Form& opened(const char* name)
+    {
+        auto& dialog = static_cast<Form&>(form(name));
+        dialog.Form_Load();
+        dialog.show();
+        return dialog;
+    }
+
+    static std::vector<std::string> tabOrder(QWidget* first)
+    {
+        std::vector<std::string> names;
+        QWidget* widget = first;
+        do {
+            if (widget->isVisible() && widget->focusPolicy() & Qt::TabFocus &&
+                !widget->objectName().isEmpty())
+                names.push_back(widget->objectName().toStdString());
+            widget = widget->nextInFocusChain();
+        } while (widget != first && names.size() < 40);
+        return names;
+    }
+
+    fs::path web_;
+    std::string url_;
+    std::shared_ptr<fphost::HostApplication> app_;
+};
+
+TEST_F(SnippetFormTest, TabOrderFollowsTheRowsThenTheButtons)
+{
+    auto& viewCart = opened<frmViewCart>("frmViewCart");
+    EXPECT_EQ(tabOrder(viewCart.Text1),
+              (std::vector<std::string>{"Text1", "Check1", "Text2", "Command3", "Text3", "Command1",
+                                        "Text4", "Command2", "Command4", "Command5", "Command6"}));
+    auto& addToCart = opened<frmAddToCart>("frmAddToCart");
+    EXPECT_EQ(tabOrder(addToCart.Text1),
+              (std::vector<std::string>{"Text1", "Combo1", "Command1", "Command2", "Text2", "Check1",
+                                        "Text3", "Command3", "Command4", "Command5", "Command6"}));
+}
+
+TEST_F(SnippetFormTest, RestoresRememberedValuesTheSameEachTime)
+{
+    struct Case {
+        std::optional<std::string> storedTick;
+        bool ticked;
+    };
+    const Case cases[] = {{"1", true}, {"0", false}, {"2", true}, {"abc", false}, {std::nullopt, false}};
+    for (const auto& c : cases) {
+        if (c.storedTick)
+            remember("VOCCheck", *c.storedTick);
+        else
+            fp::Settings().DeleteSetting(kAppName, url_, "VOCCheck");
+        remember("VCImg", "a.gif");
+        remember("VCROImg", "b.gif");
+        auto& dialog = opened<frmViewCart>("frmViewCart");
+        dialog.Text1->setText("typed");
+        dialog.Text4->setText("typed.gif");
+        for (int load = 0; load < 2; ++load) {
+            dialog.Form_Load();
+            EXPECT_EQ(dialog.Check1->isChecked(), c.ticked) << c.storedTick.value_or("absent");
+            EXPECT_EQ(dialog.Text2->text(), "a.gif");
+            EXPECT_EQ(dialog.Text3->text(), "b.gif");
+            EXPECT_EQ(dialog.Text4->text(), "") << "an absent key restores the empty text";
+            EXPECT_EQ(dialog.Text1->text(), "typed") << "the link text is not remembered";
+        }
+    }
+}
+
+TEST_F(SnippetFormTest, AddToCartOpensTheSameWayTwice)
+{
+    const auto items = web_ / "items.txt";
+    std::ofstream(items, std::ios::binary) << "A1;x\r\nA2;y\r\n";
+    remember("ItemFile", items.string());
+    remember("ItemFileType", "Semicolon");
+    auto& dialog = opened<frmAddToCart>("frmAddToCart");
+    dialog.Text1->setText("typed");
+    for (int load = 0; load < 2; ++load) {
+        dialog.Form_Load();
+        ASSERT_EQ(dialog.Combo1->count(), 2);
+        EXPECT_EQ(dialog.Combo1->itemText(1), "A2");
+        EXPECT_EQ(dialog.Combo1->currentIndex(), -1);
+        EXPECT_EQ(dialog.Combo2->count(), 2);
+        EXPECT_EQ(dialog.Combo2->itemText(0), "A1");
+        EXPECT_FALSE(dialog.Combo2->isVisible());
+        EXPECT_EQ(dialog.Text1->text(), "typed");
+    }
+}
+
+} // namespace
+} // namespace tolvari
+
+int main(int argc, char** argv)
+{
+    fp::testing::TempHome home;
+    QApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
