@@ -1,0 +1,151 @@
+"""The add-in's commands in the real host: dialogs behind the open-web check, the account
+pages, help, and the host's new-web event."""
+import os
+import unittest
+
+from fphost_driver import TOLVARIFP, Host, Profile, events_of
+
+PROG_ID = "TolvariFP.AddInDesigner1"
+MENU = "&Tolvari E-Commerce"
+TOOLBAR = "Tolvari"
+BASE = "http://127.0.0.1:9"
+NO_WEB_TEXT = ("It appears that you do not have a web site open.\r\n"
+               "Please open a web before using any of the Tolvari features.")
+PROPERTIES_FILE = "TolvariPropertiesFP.tvx"
+STORE_KEYS = ["ItemFile", "ItemFileType", "RemoveHeaders", "RemoveQuotes", "strPassword",
+              "strUserName"]
+
+# (menu caption, toolbar caption or None, the dialog it opens)
+DIALOG_COMMANDS = [
+    ("&Add To Cart", "Add To Cart", "frmAddToCart"),
+    ("&View Cart", "View Cart", "frmViewCart"),
+    ("&Search", "Search", "frmSearch"),
+    ("&Quick Search", "Quick Search", "frmQuickSearch"),
+    ("&Driven Search", "Driven Search", "frmDrivenSearch"),
+    ("Quick &Form", "Quick Form", "frmQuickForm"),
+    ("&Store Properties", None, "frmSetup"),
+]
+
+
+def clicks_of(menu, button):
+    """The bars.click arguments of a command's menu item and toolbar button."""
+    yield {"bar": "", "path": [MENU, menu]}
+    if button:
+        yield {"bar": TOOLBAR, "path": [button]}
+
+
+class CommandsTest(unittest.TestCase):
+    def setUp(self):
+        self.profile = Profile()
+        self.addCleanup(self.profile.cleanup)
+        self.profile.register(TOLVARIFP)
+        self.host = Host(self.profile, TOLVARI_STORE_BASE=BASE)
+        self.addCleanup(self.host.quit)
+
+    def click(self, menu_item):
+        return self.host.ok("bars.click", bar="", path=[MENU, menu_item])
+
+    def new_web(self, name):
+        return self.host.ok("web.new", path=os.path.join(self.profile.root, name))["url"]
+
+    def assert_only_message(self, reply, title):
+        boxes = events_of(reply, "msgbox")
+        self.assertEqual([(b["text"], b["title"], b["icon"], b["buttons"]) for b in boxes],
+                         [(NO_WEB_TEXT, title, "critical", "ok")])
+        self.assertEqual(events_of(reply, "form-shown"), [])
+        self.assertEqual(events_of(reply, "open-address"), [])
+
+    def test_no_web_open(self):
+        for menu, button, _ in DIALOG_COMMANDS:
+            for click in clicks_of(menu, button):
+                with self.subTest(click=click):
+                    self.assert_only_message(self.host.ok("bars.click", **click), "Error")
+        self.assert_only_message(self.click("&Log in"), "Error")
+
+        reply = self.click("Si&gn Up")
+        self.assertEqual([e["address"] for e in events_of(reply, "open-address")],
+                         [BASE + "/dwos-bin/signup?REFID=FPEXT"])
+        help_page = os.path.join(os.path.dirname(TOLVARIFP), "help", "GettingStarted.htm")
+        reply = self.click("&Help")
+        self.assertEqual([e["address"] for e in events_of(reply, "open-address")], [help_page])
+        self.assertTrue(os.path.isfile(help_page))
+
+    def test_sign_up_uses_the_referral_setting(self):
+        self.host.ok("settings.set", app="TolvariFP", section="Referral", key="RefID",
+                     value="R&D 7")
+        for _ in range(2):  # nothing is remembered between openings
+            reply = self.click("Si&gn Up")
+            self.assertEqual([e["address"] for e in events_of(reply, "open-address")],
+                             [BASE + "/dwos-bin/signup?REFID=R&D 7"])
+
+    def test_web_without_properties_file_opens_store_properties_from_every_command(self):
+        self.new_web("shop")
+        for menu, button, _ in DIALOG_COMMANDS:
+            for click in clicks_of(menu, button):
+                with self.subTest(click=click):
+                    reply = self.host.ok("bars.click", **click)
+                    self.assertEqual(events_of(reply, "msgbox"), [])
+                    self.assertIn("frmSetup", [f["form"] for f in self.host.ok("forms")["forms"]
+                                               if f["visible"]])
+                    self.host.ok("form.close", form="frmSetup")
+
+    def test_web_with_properties_file_opens_each_dialog(self):
+        web = os.path.join(self.profile.root, "shop")
+        os.makedirs(web)
+        with open(os.path.join(web, PROPERTIES_FILE), "wb") as f:
+            f.write(b"M100\r\n\r\nitems.txt\r\nTab\r\n")
+        self.host.ok("web.open", path=web)
+        for menu, button, form in DIALOG_COMMANDS:
+            for click in clicks_of(menu, button):
+                with self.subTest(click=click):
+                    self.host.ok("bars.click", **click)
+                    visible = [f["form"] for f in self.host.ok("forms")["forms"] if f["visible"]]
+                    self.assertIn(form, visible)
+                    if form != "frmSetup":
+                        self.assertNotIn("frmSetup", visible)
+                    self.host.ok("form.close", form=form)
+        self.assertEqual(self.host.quit(), 0, "the host ends cleanly with the forms alive")
+
+    def test_log_in_opens_the_administration_page_with_the_web_account(self):
+        url = self.new_web("shop")
+        # A stored value that cannot be unprotected counts as no stored password.
+        for key, value in [("strUserName", "a&b c"), ("strPassword", "not protected")]:
+            self.host.ok("settings.set", app="TolvariFP", section=url, key=key, value=value)
+        reply = self.click("&Log in")
+        self.assertEqual(events_of(reply, "msgbox"), [])
+        self.assertEqual([e["address"] for e in events_of(reply, "open-address")],
+                         [BASE + "/dwos-bin/tvadmin.pl?nccust=a&b c&password="])
+
+    def test_new_web_event_reaches_the_add_in_only_while_connected(self):
+        first = self.new_web("first")
+        self.assertEqual(sorted(k for k in self.host.ok(
+            "settings.section", app="TolvariFP", section=first)["values"]), STORE_KEYS,
+            "the open-web check ran for the new web")
+
+        self.host.ok("addin.disconnect", progId=PROG_ID)
+        reply = self.host.ok("web.new", path=os.path.join(self.profile.root, "second"))
+        self.assertEqual(len(events_of(reply, "web-new")), 1)
+        self.assertEqual(self.host.ok("settings.section", app="TolvariFP",
+                                      section=reply["url"])["values"], {})
+
+    def test_after_disconnection_the_menu_stays_and_host_commands_say_so(self):
+        self.host.ok("addin.disconnect", progId=PROG_ID)
+        reply = self.click("&Add To Cart")
+        self.assertEqual([(b["text"], b["title"], b["icon"]) for b in events_of(reply, "msgbox")],
+                         [("The add-in is not connected to the host.", "TolvariFP", "critical")])
+        self.assertEqual(events_of(reply, "form-shown"), [])
+        self.assertEqual(len(events_of(self.click("&Help"), "open-address")), 1)
+
+    def test_an_error_a_command_does_not_handle_is_shown_once(self):
+        self.host.quit()
+        with Host(self.profile, TOLVARI_STORE_BASE="store.example/") as host:
+            reply = host.ok("bars.click", bar="", path=[MENU, "Si&gn Up"])
+            self.assertEqual(events_of(reply, "open-address"), [])
+            boxes = events_of(reply, "msgbox")
+            self.assertEqual([(b["title"], b["icon"], b["buttons"]) for b in boxes],
+                             [("TolvariFP", "critical", "ok")])
+            self.assertIn("store.example/", boxes[0]["text"])
+
+
+if __name__ == "__main__":
+    unittest.main()
