@@ -41,6 +41,24 @@ class Registration(unittest.TestCase):
                 self.assertIn(module, done.stderr)
 
 
+class DamagedRegistry(unittest.TestCase):
+    def test_a_corrupt_registry_is_reported_and_the_host_goes_on(self):
+        profile = Profile()
+        try:
+            os.makedirs(os.path.join(profile.config, "fphost"))
+            with open(os.path.join(profile.config, "fphost", "registry.db"), "wb") as db:
+                db.write(b"this is not a database" * 100)
+            with Host(profile) as host:
+                for cmd, args in [("addins", {}), ("settings.get", dict(app="A", section="S", key="K"))]:
+                    with self.subTest(cmd):
+                        reply = host.send(cmd, **args)
+                        self.assertFalse(reply["ok"])
+                        self.assertTrue(reply["error"])
+                self.assertEqual(host.ok("host")["version"], "6.0")
+        finally:
+            profile.cleanup()
+
+
 class FailingAddins(unittest.TestCase):
     def setUp(self):
         self.profile = Profile()

@@ -81,6 +81,20 @@ class WebsAndPages(unittest.TestCase):
         self.assertEqual(read(page), b"a.htm</p>")
         self.assertIsNone(self.host.ok("host")["activePage"])
 
+    def test_preview_in_browser_saves_the_page_then_opens_its_file(self):
+        self.host.ok("web.open", path=self.web)
+        self.host.ok("page.open", path="news/today.htm")
+        self.host.ok("page.select", start=0, end=3)
+        self.host.ok("bars.click", bar="", path=["&Edit", "Cu&t"])
+        reply = self.host.ok("bars.click", bar="", path=["&File", "Preview in &Browser"])
+        page = os.path.join(self.web, "news", "today.htm")
+        self.assertEqual(events_of(reply, "open-address"), [{"type": "open-address", "address": page}])
+        self.assertEqual(read(page), b"news/today.htm</p>")
+        self.host.ok("page.close")
+        reply = self.host.ok("bars.click", bar="", path=["&File", "Preview in &Browser"])
+        self.assertEqual(events_of(reply, "open-address"), [])
+        self.assertEqual(events_of(reply, "msgbox")[0]["text"], "No page is open.")
+
     def test_a_page_that_is_not_utf8_opens_as_windows_1252_and_saves_back_alike(self):
         write(os.path.join(self.web, "old.htm"), b"<p>Caf\xe9 \x80 5</p>\r\n")
         self.host.ok("web.open", path=self.web)

@@ -4,6 +4,7 @@
 #include "platform/ansi.h"
 #include "platform/errors.h"
 
+#include <Qsci/qscilexerhtml.h>
 #include <Qsci/qsciscintilla.h>
 #include <QPointer>
 #include <QStackedWidget>
@@ -97,6 +98,7 @@ PageEditor::PageEditor(QWidget* parent)
     stack_->addWidget(editor_);
     stack_->addWidget(preview_);
     editor_->setUtf8(true);
+    editor_->setLexer(new QsciLexerHTML(editor_));
     editor_->setMarginLineNumbers(0, true);
     editor_->setMarginWidth(0, QStringLiteral("00000"));
     editor_->setEnabled(false);
