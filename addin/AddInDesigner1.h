@@ -16,10 +16,8 @@ public:
     void assign(std::shared_ptr<fp::Application> app,
                 std::function<void(std::shared_ptr<fp::Web>)> onWebNew);
     void reset();
-    fp::Application* operator->() const { return app_.get(); }
     fp::Application& operator*() const { return *app_; }
     explicit operator bool() const { return app_ != nullptr; }
-    const std::shared_ptr<fp::Application>& get() const { return app_; }
 
 private:
     std::shared_ptr<fp::Application> app_;
@@ -32,8 +30,6 @@ public:
     using Handler = std::function<void(std::shared_ptr<fp::CommandBarButton>, bool&)>;
     // Raises fp::HostError when the control is not a button.
     void bind(const std::shared_ptr<fp::CommandBarControl>& control, Handler handler);
-    const std::shared_ptr<fp::CommandBarButton>& control() const { return button_; }
-    bool bound() const { return button_ != nullptr; }
 
 private:
     std::shared_ptr<fp::CommandBarButton> button_;
