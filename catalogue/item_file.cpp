@@ -67,10 +67,14 @@ private:
     std::size_t pos_ = 0;
 };
 
+// Lines in the text (CR LF is one line end), so that the list of codes is allocated once.
 std::size_t lineCountBound(std::string_view text)
 {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(),
-                                                  [](char c) { return c == '\r' || c == '\n'; })) + 1;
+    std::size_t lines = 1;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
+            ++lines;
+    return lines;
 }
 
 std::string_view withoutQuotes(std::string_view line, std::string& storage)
