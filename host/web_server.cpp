@@ -46,11 +46,16 @@ std::string percentDecode(std::string_view text)
     return decoded;
 }
 
-std::string htmlUnescapeAmp(std::string text)
+std::string htmlUnescapeAmp(std::string_view text)
 {
-    for (std::size_t at = text.find("&amp;"); at != std::string::npos; at = text.find("&amp;", at + 1))
-        text.replace(at, 5, "&");
-    return text;
+    constexpr std::string_view kEscapedAmp = "&amp;";
+    std::string plain;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        plain.push_back(text[i]);
+        if (text.substr(i, kEscapedAmp.size()) == kEscapedAmp)
+            i += kEscapedAmp.size() - 1;
+    }
+    return plain;
 }
 
 // Every href value of the page, in order.

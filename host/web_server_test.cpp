@@ -12,9 +12,9 @@ TEST(DirectoryIndex, FoldersEndWithASlashAndOnlyPlainRelativeLinksCount)
 <a href="images/">images/</a> <A HREF='Zeta.htm'>Zeta</A> <a href=about.htm>about</a>
 <a href="my%20page.htm">my page</a> <a href="http://elsewhere.test/x.htm">x</a>
 <a href="index.htm#top">top</a> <a href="a/b.htm">deep</a> <a href="about.htm">again</a>
-<a href="Docs/">Docs</a></body></html>)");
+<a href="Docs/">Docs</a> <a href="Q&amp;A.htm">Q&amp;A</a></body></html>)");
     EXPECT_EQ(listing.folders, (std::vector<std::string>{"Docs", "images"}));
-    EXPECT_EQ(listing.files, (std::vector<std::string>{"Zeta.htm", "about.htm", "my page.htm"}));
+    EXPECT_EQ(listing.files, (std::vector<std::string>{"Q&A.htm", "Zeta.htm", "about.htm", "my page.htm"}));
 }
 
 TEST(DirectoryIndex, OnlyHttpAddressesAreServerWebs)
