@@ -25,6 +25,15 @@ DIALOG_COMMANDS = [
     ("Quick &Form", "Quick Form", "frmQuickForm"),
     ("&Store Properties", None, "frmSetup"),
 ]
+CAPTIONS = {
+    "frmAddToCart": "Tolvari Add To Cart",
+    "frmViewCart": "Tolvari View Cart",
+    "frmSearch": "Tolvari Search",
+    "frmQuickSearch": "Tolvari Quick Search",
+    "frmDrivenSearch": "Tolvari Driven Search",
+    "frmQuickForm": "Tolvari Quick Form",
+    "frmSetup": "Tolvari Store Properties",
+}
 
 
 def clicks_of(menu, button):
@@ -99,10 +108,9 @@ class CommandsTest(unittest.TestCase):
             for click in clicks_of(menu, button):
                 with self.subTest(click=click):
                     self.host.ok("bars.click", **click)
-                    visible = [f["form"] for f in self.host.ok("forms")["forms"] if f["visible"]]
-                    self.assertIn(form, visible)
-                    if form != "frmSetup":
-                        self.assertNotIn("frmSetup", visible)
+                    visible = {f["form"]: f["caption"] for f in self.host.ok("forms")["forms"]
+                               if f["visible"]}
+                    self.assertEqual(visible, {form: CAPTIONS[form]})
                     self.host.ok("form.close", form=form)
         self.assertEqual(self.host.quit(), 0, "the host ends cleanly with the forms alive")
 
