@@ -14,7 +14,6 @@
 #include <QPixmap>
 #include <QWidget>
 
-#include <functional>
 #include <iostream>
 #include <map>
 #include <unistd.h>
@@ -24,9 +23,11 @@ namespace fphost {
 namespace {
 
 using nlohmann::json;
-using Handler = std::function<json(const json&)>;
 
 constexpr const char* kFileUrlPrefix = "file://";
+constexpr const char* kNoWebOpen = "No web is open.";
+constexpr const char* kNoPageOpen = "No page is open.";
+constexpr const char* kPageKeptOpen = "The open page was kept open, so nothing was changed.";
 
 const json& argument(const json& request, const char* name)
 {
@@ -222,208 +223,306 @@ void AutomationServer::shutdown()
         loader_->shutdown();
 }
 
+// ---- Requests --------------------------------------------------------------------------
+// Each runs one request against the running host and gives its results.
+
+json AutomationServer::hostRequest(const json&)
+{
+    auto web = window_.app().ActiveWeb();
+    auto& page = window_.page();
+    return {{"version", window_.app().Version()},
+            {"activeWeb", web ? json(web->Url()) : json(nullptr)},
+            {"activePage", page.isOpen() ? json(page.relativePath()) : json(nullptr)},
+            {"view", page.isOpen() ? json(viewName(page.view())) : json(nullptr)}};
+}
+
+json AutomationServer::webOpen(const json& r)
+{
+    bool opened = false;
+    if (r.contains("path")) {
+        opened = window_.openWeb(textArgument(r, "path"));
+    } else {
+        const std::string url = textArgument(r, "url");
+        if (url.rfind(kFileUrlPrefix, 0) == 0)
+            opened = window_.openWeb(url.substr(std::string(kFileUrlPrefix).size()));
+        else
+            opened = window_.openServerWeb(url);
+    }
+    if (!opened)
+        throw fp::HostError(kPageKeptOpen);
+    return {{"url", window_.app().ActiveWeb()->Url()}};
+}
+
+json AutomationServer::webNew(const json& r)
+{
+    if (!window_.newWeb(textArgument(r, "path")))
+        throw fp::HostError(kPageKeptOpen);
+    return {{"url", window_.app().ActiveWeb()->Url()}};
+}
+
+json AutomationServer::webClose(const json&)
+{
+    if (!window_.closeWeb())
+        throw fp::HostError(kPageKeptOpen);
+    return json::object();
+}
+
+json AutomationServer::webFiles(const json&)
+{
+    auto web = window_.app().ActiveWeb();
+    if (!web)
+        throw fp::HostError(kNoWebOpen);
+    json files = json::array();
+    listFolder(*web->RootFolder(), "", files);
+    return {{"files", files}};
+}
+
+PageEditor& AutomationServer::openPage() const
+{
+    auto& page = window_.page();
+    if (!page.isOpen())
+        throw fp::HostError(kNoPageOpen);
+    return page;
+}
+
+json AutomationServer::pageOpen(const json& r)
+{
+    const std::string path = textArgument(r, "path");
+    window_.openPage(path);
+    auto& page = window_.page();
+    if (!page.isOpen() || page.relativePath() != path)
+        throw fp::HostError(kPageKeptOpen);
+    return {{"path", page.relativePath()}, {"encoding", encodingName(page.encoding())}};
+}
+
+json AutomationServer::pageClose(const json&)
+{
+    if (!window_.closePage())
+        throw fp::HostError(kPageKeptOpen);
+    return json::object();
+}
+
+json AutomationServer::pageView(const json& r)
+{
+    const std::string mode = textArgument(r, "mode");
+    auto& page = openPage();
+    if (mode != "normal" && mode != "preview")
+        throw fp::HostError("The view is \"normal\" or \"preview\", not \"" + mode + "\".");
+    page.setView(mode == "preview" ? PageView::Preview : PageView::Normal);
+    return json::object();
+}
+
+json AutomationServer::pageSelect(const json& r)
+{
+    auto& page = openPage();
+    const std::string text = page.text();
+    if (r.contains("after") || r.contains("before")) {
+        const bool after = r.contains("after");
+        const std::string needle = textArgument(r, after ? "after" : "before");
+        const auto at = text.find(needle);
+        if (needle.empty() || at == std::string::npos)
+            throw fp::HostError("The page does not contain \"" + needle + "\".");
+        const auto caret = charIndexOfByte(text, after ? at + needle.size() : at);
+        page.selectChars(caret, caret);
+        return json::object();
+    }
+    const auto start = offsetArgument(r, "start");
+    const auto end = offsetArgument(r, "end");
+    const auto length = charCount(text);
+    if (start > length || end > length)
+        throw fp::HostError("The page has only " + std::to_string(length) + " characters.");
+    page.selectChars(start, end);
+    return json::object();
+}
+
+json AutomationServer::pageText(const json&)
+{
+    return {{"text", openPage().text()}};
+}
+
+json AutomationServer::pageSave(const json&)
+{
+    window_.savePage();
+    return json::object();
+}
+
+json AutomationServer::addins(const json&)
+{
+    json list = json::array();
+    for (auto& record : loader().records()) {
+        json entry = {{"progId", record.progId}, {"description", record.description}, {"connected", record.connected}};
+        if (!record.error.empty())
+            entry["error"] = record.error;
+        list.push_back(entry);
+    }
+    return {{"addins", list}};
+}
+
+json AutomationServer::addinConnect(const json& r)
+{
+    loader().connect(textArgument(r, "progId"));
+    return json::object();
+}
+
+json AutomationServer::addinDisconnect(const json& r)
+{
+    loader().disconnect(textArgument(r, "progId"));
+    return json::object();
+}
+
+json AutomationServer::bars(const json&)
+{
+    return {{"bars", describeBars(*window_.app().bars())}};
+}
+
+json AutomationServer::barsClick(const json& r)
+{
+    const std::string barName = textArgument(r, "bar");
+    const json& path = argument(r, "path");
+    if (!path.is_array() || path.empty())
+        throw fp::HostError("\"path\" must be a list of captions.");
+    auto& bars = *window_.app().bars();
+    auto bar = barName.empty() ? bars.menuBar() : std::static_pointer_cast<HostBar>(bars.Item(barName));
+    auto control = findControl(*bar, path.get<std::vector<std::string>>());
+    if (!control)
+        throw fp::HostError("There is no control " + path.dump() + " on the bar \"" + bar->Name() + "\".");
+    auto button = std::dynamic_pointer_cast<HostButton>(control);
+    if (!button)
+        throw fp::HostError("The control " + path.dump() + " is a popup, not a button.");
+    const std::string failure = window_.barView().click(button);
+    if (!failure.empty())
+        throw fp::HostError("The click handler failed: " + failure);
+    return json::object();
+}
+
+json AutomationServer::forms(const json&)
+{
+    return {{"forms", listForms()}};
+}
+
+json AutomationServer::formGet(const json& r)
+{
+    return describeForm(findForm(textArgument(r, "form")));
+}
+
+json AutomationServer::formSet(const json& r)
+{
+    setControl(findForm(textArgument(r, "form")), textArgument(r, "control"), r);
+    return json::object();
+}
+
+json AutomationServer::formClick(const json& r)
+{
+    clickControl(findForm(textArgument(r, "form")), textArgument(r, "control"));
+    return json::object();
+}
+
+json AutomationServer::formChoose(const json& r)
+{
+    chooseEntry(findForm(textArgument(r, "form")), textArgument(r, "control"), r);
+    return json::object();
+}
+
+json AutomationServer::formClose(const json& r)
+{
+    findForm(textArgument(r, "form")).close();
+    return json::object();
+}
+
+json AutomationServer::treeSelect(const json& r)
+{
+    selectTreeNode(findForm(textArgument(r, "form")), textArgument(r, "control"), textArgument(r, "path"));
+    return json::object();
+}
+
+json AutomationServer::fileDialogQueue(const json& r)
+{
+    if (r.value("cancel", false))
+        fp::automation::queueFileDialogAnswer(std::nullopt);
+    else
+        fp::automation::queueFileDialogAnswer(textArgument(r, "path"));
+    return json::object();
+}
+
+json AutomationServer::screenshot(const json& r)
+{
+    QWidget& widget = r.contains("form") ? findForm(textArgument(r, "form")) : static_cast<QWidget&>(window_);
+    const std::string file = textArgument(r, "file");
+    if (!widget.grab().save(QString::fromStdString(file), "PNG"))
+        throw fp::HostError("The screenshot cannot be written to " + file + ".");
+    return {{"file", file}};
+}
+
+json AutomationServer::settingsGet(const json& r)
+{
+    const std::string key = textArgument(r, "key");
+    for (auto& [name, value] : fp::Settings().GetAllSettings(textArgument(r, "app"), textArgument(r, "section")))
+        if (name == key)
+            return {{"value", value}};
+    return {{"value", nullptr}};
+}
+
+json AutomationServer::settingsSection(const json& r)
+{
+    json values = json::object();
+    for (auto& [name, value] : fp::Settings().GetAllSettings(textArgument(r, "app"), textArgument(r, "section")))
+        values[name] = value;
+    return {{"values", values}};
+}
+
+json AutomationServer::settingsSet(const json& r)
+{
+    fp::Settings().SaveSetting(textArgument(r, "app"), textArgument(r, "section"), textArgument(r, "key"),
+                               textArgument(r, "value"));
+    return json::object();
+}
+
+json AutomationServer::registryGet(const json& r)
+{
+    return {{"value", registryValue(fp::Registry::user().get(textArgument(r, "key"), textArgument(r, "name")))}};
+}
+
+json AutomationServer::quit(const json&)
+{
+    quitting_ = true;
+    shutdown();
+    return json::object();
+}
+
 json AutomationServer::run(const std::string& line)
 {
-    static const std::map<std::string, std::function<json(AutomationServer&, const json&)>> handlers = {
-        {"host", [](AutomationServer& s, const json&) {
-             auto web = s.window_.app().ActiveWeb();
-             auto& page = s.window_.page();
-             return json{{"version", s.window_.app().Version()},
-                         {"activeWeb", web ? json(web->Url()) : json(nullptr)},
-                         {"activePage", page.isOpen() ? json(page.relativePath()) : json(nullptr)},
-                         {"view", page.isOpen() ? json(viewName(page.view())) : json(nullptr)}};
-         }},
-        {"web.open", [](AutomationServer& s, const json& r) {
-             bool opened = false;
-             if (r.contains("path")) {
-                 opened = s.window_.openWeb(textArgument(r, "path"));
-             } else {
-                 const std::string url = textArgument(r, "url");
-                 if (url.rfind(kFileUrlPrefix, 0) == 0)
-                     opened = s.window_.openWeb(url.substr(std::string(kFileUrlPrefix).size()));
-                 else
-                     opened = s.window_.openServerWeb(url);
-             }
-             if (!opened)
-                 throw fp::HostError("The open page was kept open; the web was not changed.");
-             return json{{"url", s.window_.app().ActiveWeb()->Url()}};
-         }},
-        {"web.new", [](AutomationServer& s, const json& r) {
-             if (!s.window_.newWeb(textArgument(r, "path")))
-                 throw fp::HostError("The open page was kept open; no web was made.");
-             return json{{"url", s.window_.app().ActiveWeb()->Url()}};
-         }},
-        {"web.close", [](AutomationServer& s, const json&) {
-             if (!s.window_.closeWeb())
-                 throw fp::HostError("The open page was kept open; the web stays open.");
-             return json::object();
-         }},
-        {"web.files", [](AutomationServer& s, const json&) {
-             auto web = s.window_.app().ActiveWeb();
-             if (!web)
-                 throw fp::HostError("No web is open.");
-             json files = json::array();
-             listFolder(*web->RootFolder(), "", files);
-             return json{{"files", files}};
-         }},
-        {"page.open", [](AutomationServer& s, const json& r) {
-             s.window_.openPage(textArgument(r, "path"));
-             auto& page = s.window_.page();
-             if (!page.isOpen() || page.relativePath() != textArgument(r, "path"))
-                 throw fp::HostError("The page that was open was kept open.");
-             return json{{"path", page.relativePath()}, {"encoding", encodingName(page.encoding())}};
-         }},
-        {"page.close", [](AutomationServer& s, const json&) {
-             if (!s.window_.closePage())
-                 throw fp::HostError("The page was kept open.");
-             return json::object();
-         }},
-        {"page.view", [](AutomationServer& s, const json& r) {
-             const std::string mode = textArgument(r, "mode");
-             if (!s.window_.page().isOpen())
-                 throw fp::HostError("No page is open.");
-             if (mode != "normal" && mode != "preview")
-                 throw fp::HostError("The view is \"normal\" or \"preview\", not \"" + mode + "\".");
-             s.window_.page().setView(mode == "preview" ? PageView::Preview : PageView::Normal);
-             return json::object();
-         }},
-        {"page.select", [](AutomationServer& s, const json& r) {
-             auto& page = s.window_.page();
-             if (!page.isOpen())
-                 throw fp::HostError("No page is open.");
-             if (r.contains("after") || r.contains("before")) {
-                 const bool after = r.contains("after");
-                 const std::string needle = textArgument(r, after ? "after" : "before");
-                 const std::string text = page.text();
-                 const auto at = text.find(needle);
-                 if (needle.empty() || at == std::string::npos)
-                     throw fp::HostError("The page does not contain \"" + needle + "\".");
-                 const auto caret = charIndexOfByte(text, after ? at + needle.size() : at);
-                 page.selectChars(caret, caret);
-             } else {
-                 const auto start = offsetArgument(r, "start");
-                 const auto end = offsetArgument(r, "end");
-                 const auto length = charCount(page.text());
-                 if (start > length || end > length)
-                     throw fp::HostError("The page has only " + std::to_string(length) + " characters.");
-                 page.selectChars(start, end);
-             }
-             return json::object();
-         }},
-        {"page.text", [](AutomationServer& s, const json&) {
-             if (!s.window_.page().isOpen())
-                 throw fp::HostError("No page is open.");
-             return json{{"text", s.window_.page().text()}};
-         }},
-        {"page.save", [](AutomationServer& s, const json&) {
-             s.window_.savePage();
-             return json::object();
-         }},
-        {"addins", [](AutomationServer& s, const json&) {
-             json list = json::array();
-             for (auto& record : s.loader().records()) {
-                 json entry = {{"progId", record.progId},
-                               {"description", record.description},
-                               {"connected", record.connected}};
-                 if (!record.error.empty())
-                     entry["error"] = record.error;
-                 list.push_back(entry);
-             }
-             return json{{"addins", list}};
-         }},
-        {"addin.connect", [](AutomationServer& s, const json& r) {
-             s.loader().connect(textArgument(r, "progId"));
-             return json::object();
-         }},
-        {"addin.disconnect", [](AutomationServer& s, const json& r) {
-             s.loader().disconnect(textArgument(r, "progId"));
-             return json::object();
-         }},
-        {"bars", [](AutomationServer& s, const json&) {
-             return json{{"bars", describeBars(*s.window_.app().bars())}};
-         }},
-        {"bars.click", [](AutomationServer& s, const json& r) {
-             const std::string barName = textArgument(r, "bar");
-             const json& path = argument(r, "path");
-             if (!path.is_array() || path.empty())
-                 throw fp::HostError("\"path\" must be a list of captions.");
-             auto& bars = *s.window_.app().bars();
-             auto bar = barName.empty() ? bars.menuBar()
-                                        : std::static_pointer_cast<HostBar>(bars.Item(barName));
-             auto control = findControl(*bar, path.get<std::vector<std::string>>());
-             if (!control)
-                 throw fp::HostError("There is no control " + path.dump() + " on the bar \"" + bar->Name() + "\".");
-             auto button = std::dynamic_pointer_cast<HostButton>(control);
-             if (!button)
-                 throw fp::HostError("The control " + path.dump() + " is a popup, not a button.");
-             const std::string failure = s.window_.barView().click(button);
-             if (!failure.empty())
-                 throw fp::HostError("The click handler failed: " + failure);
-             return json::object();
-         }},
-        {"forms", [](AutomationServer&, const json&) { return json{{"forms", listForms()}}; }},
-        {"form.get", [](AutomationServer&, const json& r) { return describeForm(findForm(textArgument(r, "form"))); }},
-        {"form.set", [](AutomationServer&, const json& r) {
-             setControl(findForm(textArgument(r, "form")), textArgument(r, "control"), r);
-             return json::object();
-         }},
-        {"form.click", [](AutomationServer&, const json& r) {
-             clickControl(findForm(textArgument(r, "form")), textArgument(r, "control"));
-             return json::object();
-         }},
-        {"form.choose", [](AutomationServer&, const json& r) {
-             chooseEntry(findForm(textArgument(r, "form")), textArgument(r, "control"), r);
-             return json::object();
-         }},
-        {"form.close", [](AutomationServer&, const json& r) {
-             findForm(textArgument(r, "form")).close();
-             return json::object();
-         }},
-        {"tree.select", [](AutomationServer&, const json& r) {
-             selectTreeNode(findForm(textArgument(r, "form")), textArgument(r, "control"), textArgument(r, "path"));
-             return json::object();
-         }},
-        {"filedialog.queue", [](AutomationServer&, const json& r) {
-             if (r.value("cancel", false))
-                 fp::automation::queueFileDialogAnswer(std::nullopt);
-             else
-                 fp::automation::queueFileDialogAnswer(textArgument(r, "path"));
-             return json::object();
-         }},
-        {"screenshot", [](AutomationServer& s, const json& r) {
-             QWidget& widget = r.contains("form") ? findForm(textArgument(r, "form")) : static_cast<QWidget&>(s.window_);
-             const std::string file = textArgument(r, "file");
-             if (!widget.grab().save(QString::fromStdString(file), "PNG"))
-                 throw fp::HostError("The screenshot cannot be written to " + file + ".");
-             return json{{"file", file}};
-         }},
-        {"settings.get", [](AutomationServer&, const json& r) {
-             const auto section = fp::Settings().GetAllSettings(textArgument(r, "app"), textArgument(r, "section"));
-             const std::string key = textArgument(r, "key");
-             for (auto& [name, value] : section)
-                 if (name == key)
-                     return json{{"value", value}};
-             return json{{"value", nullptr}};
-         }},
-        {"settings.section", [](AutomationServer&, const json& r) {
-             json values = json::object();
-             for (auto& [name, value] : fp::Settings().GetAllSettings(textArgument(r, "app"), textArgument(r, "section")))
-                 values[name] = value;
-             return json{{"values", values}};
-         }},
-        {"settings.set", [](AutomationServer&, const json& r) {
-             fp::Settings().SaveSetting(textArgument(r, "app"), textArgument(r, "section"), textArgument(r, "key"),
-                                        textArgument(r, "value"));
-             return json::object();
-         }},
-        {"registry.get", [](AutomationServer&, const json& r) {
-             return json{{"value", registryValue(fp::Registry::user().get(textArgument(r, "key"), textArgument(r, "name")))}};
-         }},
-        {"quit", [](AutomationServer& s, const json&) {
-             s.quitting_ = true;
-             s.shutdown();
-             return json::object();
-         }},
+    using Request = json (AutomationServer::*)(const json&);
+    static const std::map<std::string, Request> requests = {
+        {"host", &AutomationServer::hostRequest},
+        {"web.open", &AutomationServer::webOpen},
+        {"web.new", &AutomationServer::webNew},
+        {"web.close", &AutomationServer::webClose},
+        {"web.files", &AutomationServer::webFiles},
+        {"page.open", &AutomationServer::pageOpen},
+        {"page.close", &AutomationServer::pageClose},
+        {"page.view", &AutomationServer::pageView},
+        {"page.select", &AutomationServer::pageSelect},
+        {"page.text", &AutomationServer::pageText},
+        {"page.save", &AutomationServer::pageSave},
+        {"addins", &AutomationServer::addins},
+        {"addin.connect", &AutomationServer::addinConnect},
+        {"addin.disconnect", &AutomationServer::addinDisconnect},
+        {"bars", &AutomationServer::bars},
+        {"bars.click", &AutomationServer::barsClick},
+        {"forms", &AutomationServer::forms},
+        {"form.get", &AutomationServer::formGet},
+        {"form.set", &AutomationServer::formSet},
+        {"form.click", &AutomationServer::formClick},
+        {"form.choose", &AutomationServer::formChoose},
+        {"form.close", &AutomationServer::formClose},
+        {"tree.select", &AutomationServer::treeSelect},
+        {"filedialog.queue", &AutomationServer::fileDialogQueue},
+        {"screenshot", &AutomationServer::screenshot},
+        {"settings.get", &AutomationServer::settingsGet},
+        {"settings.section", &AutomationServer::settingsSection},
+        {"settings.set", &AutomationServer::settingsSet},
+        {"registry.get", &AutomationServer::registryGet},
+        {"quit", &AutomationServer::quit},
     };
 
     json request;
@@ -435,11 +534,11 @@ json AutomationServer::run(const std::string& line)
     if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string())
         return {{"ok", false}, {"error", "A request is a JSON object with a text \"cmd\"."}};
     const std::string cmd = request["cmd"].get<std::string>();
-    auto handler = handlers.find(cmd);
-    if (handler == handlers.end())
+    auto found = requests.find(cmd);
+    if (found == requests.end())
         return {{"ok", false}, {"error", "Unknown cmd \"" + cmd + "\"."}};
     try {
-        json reply = handler->second(*this, request);
+        json reply = (this->*found->second)(request);
         reply["ok"] = true;
         return reply;
     } catch (const json::exception& e) {

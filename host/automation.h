@@ -15,6 +15,7 @@ namespace fphost {
 class AddinLoader;
 class FormWatcher;
 class MainWindow;
+class PageEditor;
 
 class AutomationServer : public QObject {
     Q_OBJECT
@@ -39,6 +40,38 @@ private:
 
     MainWindow& window_;
     AddinLoader& loader() const;
+    PageEditor& openPage() const;
+
+    nlohmann::json hostRequest(const nlohmann::json&);
+    nlohmann::json webOpen(const nlohmann::json&);
+    nlohmann::json webNew(const nlohmann::json&);
+    nlohmann::json webClose(const nlohmann::json&);
+    nlohmann::json webFiles(const nlohmann::json&);
+    nlohmann::json pageOpen(const nlohmann::json&);
+    nlohmann::json pageClose(const nlohmann::json&);
+    nlohmann::json pageView(const nlohmann::json&);
+    nlohmann::json pageSelect(const nlohmann::json&);
+    nlohmann::json pageText(const nlohmann::json&);
+    nlohmann::json pageSave(const nlohmann::json&);
+    nlohmann::json addins(const nlohmann::json&);
+    nlohmann::json addinConnect(const nlohmann::json&);
+    nlohmann::json addinDisconnect(const nlohmann::json&);
+    nlohmann::json bars(const nlohmann::json&);
+    nlohmann::json barsClick(const nlohmann::json&);
+    nlohmann::json forms(const nlohmann::json&);
+    nlohmann::json formGet(const nlohmann::json&);
+    nlohmann::json formSet(const nlohmann::json&);
+    nlohmann::json formClick(const nlohmann::json&);
+    nlohmann::json formChoose(const nlohmann::json&);
+    nlohmann::json formClose(const nlohmann::json&);
+    nlohmann::json treeSelect(const nlohmann::json&);
+    nlohmann::json fileDialogQueue(const nlohmann::json&);
+    nlohmann::json screenshot(const nlohmann::json&);
+    nlohmann::json settingsGet(const nlohmann::json&);
+    nlohmann::json settingsSection(const nlohmann::json&);
+    nlohmann::json settingsSet(const nlohmann::json&);
+    nlohmann::json registryGet(const nlohmann::json&);
+    nlohmann::json quit(const nlohmann::json&);
 
     AddinLoader* loader_ = nullptr;
     fp::Connection webNew_;

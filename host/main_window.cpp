@@ -28,6 +28,7 @@ constexpr const char* kStarterPageName = "index.htm";
 constexpr const char* kStarterPage =
     "<html>\r\n<head>\r\n<title>New Page</title>\r\n</head>\r\n<body>\r\n</body>\r\n</html>\r\n";
 constexpr const char* kAboutText = "fphost, the web-authoring host of TolvariFP.";
+constexpr const char* kNewWebHandlerFailed = "An add-in failed on the new web: ";
 constexpr const char* kSaveChangesPrompt = "Save changes to ";
 constexpr const char* kOpenedAsAnsi = " is not valid UTF-8: opened as Windows-1252.";
 constexpr int kRelativePathRole = Qt::UserRole + 1;
@@ -138,7 +139,13 @@ bool MainWindow::newWeb(const std::string& folder)
     writeFileAtomic(path / kStarterPageName, kStarterPage);
     auto web = openDiskWeb(folder);
     setActiveWeb(web);
-    app_->raiseWebNew(web);
+    try {
+        app_->raiseWebNew(web);
+    } catch (const std::exception& e) {
+        // The web is made and open whatever an add-in's handler says; the user hears of it.
+        fp::MsgBox(kNewWebHandlerFailed + std::string(e.what()), fp::MsgButtons::Ok, fp::MsgIcon::Critical,
+                   kHostTitle);
+    }
     return true;
 }
 

@@ -42,16 +42,20 @@ Entry judgeEntry(const fs::path& webRoot, const std::vector<fs::path>& chain,
                  const fs::directory_entry& entry)
 {
     std::error_code ec;
-    const auto linkStatus = entry.symlink_status(ec);
+    // A plain entry's type comes with the listing itself; only a link costs a stat.
+    const bool link = entry.is_symlink(ec);
     if (ec)
         return {};
     fs::path real = entry.path();
-    if (fs::is_symlink(linkStatus)) {
+    if (link) {
         real = fs::canonical(entry.path(), ec);
         if (ec || !isInside(webRoot, real))
             return {};
     }
-    const auto status = fs::status(real, ec);
+    const auto status = link ? fs::status(real, ec)
+                      : fs::file_status(entry.is_directory(ec)      ? fs::file_type::directory
+                                        : entry.is_regular_file(ec) ? fs::file_type::regular
+                                                                    : fs::file_type::unknown);
     if (ec)
         return {};
     if (fs::is_directory(status)) {
