@@ -12,6 +12,11 @@ struct NameCase {
     const char* key;
 };
 
+void PrintTo(const NameCase& c, std::ostream* out)
+{
+    *out << '"' << c.name << "\" -> " << c.key;
+}
+
 class FileTypeTest : public testing::TestWithParam<NameCase> {};
 
 TEST_P(FileTypeTest, GivesTheKeyOfTheNamesLastThreeCharacters)

@@ -11,6 +11,11 @@ struct CallerCase {
     std::optional<std::string> textBox;
 };
 
+void PrintTo(const CallerCase& c, std::ostream* out)
+{
+    *out << '"' << c.form << "\" \"" << c.field << "\" -> " << c.textBox.value_or("nothing");
+}
+
 class CallerTableTest : public testing::TestWithParam<CallerCase> {};
 
 TEST_P(CallerTableTest, MapsFormAndFieldOntoTheTextBox)
@@ -65,6 +70,11 @@ struct PathCase {
     const char* fileName;
 };
 
+void PrintTo(const PathCase& c, std::ostream* out)
+{
+    *out << '"' << c.path << "\" -> \"" << c.fileName << '"';
+}
+
 class GetFileNameTest : public testing::TestWithParam<PathCase> {};
 
 TEST_P(GetFileNameTest, TakesThePartAfterTheLastSlash)
@@ -84,6 +94,11 @@ struct ValueCase {
     const char* webUrl;
     const char* value;
 };
+
+void PrintTo(const ValueCase& c, std::ostream* out)
+{
+    *out << '"' << c.fullPath << "\" -> \"" << c.value << '"';
+}
 
 class SelectionValueTest : public testing::TestWithParam<ValueCase> {};
 
