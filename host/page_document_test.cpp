@@ -1,0 +1,141 @@
+#include "host/page_document.h"
+
+#include "host/web_disk.h"
+#include "platform/errors.h"
+#include "platform/qt_test_app.h"
+
+#include <Qsci/qsciscintilla.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace fphost {
+namespace {
+
+class PageEditorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::temp_directory_path() / ("fphost-page-" + std::to_string(::getpid()) + "-" +
+                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    std::string page(const std::string& bytes)
+    {
+        const auto path = (folder_ / "page.htm").string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        editor_.open(path, "page.htm");
+        return path;
+    }
+    static std::string read(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::shared_ptr<fp::TextRange> range()
+    {
+        return std::dynamic_pointer_cast<fp::TextRange>(editor_.document()->selection()->createRange());
+    }
+
+    fp::testing::ApplicationRunning app_;
+    fs::path folder_;
+    PageEditor editor_;
+};
+
+TEST_F(PageEditorTest, PasteReplacesTheSelectionOrInsertsAtTheCaretExactly)
+{
+    struct Case {
+        const char* what;
+        std::size_t start, end;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"caret at the start", 0, 0, "<b>x</b>\r\n<p>caf\xC3\xA9</p>\r\n"},
+        {"caret after the accent", 7, 7, "<p>caf\xC3\xA9<b>x</b>\r\n</p>\r\n"},
+        {"selection replaced", 3, 7, "<p><b>x</b>\r\n</p>\r\n"},
+        {"reversed selection", 7, 3, "<p><b>x</b>\r\n</p>\r\n"},
+        {"at the very end", 13, 13, "<p>caf\xC3\xA9</p>\r\n<b>x</b>\r\n"},
+    };
+    for (const auto& c : cases) {
+        page("<p>caf\xC3\xA9</p>\r\n");
+        editor_.selectChars(c.start, c.end);
+        range()->pasteHTML("<b>x</b>\r\n");
+        EXPECT_EQ(editor_.text(), c.expected) << c.what;
+        EXPECT_TRUE(editor_.isModified()) << c.what;
+    }
+}
+
+TEST_F(PageEditorTest, APasteIsOneUndoableEditAndLeavesTheCaretAfterIt)
+{
+    page("<p>Hello</p>");
+    editor_.selectChars(3, 8);
+    range()->pasteHTML("Bye\r\nnow");
+    const auto [start, end] = editor_.selectionBytes();
+    EXPECT_EQ(start, 11u);
+    EXPECT_EQ(end, 11u);
+    editor_.editor()->undo();
+    EXPECT_EQ(editor_.text(), "<p>Hello</p>");
+    EXPECT_FALSE(editor_.isModified());
+}
+
+TEST_F(PageEditorTest, ThePreviewViewGivesARangeThatIsNotATextRange)
+{
+    page("<p>Hello</p>");
+    editor_.setView(PageView::Preview);
+    auto object = editor_.document()->selection()->createRange();
+    ASSERT_TRUE(object);
+    EXPECT_EQ(std::dynamic_pointer_cast<fp::TextRange>(object), nullptr);
+    editor_.setView(PageView::Normal);
+    EXPECT_NE(range(), nullptr);
+}
+
+TEST_F(PageEditorTest, ADocumentOfAClosedPageFails)
+{
+    page("<p>Hello</p>");
+    auto document = editor_.document();
+    auto kept = range();
+    editor_.close();
+    EXPECT_EQ(editor_.document(), nullptr);
+    EXPECT_THROW(document->selection(), fp::HostError);
+    EXPECT_THROW(kept->pasteHTML("x"), fp::HostError);
+    page("<p>Other</p>");
+    EXPECT_THROW(kept->pasteHTML("x"), fp::HostError) << "a range belongs to the page it was made on";
+    EXPECT_EQ(editor_.text(), "<p>Other</p>");
+}
+
+TEST_F(PageEditorTest, SavingKeepsThePagesEncoding)
+{
+    const auto utf8 = page("<p>caf\xC3\xA9</p>\n");
+    editor_.selectChars(0, 0);
+    range()->pasteHTML("\xE2\x82\xAC");
+    editor_.save();
+    EXPECT_EQ(read(utf8), "\xE2\x82\xAC<p>caf\xC3\xA9</p>\n");
+    EXPECT_FALSE(editor_.isModified());
+
+    const auto ansi = page("<p>caf\xE9</p>");
+    EXPECT_EQ(editor_.encoding(), PageEncoding::Windows1252);
+    EXPECT_EQ(editor_.text(), "<p>caf\xC3\xA9</p>");
+    range()->pasteHTML("\xE2\x82\xAC");
+    editor_.save();
+    EXPECT_EQ(read(ansi), "\x80<p>caf\xE9</p>");
+    range()->pasteHTML("\xE2\x98\x83");
+    EXPECT_THROW(editor_.save(), fp::HostError);
+    EXPECT_EQ(read(ansi), "\x80<p>caf\xE9</p>") << "a refused save leaves the file as it was";
+}
+
+TEST_F(PageEditorTest, AnUnreadablePageFailsToOpen)
+{
+    EXPECT_THROW(editor_.open((folder_ / "missing.htm").string(), "missing.htm"), fp::HostError);
+    EXPECT_FALSE(editor_.isOpen());
+}
+
+} // namespace
+} // namespace fphost
