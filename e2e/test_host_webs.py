@@ -175,6 +175,31 @@ class ServerWeb(unittest.TestCase):
         self.assertFalse(self.host.send("page.open", path="index.htm")["ok"])
 
 
+class Start(unittest.TestCase):
+    def setUp(self):
+        self.profile = Profile()
+
+    def tearDown(self):
+        self.profile.cleanup()
+
+    def test_the_version_text_is_given_on_the_command_line(self):
+        for args, version in [((), "6.0"), (("--host-version", "4.0"), "4.0"), (("--host-version", "x"), "x")]:
+            with self.subTest(args=args), Host(self.profile, *args) as host:
+                self.assertEqual(host.ok("host"), {"ok": True, "events": [], "version": version, "activeWeb": None,
+                                                   "activePage": None, "view": None})
+
+    def test_the_end_of_input_ends_the_host_like_quit(self):
+        host = Host(self.profile)
+        host.ok("host")
+        host.proc.stdin.close()
+        self.assertEqual(host.proc.wait(timeout=30), 0)
+
+    def test_an_unknown_option_gives_the_usage(self):
+        done = self.profile.run_host("--bogus")
+        self.assertEqual(done.returncode, 2)
+        self.assertIn("usage: fphost", done.stderr)
+
+
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
