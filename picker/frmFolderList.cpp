@@ -46,7 +46,7 @@ constexpr const char* kCopyTitle = "File Copy";
 constexpr const char* kNoWebOpen = "It appears that you do not have a web site open.\r\n"
                                    "Please open a web before using any of the Tolvari features.";
 constexpr const char* kNoWebTitle = "Error";
-constexpr const char* kTreeFailed = "The folders of your site could not be read.";
+constexpr const char* kWebUnreadable = "The open web could not be read.";
 constexpr const char* kCopyFailed = "The file could not be copied to your site.";
 constexpr const char* kLineBreak = "\r\n";
 
@@ -190,7 +190,7 @@ void frmFolderList::Form_Load()
     } catch (const fp::Error& error) {
         // A half-built tree would offer folders that may not be there; show none.
         TreeView1->clearNodes();
-        reportFailure(kTreeFailed, error);
+        reportFailure(kWebUnreadable, error);
     }
 }
 
@@ -236,7 +236,7 @@ void frmFolderList::Command2_Click()
             value = treeSelectionValue(TreeView1->fullPath(node).toStdString(), webUrl);
         }
     } catch (const fp::Error& error) {
-        reportFailure(kTreeFailed, error);
+        reportFailure(kWebUnreadable, error);
         return;
     }
     answerCaller(value);

@@ -5,7 +5,9 @@
 #include "addin/addin_state.h"
 #include "host/application.h"
 #include "host/web_disk.h"
+#include "picker/file_types.h"
 #include "platform/automation.h"
+#include "platform/errors.h"
 #include "platform/services.h"
 
 #include <QApplication>
@@ -203,6 +205,17 @@ TEST_F(PickerTest, EmptyWebGivesTheExpandedRootAlone)
 {
     const std::string w = openWeb();
     expectNodes(nodesOf(browse("frmViewCart", "Text2")), {{w, w, "root", std::nullopt, true, 0}});
+}
+
+TEST_F(PickerTest, ImageListHoldsEveryKeyAndTheTreeRefusesOthers)
+{
+    const std::string w = openWeb();
+    auto& picker = browse("frmViewCart", "Text2");
+    EXPECT_EQ(picker.ImageList1.size(), kTreeIconKeys.size());
+    for (const auto key : kTreeIconKeys)
+        EXPECT_TRUE(picker.ImageList1.contains(std::string(key))) << key;
+    EXPECT_THROW(picker.TreeView1->addNode(w, std::nullopt, "a.xyz", "nosuch"), fp::Error);
+    EXPECT_EQ(picker.TreeView1->topLevelItem(0)->childCount(), 0);
 }
 
 TEST_F(PickerTest, TreeIsKeptUntilRefresh)

@@ -122,8 +122,8 @@ int main(int argc, char** argv)
     auto& picker = static_cast<tolvari::frmFolderList&>(tolvari::form("frmFolderList"));
     picker.show();
 
-    std::printf("%8s %8s %8s %12s %12s %12s %12s\n", "files", "folders", "nodes", "tree ms",
-                "host ms", "find ms", "tree/find");
+    std::printf("%8s %8s %8s %10s %12s %10s %10s %10s\n", "files", "folders", "nodes", "tree ms",
+                "us per node", "host ms", "find ms", "tree/find");
     for (const WebSize size : {WebSize{10000, 500}, WebSize{50000, 2500}, WebSize{100000, 5000}}) {
         const fs::path web = scratch / ("web" + std::to_string(size.files));
         makeWeb(web, size);
@@ -135,8 +135,8 @@ int main(int argc, char** argv)
         const int nodes = countNodes(picker.TreeView1->topLevelItem(0));
         const double host = millisecondsOf([&] { walkWeb(*app->ActiveWeb()->RootFolder()); });
         const double find = millisecondsOf([&] { runFind(web); });
-        std::printf("%8d %8d %8d %12.1f %12.1f %12.1f %12.2f\n", size.files, size.folders, nodes, tree,
-                    host, find, tree / find);
+        std::printf("%8d %8d %8d %10.1f %12.2f %10.1f %10.1f %10.2f\n", size.files, size.folders,
+                    nodes, tree, 1000.0 * tree / nodes, host, find, tree / find);
         std::fflush(stdout);
     }
     tolvari::unloadAllForms();
