@@ -192,6 +192,49 @@ class PickerTest(unittest.TestCase):
         self.assertEqual(self.text_of("frmViewCart", "Text2"), "mine")
         self.assertFalse(os.path.exists(os.path.join(self.web, "images")))
 
+    def test_ok_with_nothing_selected_keeps_the_picker_open(self):
+        write(os.path.join(self.web, "index.htm"))
+        self.open_web()
+        self.open_dialog("frmViewCart")
+        self.host.ok("form.set", form="frmViewCart", control="Text2", text="mine")
+        self.browse("frmViewCart", "Command3")
+        reply = self.host.ok("form.click", form="frmFolderList", control="Command2")
+        self.assertEqual(reply["events"], [])
+        self.assertTrue(self.picker()["visible"])
+        self.assertEqual(self.text_of("frmViewCart", "Text2"), "mine")
+
+    def test_failed_copy_says_so_and_writes_nothing(self):
+        self.open_web()
+        self.open_dialog("frmViewCart")
+        self.host.ok("form.set", form="frmViewCart", control="Text2", text="mine")
+        self.browse("frmViewCart", "Command3")
+        self.host.ok("filedialog.queue", path=os.path.join(self.profile.root, "gone.gif"))
+        reply = self.host.ok("form.click", form="frmFolderList", control="Command3")
+        boxes = events_of(reply, "msgbox")
+        self.assertEqual(len(boxes), 2, boxes)
+        self.assertEqual(boxes[0]["text"], COPY_NOTICE)
+        self.assertTrue(boxes[1]["text"].startswith("The file could not be copied to your site.\r\n"),
+                        boxes[1]["text"])
+        self.assertEqual((boxes[1]["title"], boxes[1]["icon"]), ("TolvariFP", "critical"))
+        self.assertTrue(self.picker()["visible"])
+        self.assertEqual(self.text_of("frmViewCart", "Text2"), "mine")
+
+    def test_ok_after_the_asking_dialog_was_discarded_only_hides(self):
+        write(os.path.join(self.web, "index.htm"), b"<p>shop</p>")
+        write(os.path.join(self.web, "images", "logo.gif"))
+        self.open_web()
+        self.host.ok("page.open", path="index.htm")
+        self.open_dialog("frmViewCart")
+        self.browse("frmViewCart", "Command3")
+        self.host.ok("form.set", form="frmViewCart", control="Text2", text="images/logo.gif")
+        inserted = self.host.ok("form.click", form="frmViewCart", control="Command4")
+        self.assertIn({"type": "form-unloaded", "form": "frmViewCart"}, inserted["events"])
+        self.assertIn("images/logo.gif", self.host.ok("page.text")["text"])
+
+        reply = self.pick("images/logo.gif")
+        self.assertIn({"type": "form-hidden", "form": "frmFolderList"}, reply["events"])
+        self.assertNotIn("frmViewCart", [f["form"] for f in self.host.ok("forms")["forms"]])
+
 
 if __name__ == "__main__":
     unittest.main()
