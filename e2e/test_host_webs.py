@@ -81,6 +81,31 @@ class WebsAndPages(unittest.TestCase):
         self.assertEqual(read(page), b"a.htm</p>")
         self.assertIsNone(self.host.ok("host")["activePage"])
 
+    def test_the_file_menus_web_commands_take_queued_folder_answers(self):
+        reply = self.host.ok("bars.click", bar="", path=["&File", "&Open Web..."])
+        self.assertEqual(events_of(reply, "filedialog"), [{"type": "filedialog", "filter": "Open Web", "result": None}])
+        self.assertIsNone(self.host.ok("host")["activeWeb"])
+        self.host.ok("filedialog.queue", path=self.web)
+        self.host.ok("bars.click", bar="", path=["&File", "&Open Web..."])
+        self.assertEqual(self.host.ok("host")["activeWeb"], "file://" + self.web)
+        fresh = os.path.join(self.profile.root, "fresh")
+        self.host.ok("filedialog.queue", path=fresh)
+        reply = self.host.ok("bars.click", bar="", path=["&File", "&New Web..."])
+        self.assertEqual(events_of(reply, "web-new"), [{"type": "web-new", "url": "file://" + fresh}])
+        self.assertTrue(os.path.isfile(os.path.join(fresh, "index.htm")))
+        self.host.ok("bars.click", bar="", path=["&File", "&Close Web"])
+        self.assertIsNone(self.host.ok("host")["activeWeb"])
+
+    def test_file_exit_ends_the_host_after_its_reply(self):
+        self.host.ok("web.open", path=self.web)
+        self.host.ok("page.open", path="a.htm")
+        self.host.ok("page.select", start=0, end=3)
+        self.host.ok("bars.click", bar="", path=["&Edit", "Cu&t"])
+        reply = self.host.ok("bars.click", bar="", path=["&File", "E&xit"])
+        self.assertEqual(len(events_of(reply, "msgbox")), 1, "asked about the unsaved page")
+        self.assertEqual(self.host.proc.wait(timeout=30), 0)
+        self.assertEqual(read(os.path.join(self.web, "a.htm")), b"a.htm</p>")
+
     def test_preview_in_browser_saves_the_page_then_opens_its_file(self):
         self.host.ok("web.open", path=self.web)
         self.host.ok("page.open", path="news/today.htm")

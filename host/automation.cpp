@@ -133,6 +133,14 @@ json registryValue(const std::optional<fp::RegistryValue>& value)
 AutomationServer::AutomationServer(MainWindow& window, int replyFd)
     : QObject(&window), window_(window), watcher_(new FormWatcher(this)), replyFd_(replyFd)
 {
+    window_.setFolderChooser([](const std::string& title) -> std::optional<std::string> {
+        auto answer = fp::automation::takeFileDialogAnswer().value_or(std::nullopt);
+        fp::automation::recordEvent({{"type", "filedialog"},
+                                     {"filter", title},
+                                     {"result", answer ? json(*answer) : json(nullptr)}});
+        return answer;
+    });
+    connect(&window_, &MainWindow::closed, this, [this] { quitting_ = true; });
     webNew_ = window_.app().connectOnWebNew([](std::shared_ptr<fp::Web> web) {
         fp::automation::recordEvent({{"type", "web-new"}, {"url", web ? json(web->Url()) : json(nullptr)}});
     });

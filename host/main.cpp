@@ -108,6 +108,7 @@ int main(int argc, char** argv)
     int status = 0;
     {
         fphost::MainWindow window(app);
+        QObject::connect(&window, &fphost::MainWindow::closed, &qapp, &QCoreApplication::quit, Qt::QueuedConnection);
         fphost::AutomationServer* automation = nullptr;
         if (options->automation)
             automation = new fphost::AutomationServer(window, replyFd);

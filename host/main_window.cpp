@@ -31,6 +31,8 @@ constexpr const char* kAboutText = "fphost, the web-authoring host of TolvariFP.
 constexpr const char* kNewWebHandlerFailed = "An add-in failed on the new web: ";
 constexpr const char* kSaveChangesPrompt = "Save changes to ";
 constexpr const char* kOpenedAsAnsi = " is not valid UTF-8: opened as Windows-1252.";
+constexpr const char* kOpenWebTitle = "Open Web";
+constexpr const char* kNewWebTitle = "New Web";
 constexpr int kRelativePathRole = Qt::UserRole + 1;
 constexpr int kIsFolderRole = Qt::UserRole + 2;
 
@@ -50,6 +52,14 @@ MainWindow::MainWindow(std::shared_ptr<HostApplication> app, QWidget* parent)
     resize(1000, 700);
 
     app_->setDocumentSource([this] { return page_->document(); });
+    chooseFolder_ = [this](const std::string& title) -> std::optional<std::string> {
+        QFileDialog dialog(this, QString::fromStdString(title));
+        dialog.setFileMode(title == kNewWebTitle ? QFileDialog::AnyFile : QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return dialog.selectedFiles().front().toStdString();
+    };
     buildHostMenus();
     barView_ = new BarView(*this, app_->bars());
     barView_->flush();
@@ -276,15 +286,15 @@ void MainWindow::updateTitle()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    bool closed = false;
+    bool pageClosed = false;
     try {
-        closed = closePage();
+        pageClosed = closePage();
     } catch (const std::exception& e) {
         fp::MsgBox(e.what(), fp::MsgButtons::Ok, fp::MsgIcon::Critical, kHostTitle);
     }
-    if (closed) {
+    if (pageClosed) {
         event->accept();
-        QCoreApplication::quit();
+        emit closed();
     }
     else
         event->ignore();
@@ -292,17 +302,14 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 void MainWindow::commandOpenWeb()
 {
-    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Open Web"));
-    if (!folder.isEmpty())
-        openWeb(folder.toStdString());
+    if (const auto folder = chooseFolder_(kOpenWebTitle))
+        openWeb(*folder);
 }
 
 void MainWindow::commandNewWeb()
 {
-    const QString folder = QFileDialog::getSaveFileName(this, QStringLiteral("New Web"), QString(), QString(),
-                                                        nullptr, QFileDialog::ShowDirsOnly);
-    if (!folder.isEmpty())
-        newWeb(folder.toStdString());
+    if (const auto folder = chooseFolder_(kNewWebTitle))
+        newWeb(*folder);
 }
 
 void MainWindow::commandCloseWeb() { closeWeb(); }

@@ -7,7 +7,9 @@
 
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,9 @@ class BarView;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
+    // Asks for a folder (the title says what for); nullopt when the user cancels.
+    using FolderChooser = std::function<std::optional<std::string>(const std::string& title)>;
+
     explicit MainWindow(std::shared_ptr<HostApplication> app, QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -44,6 +49,12 @@ public:
     void previewInBrowser();
     void refreshFolderList();
     void showStatus(const std::string& message);
+    // Replaces the folder dialog of Open Web and New Web.
+    void setFolderChooser(FolderChooser chooser) { chooseFolder_ = std::move(chooser); }
+
+signals:
+    // The window was closed: the host is to end.
+    void closed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -79,6 +90,7 @@ private:
     QTreeWidget* folderList_;
     BarView* barView_;
     std::vector<fp::Connection> commandConnections_;
+    FolderChooser chooseFolder_;
 };
 
 } // namespace fphost
