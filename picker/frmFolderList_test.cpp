@@ -443,6 +443,23 @@ TEST_F(PickerTest, WebGoneBeforeTheBuildGivesAMessageAndAnEmptyTree)
     EXPECT_EQ(boxes[0]["icon"], "critical");
 }
 
+TEST_F(PickerTest, RefreshWithNoWebOpenGivesTheNoWebMessage)
+{
+    touch(web_ / "index.htm");
+    openWeb();
+    auto& picker = browse("frmViewCart", "Text2");
+    app_->setActiveWeb(nullptr);
+    fp::automation::takeEvents();
+    picker.Command4_Click();
+    const auto boxes = events("msgbox");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0]["text"], "It appears that you do not have a web site open.\r\n"
+                                "Please open a web before using any of the Tolvari features.");
+    EXPECT_EQ(boxes[0]["title"], "Error");
+    EXPECT_EQ(picker.TreeView1->topLevelItemCount(), 0);
+    EXPECT_TRUE(picker.isVisible());
+}
+
 } // namespace
 } // namespace tolvari
 
