@@ -1,0 +1,106 @@
+#include "host/main_window.h"
+
+#include "platform/automation.h"
+#include "platform/errors.h"
+#include "platform/qt_test_app.h"
+#include "platform/services.h"
+
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace fphost {
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fp::useAutomationServices();
+        fp::automation::takeEvents();
+        base_ = fs::temp_directory_path() / ("fphost-window-" + std::to_string(::getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(base_);
+        fs::create_directories(base_ / "web" / "images");
+        std::ofstream(base_ / "web" / "index.htm") << "<p>home</p>";
+        std::ofstream(base_ / "web" / "images" / "logo.gif") << "GIF";
+    }
+    void TearDown() override { fs::remove_all(base_); }
+
+    std::string web() const { return (base_ / "web").string(); }
+    QTreeWidget& folderList() { return *window_.findChild<QTreeWidget*>("FolderList"); }
+
+    static QStringList texts(const QTreeWidgetItem* item)
+    {
+        QStringList all;
+        for (int i = 0; i < item->childCount(); ++i) {
+            all << item->child(i)->text(0);
+            for (const auto& below : texts(item->child(i)))
+                all << "  " + below;
+        }
+        return all;
+    }
+
+    fp::testing::ApplicationRunning running_;
+    fs::path base_;
+    std::shared_ptr<HostApplication> app_ =
+        std::make_shared<HostApplication>(kDefaultVersion, std::make_shared<HostCommandBars>());
+    MainWindow window_{app_};
+};
+
+TEST_F(MainWindowTest, TheFolderListShowsTheWebAndADoubleClickOpensAPage)
+{
+    ASSERT_TRUE(window_.openWeb(web()));
+    ASSERT_EQ(folderList().topLevelItemCount(), 1);
+    auto* root = folderList().topLevelItem(0);
+    EXPECT_EQ(root->text(0).toStdString(), "file://" + web());
+    EXPECT_EQ(texts(root), (QStringList{"images", "  logo.gif", "index.htm"}));
+    emit folderList().itemDoubleClicked(root->child(1), 0);
+    EXPECT_EQ(window_.page().relativePath(), "index.htm");
+    EXPECT_EQ(window_.page().text(), "<p>home</p>");
+    emit folderList().itemDoubleClicked(root->child(0), 0);
+    EXPECT_EQ(window_.page().relativePath(), "index.htm") << "a folder opens no page";
+}
+
+TEST_F(MainWindowTest, ANewWebExistsWithItsStarterPageWhenTheEventIsRaised)
+{
+    const std::string folder = (base_ / "made" / "shop").string();
+    bool starterThere = false;
+    std::string url;
+    auto sink = app_->connectOnWebNew([&](std::shared_ptr<fp::Web> made) {
+        starterThere = fs::is_regular_file(fs::path(folder) / "index.htm");
+        url = made->Url();
+    });
+    ASSERT_TRUE(window_.newWeb(folder));
+    EXPECT_TRUE(starterThere);
+    EXPECT_EQ(url, "file://" + folder);
+    EXPECT_EQ(app_->ActiveWeb()->Url(), url);
+    EXPECT_THROW(window_.newWeb(folder), fp::HostError) << "a folder with files in it is not made again";
+}
+
+TEST_F(MainWindowTest, AFailedOpenKeepsTheWebAndPageThatWereOpen)
+{
+    ASSERT_TRUE(window_.openWeb(web()));
+    window_.openPage("index.htm");
+    EXPECT_THROW(window_.openWeb((base_ / "none").string()), fp::HostError);
+    EXPECT_THROW(window_.openPage("none.htm"), fp::HostError);
+    EXPECT_EQ(app_->ActiveWeb()->Url(), "file://" + web());
+    EXPECT_EQ(window_.page().relativePath(), "index.htm");
+}
+
+TEST_F(MainWindowTest, ActiveDocumentFailsWithNoPageOpen)
+{
+    EXPECT_THROW(app_->ActiveDocument(), fp::HostError);
+    ASSERT_TRUE(window_.openWeb(web()));
+    window_.openPage("index.htm");
+    EXPECT_NE(app_->ActiveDocument(), nullptr);
+    ASSERT_TRUE(window_.closeWeb());
+    EXPECT_THROW(app_->ActiveDocument(), fp::HostError);
+    EXPECT_EQ(app_->ActiveWeb(), nullptr);
+}
+
+} // namespace
+} // namespace fphost
