@@ -12,6 +12,7 @@
 
 #include <QApplication>
 
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -98,6 +99,8 @@ int main(int argc, char** argv)
     if (options->automation) {
         replyFd = ::dup(STDOUT_FILENO);
         ::dup2(STDERR_FILENO, STDOUT_FILENO);
+        // A driver that went away must not end the host before its add-ins are disconnected.
+        std::signal(SIGPIPE, SIG_IGN);
         fp::useAutomationServices();
     }
 
