@@ -2,7 +2,8 @@
 // "TestBar" with one button; a click on either pastes kPasteText into the active page. Every
 // click and every new web is counted in the per-user settings (app "FpTestAddin", section
 // "Counts"), so that a test can read what reached the add-in. A second menu button shows the
-// form frmTestForm, whose controls log their events in its label Label1.
+// form frmTestForm, whose controls log their events in its label Label1. With the environment
+// variable FP_TESTADDIN_REFUSE set, the connection fails (for the host's failure tests).
 #include "host/testaddin/test_form.h"
 #include "platform/com.h"
 #include "platform/errors.h"
