@@ -12,6 +12,7 @@
 #include "snippets/snippet_values.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -178,6 +179,8 @@ std::tuple<QLabel*, QLineEdit*, QPushButton*> SnippetDialog::addImageRow(const c
     auto* browse = named(new QPushButton(this), buttonName);
     browse->setIcon(FolderIcon());
     browse->setAutoDefault(false);
+    // Stays the picture's size when a list of choices widens the column.
+    browse->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     addBesideLastRow(browse);
     connect(browse, &QPushButton::clicked, this, [this, fieldName] {
         runProcedure([this, fieldName] { RequestImage(traits_.formName, fieldName); });
@@ -188,6 +191,17 @@ std::tuple<QLabel*, QLineEdit*, QPushButton*> SnippetDialog::addImageRow(const c
 void SnippetDialog::addBesideLastRow(QWidget* control)
 {
     rows_->addWidget(control, rows_->rowCount() - 1, 2);
+}
+
+QComboBox* SnippetDialog::addChoicesBesideLastRow(const char* name,
+                                                  std::initializer_list<const char*> entries)
+{
+    auto* list = named(new QComboBox(this), name);
+    for (const char* entry : entries)
+        list->addItem(qs(entry));
+    list->setCurrentIndex(-1);
+    addBesideLastRow(list);
+    return list;
 }
 
 void SnippetDialog::addWideRow(QWidget* control)

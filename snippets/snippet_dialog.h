@@ -11,6 +11,7 @@
 #include <vector>
 
 class QCheckBox;
+class QComboBox;
 class QFrame;
 class QGridLayout;
 class QLabel;
@@ -77,6 +78,8 @@ protected:
                                                               const char* buttonName);
     // A control right of the last row's field (a browse button, a list of choices).
     void addBesideLastRow(QWidget* control);
+    // A list of fixed choices right of the last row's field, with no entry chosen.
+    QComboBox* addChoicesBesideLastRow(const char* name, std::initializer_list<const char*> entries);
     // A control across the whole row (the Use Image box, a list, a row of buttons).
     void addWideRow(QWidget* control);
     void addButtonRow(std::initializer_list<QPushButton*> buttons);

@@ -1,5 +1,9 @@
 // The snippet dialogs as widgets, against a real web on disk as the host opens it.
 #include "snippets/frmAddToCart.h"
+#include "snippets/frmDrivenSearch.h"
+#include "snippets/frmQuickForm.h"
+#include "snippets/frmQuickSearch.h"
+#include "snippets/frmSearch.h"
 #include "snippets/frmViewCart.h"
 
 #include "addin/addin_state.h"
@@ -43,7 +47,8 @@ protected:
 
     void TearDown() override
     {
-        for (const char* name : {"frmViewCart", "frmAddToCart", "frmFolderList"})
+        for (const char* name : {"frmViewCart", "frmAddToCart", "frmSearch", "frmQuickSearch", "frmQuickForm",
+                                 "frmDrivenSearch", "frmFolderList"})
             unloadForm(name);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         setHostApplication(nullptr);
@@ -92,6 +97,23 @@ TEST_F(SnippetFormTest, TabOrderFollowsTheRowsThenTheButtons)
     EXPECT_EQ(tabOrder(addToCart.Text1),
               (std::vector<std::string>{"Text1", "Combo1", "Command1", "Command2", "Text2", "Check1",
                                         "Text3", "Command3", "Command4", "Command5", "Command6"}));
+}
+
+TEST_F(SnippetFormTest, TabOrderOfTheSearchAndQuickDialogs)
+{
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(tabOrder(opened<frmSearch>("frmSearch").Text1),
+              (Names{"Text1", "Check1", "Text2", "Command3", "Text3", "Command1", "Text4", "Command2",
+                     "Command4", "Command5", "Command6"}));
+    EXPECT_EQ(tabOrder(opened<frmQuickSearch>("frmQuickSearch").Text1),
+              (Names{"Text1", "Combo1", "Text2", "Text3", "Check1", "Text5", "Command2", "Command4",
+                     "Command5", "Command6"}));
+    EXPECT_EQ(tabOrder(opened<frmQuickForm>("frmQuickForm").Text1),
+              (Names{"Text1", "Check1", "Text2", "Command3", "Command4", "Command5", "Command6"}));
+    EXPECT_EQ(tabOrder(opened<frmDrivenSearch>("frmDrivenSearch").Text1),
+              (Names{"Text1", "Combo1", "Text5", "Text6", "Combo2", "Text7", "Text8", "Check1", "Text2",
+                     "Command3", "Text3", "Command1", "Text4", "Command2", "Command4", "Command5",
+                     "Command6"}));
 }
 
 TEST_F(SnippetFormTest, RestoresRememberedValuesTheSameEachTime)

@@ -49,4 +49,41 @@ std::string AddToCartImageForm(const std::string& base, const std::string& merch
                                const std::string& productCode, const std::string& buttonText,
                                const std::string& image);
 
+std::string SearchTextLink(const std::string& base, const std::string& merchantId,
+                           const std::string& linkText);
+std::string SearchImageLink(const std::string& base, const std::string& merchantId,
+                            const LinkImages& images, const std::string& name);
+
+// The search box of a Quick Search form: the field it searches, its initial value, its width.
+struct SearchBox {
+    std::string fieldName;
+    std::string defaultValue;
+    std::string size;
+};
+
+std::string QuickSearchTextForm(const std::string& base, const std::string& merchantId,
+                                const SearchBox& box);
+std::string QuickSearchImageForm(const std::string& base, const std::string& merchantId,
+                                 const SearchBox& box, const std::string& image);
+
+std::string QuickFormTextForm(const std::string& base, const std::string& merchantId,
+                              const std::string& buttonText);
+std::string QuickFormImageForm(const std::string& base, const std::string& merchantId,
+                               const std::string& image);
+
+// The fixed search a Driven Search link runs. Empty sort field and limit are left out of the
+// address; the field and value pair is always there.
+struct DrivenQuery {
+    std::string field;
+    std::string value;
+    std::string sortBy;
+    std::string limit;
+};
+
+std::string DrivenSearchTextLink(const std::string& base, const std::string& merchantId,
+                                 const DrivenQuery& query, const std::string& linkText);
+std::string DrivenSearchImageLink(const std::string& base, const std::string& merchantId,
+                                  const DrivenQuery& query, const LinkImages& images,
+                                  const std::string& name);
+
 } // namespace tolvari

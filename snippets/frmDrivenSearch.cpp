@@ -1,0 +1,64 @@
+#include "snippets/frmDrivenSearch.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace tolvari {
+
+namespace {
+constexpr SnippetDialogTraits kDrivenSearch{"frmDrivenSearch", "Tolvari Driven Search",
+                                            "\\help\\DrivenSearch QuickHelp.htm", "DsearchImage",
+                                            true};
+} // namespace
+
+frmDrivenSearch::frmDrivenSearch() : SnippetDialog(kDrivenSearch)
+{
+    std::tie(Label1, Text1) = addTextRow("Label1", "Search Field:", "Text1");
+    Combo1 = addChoicesBesideLastRow("Combo1", {"Name", "Description", "Category", "Code"});
+    std::tie(Label2, Text5) = addTextRow("Label2", "Search For:", "Text5");
+    std::tie(Label3, Text6) = addTextRow("Label3", "Sort By:", "Text6");
+    Combo2 = addChoicesBesideLastRow("Combo2", {"Name", "Description", "Category", "Price", "Code"});
+    std::tie(Label4, Text7) = addTextRow("Label4", "Limit:", "Text7");
+    Line1 = addLine("Line1");
+    std::tie(Label5, Text8) = addTextRow("Label5", "Link Text", "Text8");
+    addWideRow(Check1);
+    Line2 = addLine("Line2");
+    std::tie(Label6, Text2, Command3) = addImageRow("Label6", "Image:", "Text2", "Command3");
+    std::tie(Label7, Text3, Command1) = addImageRow("Label7", "Roll Over Image:", "Text3", "Command1");
+    std::tie(Label8, Text4, Command2) = addImageRow("Label8", "On Click Image:", "Text4", "Command2");
+    Line3 = addLine("Line3");
+    rememberFields({{"DrImage", Text2}, {"DrImgRO", Text3}, {"DrOnClick", Text4}}, "DrCheck");
+    connect(Combo1, &QComboBox::activated, this, [this](int index) { Combo1_Click(index); });
+    connect(Combo2, &QComboBox::activated, this, [this](int index) { Combo2_Click(index); });
+}
+
+void frmDrivenSearch::Combo1_Click(int index)
+{
+    Text1->setText(Combo1->itemText(index));
+}
+
+void frmDrivenSearch::Combo2_Click(int index)
+{
+    Text6->setText(Combo2->itemText(index));
+}
+
+DrivenQuery frmDrivenSearch::query() const
+{
+    return {textOf(Text1), textOf(Text5), textOf(Text6), textOf(Text7)};
+}
+
+std::string frmDrivenSearch::textForm(const SnippetContext& context) const
+{
+    return DrivenSearchTextLink(context.base, context.merchantId, query(), textOf(Text8));
+}
+
+std::string frmDrivenSearch::imageForm(const SnippetContext& context) const
+{
+    return DrivenSearchImageLink(context.base, context.merchantId, query(),
+                                 {textOf(Text2), textOf(Text3), textOf(Text4)}, context.imageName);
+}
+
+TOLVARI_REGISTER_FORM(frmDrivenSearch)
+
+} // namespace tolvari
