@@ -6,7 +6,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 // Layout: every key that exists is a row of `keys` (path and parent path); values live in
 // `registry_values` with a text or integer `value`. Keys are compared exactly as given
@@ -17,6 +19,7 @@ namespace fp {
 namespace {
 
 constexpr int kBusyTimeoutMs = 10000;
+constexpr int kLockRetryMs = 10;
 constexpr char kSeparator = '\\';
 
 constexpr const char* kSchema =
@@ -124,6 +127,21 @@ struct Registry::Impl {
     sqlite3* db = nullptr;
     mutable std::mutex lock;
 
+    // Switching a new database to WAL takes an exclusive lock and does not wait for a busy
+    // one, so a second process opening the registry at that moment retries until the timeout.
+    void execWaitingForLock(const std::string& sql, const char* what) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+        for (;;) {
+            const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+            if (rc == SQLITE_OK)
+                return;
+            if ((rc & 0xFF) != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline)
+                throw RegistryError(describeFailure(db, file, what));
+            std::this_thread::sleep_for(std::chrono::milliseconds(kLockRetryMs));
+        }
+    }
+
     void exec(const std::string& sql, const char* what) const
     {
         char* error = nullptr;
@@ -191,7 +209,7 @@ Registry::Registry(const std::string& path) : impl_(std::make_unique<Impl>())
     }
     try {
         sqlite3_busy_timeout(impl_->db, kBusyTimeoutMs);
-        impl_->exec("PRAGMA journal_mode=WAL", "could not be opened");
+        impl_->execWaitingForLock("PRAGMA journal_mode=WAL", "could not be opened");
         impl_->transaction([&] { impl_->exec(kSchema, "could not be opened"); });
     } catch (...) {
         sqlite3_close(impl_->db);

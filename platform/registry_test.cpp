@@ -224,7 +224,8 @@ pid_t startWriter(const std::string& dbPath, const std::string& writer)
         for (int i = 0; i < kWritesPerProcess; ++i)
             settings.SaveSetting("TolvariFP", "file:///webs/" + writer, "Key" + std::to_string(i),
                                  writer + std::to_string(i));
-    } catch (...) {
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "writer %s: %s\n", writer.c_str(), error.what());
         status = 1;
     }
     ::_exit(status);
