@@ -4,6 +4,7 @@
 #include "addin/form_registry.h"
 #include "addin/frmTemp.h"
 #include "addin/menu_layout.h"
+#include "addin/messages.h"
 #include "addin/store_service.h"
 #include "addin/version_number.h"
 #include "platform/errors.h"
@@ -26,14 +27,8 @@ namespace {
 
 constexpr const char* kNotAHostApplication = "The object given on connection is not the host application.";
 constexpr const char* kNotConnected = "The add-in is not connected to the host.";
-constexpr const char* kNoActiveWeb = "No web is open.";
 constexpr const char* kNotAButton = "The command bar control is not a button.";
 constexpr const char* kNotAPopup = "The command bar control is not a popup.";
-constexpr const char* kAppTitle = "TolvariFP";
-constexpr const char* kErrorTitle = "Error";
-constexpr const char* kNoWebMessage =
-    "It appears that you do not have a web site open.\r\n"
-    "Please open a web before using any of the Tolvari features.";
 constexpr const char* kHelpPage = "\\help\\GettingStarted.htm";
 
 constexpr const char* kAddToCartForm = "frmAddToCart";
@@ -87,17 +82,6 @@ std::shared_ptr<fp::CommandBarButton> asButton(const std::shared_ptr<fp::Command
     if (!button)
         throw fp::HostError(kNotAButton);
     return button;
-}
-
-// Errors the commands do not handle themselves end the command and are shown to the user
-// here, where the host's event reaches the add-in.
-void reportingErrors(const std::function<void()>& work)
-{
-    try {
-        work();
-    } catch (const std::exception& error) {
-        fp::MsgBox(error.what(), fp::MsgButtons::Ok, fp::MsgIcon::Critical, kAppTitle);
-    }
 }
 
 } // namespace
@@ -183,7 +167,7 @@ void AddInDesigner1::AddInInstance_OnConnection(std::shared_ptr<fp::Object> Appl
     if (!app)
         throw fp::HostError(kNotAHostApplication);
     fpapp.assign(app, [this](std::shared_ptr<fp::Web> pWeb) {
-        reportingErrors([&] { fpapp_OnWebNew(pWeb); });
+        RunReportingErrors([&] { fpapp_OnWebNew(pWeb); });
     });
     setHostApplication(app);
     RemoveEarlierControls();
@@ -233,7 +217,7 @@ void AddInDesigner1::RemoveEarlierControls()
 CommandObject::Handler AddInDesigner1::clickHandler(void (AddInDesigner1::*handler)(ClickedControl, bool&))
 {
     return [this, handler](ClickedControl control, bool& cancelDefault) {
-        reportingErrors([&] { (this->*handler)(control, cancelDefault); });
+        RunReportingErrors([&] { (this->*handler)(control, cancelDefault); });
     };
 }
 
@@ -355,7 +339,7 @@ void AddInDesigner1::LogIn_Click(ClickedControl, bool&)
     auto& state = addinState();
     try {
         if (!web)
-            throw fp::HostError(kNoActiveWeb);
+            throw NoWebOpenError();
         const std::string section = web->Url();
         state.MerchantId = store::ReadStoreSetting(section, store::kKeyUserName);
         state.Password = store::ReadStoredPassword(section);
@@ -363,7 +347,7 @@ void AddInDesigner1::LogIn_Click(ClickedControl, bool&)
             state.Password = state.UnsavedPassword;
         OpenAddress(AdminAddress(StoreBase(), state.MerchantId, state.Password));
     } catch (const std::exception&) {
-        fp::MsgBox(kNoWebMessage, fp::MsgButtons::Ok, fp::MsgIcon::Critical, kErrorTitle);
+        ShowStop(kNoWebMessage, kErrorTitle);
     }
 }
 

@@ -11,6 +11,7 @@ std::shared_ptr<fp::Application>& connectedApplication()
     return app;
 }
 constexpr const char* kNotConnected = "The add-in is not connected to the host.";
+constexpr const char* kNoActiveWeb = "No web is open.";
 } // namespace
 
 AddinState& addinState()
@@ -25,6 +26,16 @@ std::shared_ptr<fp::Application> hostApplication()
     if (!app)
         throw fp::HostError(kNotConnected);
     return app;
+}
+
+NoWebOpenError::NoWebOpenError() : fp::HostError(kNoActiveWeb) {}
+
+std::shared_ptr<fp::Web> OpenWeb()
+{
+    auto web = hostApplication()->ActiveWeb();
+    if (!web)
+        throw NoWebOpenError();
+    return web;
 }
 
 void setHostApplication(std::shared_ptr<fp::Application> app)

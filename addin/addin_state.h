@@ -1,5 +1,6 @@
 #pragma once
 // Module-level state shared by the add-in shell and its dialogs while the module is loaded.
+#include "platform/errors.h"
 #include "platform/objectmodel.h"
 
 #include <cstdint>
@@ -30,6 +31,15 @@ AddinState& addinState();
 // cleared on disconnection). Raises fp::HostError when the add-in is not connected.
 std::shared_ptr<fp::Application> hostApplication();
 void setHostApplication(std::shared_ptr<fp::Application> app);
+
+// Raised when a command needs the host's open web and none is open.
+class NoWebOpenError : public fp::HostError {
+public:
+    NoWebOpenError();
+};
+
+// The host's open web; raises NoWebOpenError when none is open.
+std::shared_ptr<fp::Web> OpenWeb();
 
 // The application name under which the add-in keeps its per-user settings.
 inline constexpr const char* kAppName = "TolvariFP";

@@ -2,6 +2,7 @@
 
 #include "addin/addin_state.h"
 #include "addin/frmTemp.h"
+#include "addin/messages.h"
 #include "picker/file_types.h"
 #include "picker/picker_value.h"
 #include "platform/errors.h"
@@ -43,9 +44,6 @@ constexpr const char* kCopyNotice =
     "This file needs to be copied to your site.\r\nIt will be stored in the 'images' folder.";
 constexpr const char* kCopyTitle = "File Copy";
 
-constexpr const char* kNoWebOpen = "It appears that you do not have a web site open.\r\n"
-                                   "Please open a web before using any of the Tolvari features.";
-constexpr const char* kNoWebTitle = "Error";
 constexpr const char* kWebUnreadable = "The open web could not be read.";
 constexpr const char* kCopyFailed = "The file could not be copied to your site.";
 constexpr const char* kLineBreak = "\r\n";
@@ -53,34 +51,20 @@ constexpr const char* kLineBreak = "\r\n";
 constexpr std::int16_t kFalse = 0;
 constexpr std::int16_t kTrue = -1;
 
-// Raised when the host has no web open, so that it reaches the user as the system's message.
-class NoWebOpenError : public fp::HostError {
-public:
-    NoWebOpenError() : fp::HostError(kNoWebOpen) {}
-};
-
-std::shared_ptr<fp::Web> openWeb()
-{
-    auto web = hostApplication()->ActiveWeb();
-    if (!web)
-        throw NoWebOpenError();
-    return web;
-}
-
 void reportFailure(const char* what, const fp::Error& error)
 {
+    // No web open reaches the user as the system's own message.
     if (dynamic_cast<const NoWebOpenError*>(&error)) {
-        fp::MsgBox(kNoWebOpen, fp::MsgButtons::Ok, fp::MsgIcon::Critical, kNoWebTitle);
+        ShowStop(kNoWebMessage, kErrorTitle);
         return;
     }
-    fp::MsgBox(std::string(what) + kLineBreak + error.what(), fp::MsgButtons::Ok,
-               fp::MsgIcon::Critical, kAppName);
+    ShowStop(std::string(what) + kLineBreak + error.what(), kAppTitle);
 }
 
 // The web's folder for imported files, made through the host when the web has none.
 std::shared_ptr<fp::WebFolder> imagesFolder()
 {
-    auto folders = openWeb()->RootFolder()->Folders();
+    auto folders = OpenWeb()->RootFolder()->Folders();
     for (const auto& folder : folders->Items())
         if (folder->Name() == kImagesFolder)
             return folder;
@@ -181,7 +165,7 @@ void frmFolderList::Form_Load()
     addinState().Picker.FromLocalFile = kFalse;
     TreeView1->clearNodes();
     try {
-        const auto root = openWeb()->RootFolder();
+        const auto root = OpenWeb()->RootFolder();
         const std::string rootUrl = root->Url();
         TreeView1->addNode(std::nullopt, rootUrl, rootUrl, kRootIcon);
         PrintFolder(*root, rootUrl);
@@ -210,7 +194,7 @@ void frmFolderList::PrintFolder(const fp::WebFolder& myFolder, const std::string
 
 void frmFolderList::PrintRootFiles(const std::string& myNode)
 {
-    for (const auto& file : openWeb()->RootFolder()->Files()->Items()) {
+    for (const auto& file : OpenWeb()->RootFolder()->Files()->Items()) {
         const std::string name = file->Name();
         TreeView1->addNode(myNode, file->Url(), name, myFileType(name));
     }
@@ -226,7 +210,7 @@ void frmFolderList::Command2_Click()
     const auto& request = addinState().Picker;
     std::string value;
     try {
-        const std::string webUrl = openWeb()->Url();
+        const std::string webUrl = OpenWeb()->Url();
         if (request.FromLocalFile) {
             value = importedFileValue(TempForm().CD1.FileName);
         } else {

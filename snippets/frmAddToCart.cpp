@@ -1,6 +1,7 @@
 #include "snippets/frmAddToCart.h"
 
 #include "addin/addin_state.h"
+#include "addin/messages.h"
 #include "catalogue/item_file.h"
 #include "catalogue/product_list_model.h"
 #include "platform/install.h"
@@ -22,7 +23,6 @@ constexpr SnippetDialogTraits kAddToCart{"frmAddToCart", "Tolvari Add To Cart",
                                          "\\help\\AddtoCart QuickHelp.htm", nullptr, false};
 constexpr const char* kDefaultButtonText = "Add To Cart";
 constexpr const char* kNoProduct = "You must select a product!";
-constexpr const char* kNoProductTitle = "Error";
 constexpr const char* kItemFileKey = "ItemFile";
 constexpr const char* kItemFileTypeKey = "ItemFileType";
 constexpr const char* kRemoveHeadersKey = "RemoveHeaders";
@@ -38,11 +38,6 @@ std::string itemFileUnreadable(const std::string& path)
 std::string scratchFileUnwritable(const std::string& path)
 {
     return "The file \"" + path + "\" could not be written. The product list is empty.";
-}
-
-void showError(const std::string& text, const std::string& title)
-{
-    fp::MsgBox(text, fp::MsgButtons::Ok, fp::MsgIcon::Critical, title);
 }
 
 QComboBox* newList(QWidget* parent, const char* name)
@@ -88,7 +83,7 @@ frmAddToCart::frmAddToCart()
 
 void frmAddToCart::Form_Load()
 {
-    runProcedure([this] {
+    RunReportingErrors([this] {
         Combo1->clear();
         fullList_->update([this] { pager_.reset({}); });
         const auto section = OpenWebSection();
@@ -117,11 +112,11 @@ std::vector<std::string> frmAddToCart::readProductCodes(const std::string& secti
     if (itemFile.empty() || itemFile == kNoItemFile)
         return {};
     try {
-        return LoadProductCodes(itemFile, options, fp::workingFolder(kAppName) + kScratchFileName);
+        return LoadProductCodes(itemFile, options, fp::workingFolder(kAppTitle) + kScratchFileName);
     } catch (const ItemFileUnreadable& failure) {
-        showError(itemFileUnreadable(failure.path), kAppName);
+        ShowStop(itemFileUnreadable(failure.path), kAppTitle);
     } catch (const ScratchFileUnwritable& failure) {
-        showError(scratchFileUnwritable(failure.path), kAppName);
+        ShowStop(scratchFileUnwritable(failure.path), kAppTitle);
     }
     return {};
 }
@@ -155,7 +150,7 @@ bool frmAddToCart::readyForOk()
 {
     if (!Text1->text().isEmpty())
         return true;
-    showError(kNoProduct, kNoProductTitle);
+    ShowStop(kNoProduct, kErrorTitle);
     return false;
 }
 

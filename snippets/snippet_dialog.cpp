@@ -2,6 +2,7 @@
 
 #include "addin/addin_state.h"
 #include "addin/frmTemp.h"
+#include "addin/messages.h"
 #include "addin/store_service.h"
 #include "platform/errors.h"
 #include "platform/objectmodel.h"
@@ -30,7 +31,6 @@ namespace {
 constexpr const char* kInsertFailed =
     "An error occured!  Please be sure you are working in Normal View.";
 constexpr const char* kSelectImageFirst = "Please select an image first.";
-constexpr const char* kNoWebOpen = "No web is open.";
 constexpr const char* kMerchantIdKey = "strUserName";
 constexpr const char* kMerchantIdDefault = " ";
 constexpr const char* kPickerForm = "frmFolderList";
@@ -65,21 +65,13 @@ QLabel* newLogo(QWidget* parent)
     return logo;
 }
 
-void showError(const std::string& text, const std::string& title)
-{
-    fp::MsgBox(text, fp::MsgButtons::Ok, fp::MsgIcon::Critical, title);
-}
-
 } // namespace
 
 // ---- Shared operations ----------------------------------------------------------------
 
 std::string OpenWebSection()
 {
-    const auto web = hostApplication()->ActiveWeb();
-    if (!web)
-        throw fp::HostError(kNoWebOpen);
-    return web->Url();
+    return OpenWeb()->Url();
 }
 
 std::string ReadMerchantId()
@@ -123,7 +115,7 @@ bool InsertSnippet(const std::string& html)
     } catch (const std::exception&) {
         // Every failure of the insertion takes the one message below.
     }
-    showError(kInsertFailed, kAppName);
+    ShowStop(kInsertFailed, kAppTitle);
     return false;
 }
 
@@ -183,7 +175,7 @@ std::tuple<QLabel*, QLineEdit*, QPushButton*> SnippetDialog::addImageRow(const c
     browse->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     addBesideLastRow(browse);
     connect(browse, &QPushButton::clicked, this, [this, fieldName] {
-        runProcedure([this, fieldName] { RequestImage(traits_.formName, fieldName); });
+        RunReportingErrors([this, fieldName] { RequestImage(traits_.formName, fieldName); });
     });
     return {label, field, browse};
 }
@@ -236,15 +228,6 @@ void SnippetDialog::rememberFields(std::vector<std::pair<const char*, QLineEdit*
     tickKey_ = tickKey;
 }
 
-void SnippetDialog::runProcedure(const std::function<void()>& procedure)
-{
-    try {
-        procedure();
-    } catch (const fp::Error& error) {
-        showError(error.what(), kAppName);
-    }
-}
-
 std::string SnippetDialog::textOf(const QLineEdit* field)
 {
     return field->text().toStdString();
@@ -276,7 +259,7 @@ void SnippetDialog::showEvent(QShowEvent* event)
 
 void SnippetDialog::Form_Load()
 {
-    runProcedure([this] { restoreRemembered(OpenWebSection()); });
+    RunReportingErrors([this] { restoreRemembered(OpenWebSection()); });
 }
 
 void SnippetDialog::restoreRemembered(const std::string& section)
@@ -297,7 +280,7 @@ void SnippetDialog::writeRemembered(const std::string& section)
 
 void SnippetDialog::Command4_Click()
 {
-    runProcedure([this] { ok(); });
+    RunReportingErrors([this] { ok(); });
 }
 
 void SnippetDialog::ok()
@@ -316,7 +299,7 @@ void SnippetDialog::ok()
     } else {
         QLineEdit* image = imageFields_.front().second;
         if (image->text().isEmpty()) {
-            showError(kSelectImageFirst, kAppName);
+            ShowStop(kSelectImageFirst, kAppTitle);
             image->setFocus();
             return;
         }
@@ -333,7 +316,7 @@ void SnippetDialog::Command5_Click()
 
 void SnippetDialog::Command6_Click()
 {
-    runProcedure([this] { OpenAddress(HelpPath(traits_.helpPage)); });
+    RunReportingErrors([this] { OpenAddress(HelpPath(traits_.helpPage)); });
 }
 
 } // namespace tolvari

@@ -95,9 +95,6 @@ protected:
     virtual std::string textForm(const SnippetContext& context) const = 0;
     virtual std::string imageForm(const SnippetContext& context) const = 0;
 
-    // Runs an event procedure; a failure of the host or the platform ends it with a message.
-    void runProcedure(const std::function<void()>& procedure);
-
     static std::string textOf(const QLineEdit* field);
 
     // Tab order follows the rows, then OK, Cancel and Help.

@@ -2,9 +2,9 @@
 
 #include "addin/addin_state.h"
 #include "addin/frmTemp.h"
+#include "addin/messages.h"
 #include "addin/store_service.h"
 #include "platform/errors.h"
-#include "platform/services.h"
 #include "store/properties_file.h"
 #include "store/store_settings.h"
 
@@ -54,9 +54,6 @@ constexpr const char* kLogoPicture = "/icons/logo.png";
 constexpr const char* kItemFileFilter = "Text Files (*.txt)|*.txt|All Files (*.*)|*.*|";
 
 constexpr const char* kUpdateFailed = "An error occured.  Please try again.";
-constexpr const char* kErrorTitle = "Error";
-constexpr const char* kAppTitle = "TolvariFP";
-constexpr const char* kNoActiveWeb = "No web is open.";
 
 constexpr const char* kFlagSet = "1";
 constexpr const char* kFlagClear = "0";
@@ -96,14 +93,6 @@ std::string trimBlanks(const std::string& value)
     if (first == std::string::npos)
         return {};
     return value.substr(first, value.find_last_not_of(' ') - first + 1);
-}
-
-std::shared_ptr<fp::Web> openWeb()
-{
-    auto web = hostApplication()->ActiveWeb();
-    if (!web)
-        throw fp::HostError(kNoActiveWeb);
-    return web;
 }
 
 template <typename Control>
@@ -260,7 +249,7 @@ void frmSetup::Form_Load()
     Text2->clear();
     Text4->clear();
 
-    const auto section = openWeb()->Url();
+    const auto section = OpenWeb()->Url();
     Check2->setChecked(flagSet(store::ReadStoreSetting(section, store::kKeyRemoveHeaders, kFlagClear)));
     Check3->setChecked(flagSet(store::ReadStoreSetting(section, store::kKeyRemoveQuotes, kFlagClear)));
 
@@ -372,7 +361,7 @@ void frmSetup::Command9_Click()
             return;
         updateStoreProperties(typed);
     } catch (const std::exception&) {
-        fp::MsgBox(kUpdateFailed, fp::MsgButtons::Ok, fp::MsgIcon::Critical, kErrorTitle);
+        ShowStop(kUpdateFailed, kErrorTitle);
     }
     hide();
 }
@@ -384,13 +373,13 @@ bool frmSetup::refusedForFile(const store::StoreProperties& typed)
     const auto refusal = store::refusalFor(typed, Check1->isChecked(), ScramblerKey());
     if (!refusal)
         return false;
-    fp::MsgBox(*refusal, fp::MsgButtons::Ok, fp::MsgIcon::Critical, kAppTitle);
+    ShowStop(*refusal, kAppTitle);
     return true;
 }
 
 void frmSetup::updateStoreProperties(const store::StoreProperties& typed)
 {
-    auto web = openWeb();
+    auto web = OpenWeb();
     const auto section = web->Url();
     store::SaveStoreSetting(section, store::kKeyRemoveHeaders, typed.RemoveHeaders);
     store::SaveStoreSetting(section, store::kKeyRemoveQuotes, typed.RemoveQuotes);

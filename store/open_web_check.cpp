@@ -1,8 +1,7 @@
 #include "store/open_web_check.h"
 
+#include "addin/messages.h"
 #include "addin/store_service.h"
-#include "platform/errors.h"
-#include "platform/services.h"
 #include "store/properties_file.h"
 #include "store/store_settings.h"
 
@@ -11,12 +10,6 @@
 namespace tolvari::store {
 
 namespace {
-
-constexpr const char* kNoWebMessage =
-    "It appears that you do not have a web site open.\r\n"
-    "Please open a web before using any of the Tolvari features.";
-constexpr const char* kErrorTitle = "Error";
-constexpr const char* kNoActiveWeb = "No web is open.";
 
 bool loadStoreProperties(const fp::Web& web)
 {
@@ -38,12 +31,12 @@ bool CheckParamExist(fp::Application& app, bool& NoWebOpen)
     try {
         const auto web = app.ActiveWeb();
         if (!web)
-            throw fp::HostError(kNoActiveWeb);
+            throw NoWebOpenError();
         const bool found = loadStoreProperties(*web);
         NoWebOpen = false;
         return found;
     } catch (const std::exception&) {
-        fp::MsgBox(kNoWebMessage, fp::MsgButtons::Ok, fp::MsgIcon::Critical, kErrorTitle);
+        ShowStop(kNoWebMessage, kErrorTitle);
         NoWebOpen = true;
         return false;
     }
