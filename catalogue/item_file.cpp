@@ -3,6 +3,7 @@
 #include "platform/ansi.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -88,8 +89,18 @@ std::string_view withoutQuotes(std::string_view line, std::string& storage)
     return storage;
 }
 
+// A folder opens like a file and reports a size no read can fill, and a pipe blocks the
+// opening; only a plain file is an item file.
+bool isPlainFile(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
 std::string readWholeFile(const std::string& path)
 {
+    if (!isPlainFile(path))
+        throw ItemFileUnreadable(path);
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
         throw ItemFileUnreadable(path);

@@ -132,13 +132,16 @@ TEST_F(LoadProductCodesTest, ReadsTheFileAndWritesTheScratchFile)
     EXPECT_EQ(read("temp.txt"), "A1;x\r\n\r\n");
 }
 
-TEST_F(LoadProductCodesTest, MissingItemFileNamesIt)
+TEST_F(LoadProductCodesTest, UnreadableItemFileNamesIt)
 {
-    try {
-        LoadProductCodes(path("absent.txt"), {';', false, false}, path("temp.txt"));
-        FAIL() << "no error";
-    } catch (const ItemFileUnreadable& e) {
-        EXPECT_EQ(e.path, path("absent.txt"));
+    std::filesystem::create_directory(path("a-folder.txt"));
+    for (const char* name : {"absent.txt", "a-folder.txt"}) {
+        try {
+            LoadProductCodes(path(name), {';', false, false}, path("temp.txt"));
+            ADD_FAILURE() << name << ": no error";
+        } catch (const ItemFileUnreadable& e) {
+            EXPECT_EQ(e.path, path(name));
+        }
     }
 }
 

@@ -104,16 +104,25 @@ class ProductListTest(StoreWebCase, unittest.TestCase):
         self.open_dialog(ADD_TO_CART)
         self.assertEqual(self.lists()["Combo1"]["items"], ["Caf\u00e9\u20ac"])
 
-    def test_missing_item_file_gives_an_empty_list_and_names_the_file(self):
-        item_file, _ = self.item_web([f"{c}\tx" for c in codes(40)])
-        os.remove(item_file)
-        reply = self.open_dialog(ADD_TO_CART)
-        self.assertEqual(self.messages(reply),
-                         [(f'The item file "{item_file}" could not be read. The product list is empty.',
-                           APP, "critical", "ok")])
-        controls = self.lists()
-        self.assertEqual((controls["Combo1"]["items"], controls["Combo2"]["items"]), ([], []))
-        self.assertFalse(controls["Command1"]["enabled"] or controls["Command2"]["enabled"])
+    def test_an_unreadable_item_file_gives_an_empty_list_and_names_the_file(self):
+        def into_folder(path):
+            os.remove(path)
+            os.makedirs(path)
+
+        for what, spoil in (("missing", os.remove), ("a folder", into_folder)):
+            with self.subTest(what):
+                item_file, _ = self.item_web([f"{c}\tx" for c in codes(40)],
+                                             name=what.replace(" ", "-"))
+                self.open_dialog(ADD_TO_CART)  # a full list first, paging on
+                spoil(item_file)
+                reply = self.open_dialog(ADD_TO_CART)
+                self.assertEqual(self.messages(reply),
+                                 [(f'The item file "{item_file}" could not be read. '
+                                   "The product list is empty.", APP, "critical", "ok")])
+                controls = self.lists()
+                self.assertEqual((controls["Combo1"]["items"], controls["Combo2"]["items"]), ([], []))
+                self.assertFalse(controls["Command1"]["enabled"] or controls["Command2"]["enabled"])
+                self.host.ok("form.close", form=FORM)
 
     def test_each_opening_reads_the_item_file_afresh(self):
         item_file, _ = self.item_web([f"{c}\tx" for c in codes(40)])
