@@ -162,7 +162,7 @@ class WebsAndPages(unittest.TestCase):
         self.assertEqual(self.host.ok("host")["activeWeb"], "file://" + self.web)
 
     def test_bad_requests_get_a_clear_error_and_the_host_goes_on(self):
-        for line in ["not json", "[1, 2]", '{"no": "cmd"}', '{"cmd": 5}', '{"cmd": "no.such"}',
+        for line in ["", " \t", "not json", "[1, 2]", '{"no": "cmd"}', '{"cmd": 5}', '{"cmd": "no.such"}',
                      '{"cmd": "web.open"}', '{"cmd": "page.select", "start": "x", "end": 1}',
                      '{"cmd": "form.get", "form": "frmNothing"}', '{"cmd": "bars.click", "bar": "Nope", "path": ["x"]}',
                      '{"cmd": "bars.click", "bar": "", "path": ["&File"]}', '{"cmd": "addin.connect", "progId": "X.Y"}']:

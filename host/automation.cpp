@@ -28,6 +28,7 @@ constexpr const char* kFileUrlPrefix = "file://";
 constexpr const char* kNoWebOpen = "No web is open.";
 constexpr const char* kNoPageOpen = "No page is open.";
 constexpr const char* kPageKeptOpen = "The open page was kept open, so nothing was changed.";
+constexpr const char* kEmptyLine = "An empty line is not a request.";
 
 const json& argument(const json& request, const char* name)
 {
@@ -185,9 +186,8 @@ void AutomationServer::readRequests()
 
 void AutomationServer::handleLine(const std::string& line)
 {
-    if (line.find_first_not_of(" \t\r") == std::string::npos)
-        return writeReply({{"ok", false}, {"error", "An empty line is not a request."}});
-    json reply = run(line);
+    const bool blank = line.find_first_not_of(" \t\r") == std::string::npos;
+    json reply = blank ? json{{"ok", false}, {"error", kEmptyLine}} : run(line);
     settle();
     json events = json::array();
     for (auto& event : fp::automation::takeEvents())
