@@ -5,8 +5,8 @@ import os
 import unittest
 
 from fphost_driver import TOLVARIFP, events_of
-from test_snippets import (APP, BASE, INSERT_FAILED, PAGE_TEXT, SELECT_IMAGE, StoreWebCase,
-                           image_name_in)
+from test_snippets import (ADD_TO_CART, ADD_TO_CART_KEYS, APP, BASE, INSERT_FAILED, PAGE_TEXT,
+                           SELECT_IMAGE, VIEW_CART, VIEW_CART_KEYS, StoreWebCase, image_name_in)
 
 PICKER = "frmFolderList"
 PICKED = "images/logo.gif"
@@ -189,6 +189,24 @@ class DialogsTest(StoreWebCase, unittest.TestCase):
                     self.assertFalse(self.form_exists(dialog.form))
                     written = [typed.get(field, "") for field in dialog.keys.values()][:-1] + [str(tick)]
                     self.assertEqual(self.remembered(url, dialog), written)
+
+    def test_ok_writes_the_remembered_keys_in_their_order(self):
+        cases = [(d.command, list(d.keys), {}) for d in DIALOGS] + [
+            (VIEW_CART, VIEW_CART_KEYS, {}), (ADD_TO_CART, ADD_TO_CART_KEYS, {"Text1": "A100"})]
+        self.log_setting_writes()
+        for command, keys, typed in cases:
+            for tick in (0, 1):
+                with self.subTest(command[1], tick=tick):
+                    _, url = self.fresh_web()
+                    self.open_dialog(command)
+                    self.tick(command[1], tick)
+                    self.type_into(command[1], **typed)
+                    self.take_setting_writes(url)
+                    # Ticked with no image, OK stops at the image check after the writes.
+                    self.click(command[1], "Command4")
+                    self.assertEqual(self.take_setting_writes(url), keys)
+                    if tick:
+                        self.click(command[1], "Command5")
 
     def test_image_alone_and_blank_merchant(self):
         cases = [

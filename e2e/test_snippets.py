@@ -2,7 +2,9 @@
 caret, their messages, their remembered values per web and their lifecycle."""
 import os
 import re
+import sqlite3
 import unittest
+from contextlib import closing
 
 from fphost_driver import TOLVARIFP, Host, Profile, events_of, find_control
 
@@ -88,6 +90,26 @@ class StoreWebCase:
 
     def form_exists(self, form):
         return form in [f["form"] for f in self.host.ok("forms")["forms"]]
+
+    def registry(self):
+        return closing(sqlite3.connect(os.path.join(self.profile.config, "fphost", "registry.db")))
+
+    def log_setting_writes(self):
+        """From now on the registry database itself notes every value written, in order."""
+        with self.registry() as db:
+            db.executescript(
+                "CREATE TABLE write_log(key TEXT NOT NULL, name TEXT NOT NULL);"
+                "CREATE TRIGGER log_insert AFTER INSERT ON registry_values"
+                " BEGIN INSERT INTO write_log VALUES (NEW.key, NEW.name); END;"
+                "CREATE TRIGGER log_update AFTER UPDATE ON registry_values"
+                " BEGIN INSERT INTO write_log VALUES (NEW.key, NEW.name); END;")
+
+    def take_setting_writes(self, section):
+        """The names written into the settings section since the last call, in order."""
+        with self.registry() as db, db:
+            rows = db.execute("SELECT key, name FROM write_log ORDER BY rowid").fetchall()
+            db.execute("DELETE FROM write_log")
+        return [name for key, name in rows if key.endswith(f"\\{APP}\\{section}")]
 
 
 def image_name_in(test, snippet, prefix):

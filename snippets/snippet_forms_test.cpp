@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -144,6 +145,27 @@ TEST_F(SnippetFormTest, RestoresRememberedValuesTheSameEachTime)
     }
 }
 
+// OK stores the trimmed merchant ID in the add-in state before it inserts, except Add To Cart,
+// which uses it for its form alone. No page is open, so every insertion fails afterwards.
+TEST_F(SnippetFormTest, OkKeepsTheMerchantIdExceptAddToCart)
+{
+    remember("strUserName", "  m 1  ");
+    const struct {
+        const char* form;
+        const char* kept;
+    } cases[] = {{"frmViewCart", "m 1"},    {"frmSearch", "m 1"},   {"frmQuickSearch", "m 1"},
+                 {"frmQuickForm", "m 1"},   {"frmDrivenSearch", "m 1"}, {"frmAddToCart", "before"}};
+    for (const auto& c : cases) {
+        addinState().MerchantId = "before";
+        auto& dialog = opened<SnippetDialog>(c.form);
+        if (auto* addToCart = dynamic_cast<frmAddToCart*>(&dialog))
+            addToCart->Text1->setText("A1");
+        dialog.Command4_Click();
+        EXPECT_EQ(addinState().MerchantId, c.kept) << c.form;
+        EXPECT_TRUE(dialog.isVisible()) << c.form;
+    }
+}
+
 TEST_F(SnippetFormTest, AddToCartOpensTheSameWayTwice)
 {
     const auto items = web_ / "items.txt";
@@ -170,6 +192,9 @@ TEST_F(SnippetFormTest, AddToCartOpensTheSameWayTwice)
 int main(int argc, char** argv)
 {
     fp::testing::TempHome home;
+    // The forms run outside an installation, so the store's address comes from the environment.
+    ::setenv("TOLVARI_STORE_BASE", "http://127.0.0.1:9", 1);
+    ::setenv("TOLVARI_SCRAMBLER_KEY", "k3Y-8chr", 1);
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
