@@ -6,7 +6,7 @@ import tempfile
 import time
 import unittest
 
-from fphost_driver import TOLVARIFP, Host, HostError, Profile, events_of
+from fphost_driver import TESTADDIN, TOLVARIFP, Host, HostError, Profile, events_of
 
 PROG_ID = "TolvariFP.AddInDesigner1"
 CLASS_ID = "{491C0D0C-F258-4B5D-9125-A4E5281E18D6}"
@@ -209,6 +209,25 @@ class MissingPictureTest(AddinTestCase):
         reply = host.ok("bars.click", bar="", path=[MENU, "&Help"])
         self.assertEqual([e["address"] for e in events_of(reply, "open-address")],
                          [os.path.join(copy, "help", "GettingStarted.htm")])
+
+
+class RefusedToolbarTest(AddinTestCase):
+    def test_a_toolbar_the_host_refuses_gets_no_buttons_and_the_menu_works(self):
+        # The test add-in connects first and takes the name "Tolvari" for its own bar, so the
+        # host refuses the add-in's bar of that name.
+        self.profile.register(TESTADDIN)
+        self.profile.register(TOLVARIFP)
+        host = self.start(FP_TESTADDIN_BAR=TOOLBAR)
+
+        [addin] = [a for a in host.ok("addins")["addins"] if a["progId"] == PROG_ID]
+        self.assertIn(TOOLBAR, addin.get("error", ""), "the failed connection is reported")
+        [toolbar] = bars_named(host.ok("bars")["bars"], TOOLBAR)
+        self.assertEqual([b["caption"] for b in toolbar["controls"]], ["Paste"],
+                         "no button is added to a bar the add-in did not make")
+        _, popup = self.the_menu(host)
+        self.assertEqual(len(popup["controls"]), 10)
+        reply = host.ok("bars.click", bar="", path=[MENU, "&Help"])
+        self.assertEqual(len(events_of(reply, "open-address")), 1)
 
 
 if __name__ == "__main__":

@@ -3,7 +3,8 @@
 // click and every new web is counted in the per-user settings (app "FpTestAddin", section
 // "Counts"), so that a test can read what reached the add-in. A second menu button shows the
 // form frmTestForm, whose controls log their events in its label Label1. With the environment
-// variable FP_TESTADDIN_REFUSE set, the connection fails (for the host's failure tests).
+// variable FP_TESTADDIN_REFUSE set, the connection fails (for the host's failure tests); with
+// FP_TESTADDIN_BAR set, the tool bar takes that name (so that another add-in finds it taken).
 #include "host/testaddin/test_form.h"
 #include "platform/com.h"
 #include "platform/errors.h"
@@ -44,6 +45,7 @@ constexpr const char* kPasteText = "<b>pasted by the test add-in</b>\r\n";
 constexpr const char* kPasteFailed = "Paste failed: ";
 constexpr const char* kRefuseVariable = "FP_TESTADDIN_REFUSE";
 constexpr const char* kRefused = "The test add-in was told to refuse the connection.";
+constexpr const char* kBarNameVariable = "FP_TESTADDIN_BAR";
 
 constexpr const char* kSettingsApp = "FpTestAddin";
 constexpr const char* kSettingsSection = "Counts";
@@ -52,6 +54,12 @@ constexpr const char* kWebNewKey = "WebNew";
 constexpr const char* kLastWebNewKey = "LastWebNew";
 
 std::atomic<int> liveObjects{0};
+
+std::string barName()
+{
+    const char* name = std::getenv(kBarNameVariable);
+    return name && *name ? name : kBarName;
+}
 
 void increment(const char* key)
 {
@@ -156,10 +164,11 @@ private:
 
     static std::shared_ptr<fp::CommandBarButton> barButton(fp::CommandBars& bars)
     {
+        const std::string name = barName();
         for (auto& bar : bars.Items())
-            if (bar->Name() == kBarName)
+            if (bar->Name() == name)
                 return firstButton(*bar);
-        auto bar = bars.Add(std::string(kBarName), {}, {}, true);
+        auto bar = bars.Add(name, {}, {}, true);
         bar->setVisible(true);
         auto picture = fp::LoadPicture(fp::moduleFolderOf(&liveObjects) + kPictureFile);
         auto button = std::dynamic_pointer_cast<fp::CommandBarButton>(
