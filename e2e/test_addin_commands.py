@@ -94,8 +94,10 @@ class CommandsTest(unittest.TestCase):
                 with self.subTest(click=click):
                     reply = self.host.ok("bars.click", **click)
                     self.assertEqual(events_of(reply, "msgbox"), [])
-                    self.assertIn("frmSetup", [f["form"] for f in self.host.ok("forms")["forms"]
-                                               if f["visible"]])
+                    visible = {f["form"]: f["caption"] for f in self.host.ok("forms")["forms"]
+                               if f["visible"]}
+                    self.assertEqual(visible, {"frmSetup": CAPTIONS["frmSetup"]},
+                                     "Store Properties in place of the requested dialog")
                     self.host.ok("form.close", form="frmSetup")
 
     def test_web_with_properties_file_opens_each_dialog(self):
