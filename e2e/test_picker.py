@@ -169,6 +169,22 @@ class PickerTest(unittest.TestCase):
         self.assertEqual(self.text_of("frmAddToCart", "Text3"), "images/logo.gif")
         self.assertFalse(self.picker()["visible"])
 
+    def test_browsing_after_an_import_answers_with_the_tree_again(self):
+        write(os.path.join(self.web, "index.htm"))
+        local = os.path.join(self.profile.root, "pics", "logo.gif")
+        write(local)
+        self.open_web()
+        self.open_dialog("frmViewCart")
+        self.browse("frmViewCart", "Command3")
+        self.host.ok("filedialog.queue", path=local)
+        self.host.ok("form.click", form="frmFolderList", control="Command3")
+        self.assertEqual(self.text_of("frmViewCart", "Text2"), "images/logo.gif")
+        # The picker is shown again as it was left, not rebuilt.
+        self.browse("frmViewCart", "Command1")
+        self.pick("index.htm")
+        self.assertEqual(self.text_of("frmViewCart", "Text3"), "index.htm")
+        self.assertEqual(self.text_of("frmViewCart", "Text2"), "images/logo.gif")
+
     def test_import_into_a_web_without_images_creates_the_folder(self):
         local = os.path.join(self.profile.root, "pics", "photo.png")
         write(local, b"png")
