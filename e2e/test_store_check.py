@@ -71,8 +71,8 @@ class StoreHostMixin:
         self.web = self.make_web("shop")
         self.host = self.start_host()
 
-    def start_host(self):
-        host = Host(self.profile, TOLVARI_SCRAMBLER_KEY=KEY, TOLVARI_STORE_BASE=BASE)
+    def start_host(self, **env):
+        host = Host(self.profile, **{"TOLVARI_SCRAMBLER_KEY": KEY, "TOLVARI_STORE_BASE": BASE, **env})
         self.addCleanup(host.quit)
         return host
 

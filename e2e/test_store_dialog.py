@@ -261,6 +261,20 @@ class SetupDialog(StoreHostMixin, unittest.TestCase):
             self.assertTrue(os.path.isfile(os.path.join(help_folder, page)), page)
         self.assertFalse(os.path.exists(self.web_file()))
 
+    def test_a_failing_button_shows_its_error_and_the_dialog_stays(self):
+        self.host.quit()
+        self.host = self.start_host(TOLVARI_STORE_BASE=BASE + "/")
+        self.open_web()
+        self.open_setup()
+        for control in ("Command1", "Command3", "Command5", "Command6"):
+            with self.subTest(control):
+                reply = self.host.ok("form.click", form="frmSetup", control=control)
+                (box,) = events_of(reply, "msgbox")
+                self.assertEqual((box["title"], box["icon"], box["buttons"]), ("TolvariFP", "critical", "ok"))
+                self.assertIn("StoreBaseAddress", box["text"])
+                self.assertEqual(addresses(reply), [])
+                self.assertTrue(self.visible())
+
     def test_browse_fills_the_item_file_box_and_a_cancel_keeps_it(self):
         self.open_setup()
         chosen = os.path.join(self.profile.root, "items.txt")

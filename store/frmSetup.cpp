@@ -239,8 +239,10 @@ void frmSetup::connectEvents()
         {Command5, &frmSetup::Command5_Click}, {Command6, &frmSetup::Command6_Click},
         {Command7, &frmSetup::Command7_Click}, {Command8, &frmSetup::Command8_Click},
         {Command9, &frmSetup::Command9_Click}};
+    // An error ends the event procedure and is shown; it must not reach the host's event loop.
     for (const auto& [command, handler] : handlers)
-        connect(command, &QPushButton::clicked, this, handler);
+        connect(command, &QPushButton::clicked, this,
+                [this, handler = handler] { RunReportingErrors([&] { (this->*handler)(); }); });
 }
 
 void frmSetup::Form_Load()
