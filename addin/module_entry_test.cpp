@@ -62,6 +62,22 @@ TEST_F(ModuleEntryTest, FactoryMakesConnectableInstances)
     EXPECT_EQ(object, nullptr);
 }
 
+TEST_F(ModuleEntryTest, ConnectionRefusesAnObjectThatIsNotTheHostApplication)
+{
+    fp::ComPtr<fp::IDTExtensibility2> addin;
+    ASSERT_EQ(factory()->CreateInstance(nullptr, fp::IID_IDTExtensibility2, addin.out()), fp::S_OK);
+    const fp::Custom given{"left alone"};
+    fp::Custom custom = given;
+    EXPECT_THROW(addin->OnConnection(std::make_shared<fp::Object>(), fp::ConnectMode::Startup,
+                                     fp::AddInInstance{"TolvariFP.AddInDesigner1", ""}, custom),
+                 std::exception);
+    // The events with nothing to do change nothing, connected or not.
+    addin->OnStartupComplete(custom);
+    addin->OnAddInsUpdate(custom);
+    addin->OnBeginShutdown(custom);
+    EXPECT_EQ(custom, given);
+}
+
 TEST_F(ModuleEntryTest, MayUnloadOnlyWhenNothingIsAliveOrLocked)
 {
     EXPECT_EQ(canUnloadNow_(), fp::S_OK);
