@@ -336,6 +336,8 @@ void AddInDesigner1::SignUp_Click(ClickedControl, bool&)
 void AddInDesigner1::LogIn_Click(ClickedControl, bool&)
 {
     auto web = connectedApp().ActiveWeb();
+    // The installation's configuration, read before the trap: a fault in it is not "no web open".
+    const std::string base = StoreBase();
     auto& state = addinState();
     try {
         if (!web)
@@ -345,7 +347,7 @@ void AddInDesigner1::LogIn_Click(ClickedControl, bool&)
         state.Password = store::ReadStoredPassword(section);
         if (state.Password.empty())
             state.Password = state.UnsavedPassword;
-        OpenAddress(AdminAddress(StoreBase(), state.MerchantId, state.Password));
+        OpenAddress(AdminAddress(base, state.MerchantId, state.Password));
     } catch (const std::exception&) {
         ShowStop(kNoWebMessage, kErrorTitle);
     }

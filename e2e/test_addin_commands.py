@@ -146,15 +146,19 @@ class CommandsTest(unittest.TestCase):
         self.assertEqual(events_of(reply, "form-shown"), [])
         self.assertEqual(len(events_of(self.click("&Help"), "open-address")), 1)
 
-    def test_an_error_a_command_does_not_handle_is_shown_once(self):
+    def test_a_broken_configuration_is_told_as_itself_once(self):
         self.host.quit()
         with Host(self.profile, TOLVARI_STORE_BASE="store.example/") as host:
-            reply = host.ok("bars.click", bar="", path=[MENU, "Si&gn Up"])
-            self.assertEqual(events_of(reply, "open-address"), [])
-            boxes = events_of(reply, "msgbox")
-            self.assertEqual([(b["title"], b["icon"], b["buttons"]) for b in boxes],
-                             [("TolvariFP", "critical", "ok")])
-            self.assertIn("store.example/", boxes[0]["text"])
+            host.ok("web.new", path=os.path.join(self.profile.root, "shop"))
+            # Log In traps its errors as "no web open"; the installation's fault is not that.
+            for item in ["Si&gn Up", "&Log in"]:
+                with self.subTest(item=item):
+                    reply = host.ok("bars.click", bar="", path=[MENU, item])
+                    self.assertEqual(events_of(reply, "open-address"), [])
+                    boxes = events_of(reply, "msgbox")
+                    self.assertEqual([(b["title"], b["icon"], b["buttons"]) for b in boxes],
+                                     [("TolvariFP", "critical", "ok")])
+                    self.assertIn("store.example/", boxes[0]["text"])
 
 
 if __name__ == "__main__":
