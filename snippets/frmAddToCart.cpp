@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -21,6 +22,7 @@ namespace {
 
 constexpr SnippetDialogTraits kAddToCart{"frmAddToCart", "Tolvari Add To Cart",
                                          "\\help\\AddtoCart QuickHelp.htm", nullptr, false};
+constexpr const char* kProductCodeLabel = "Product Code";
 constexpr const char* kDefaultButtonText = "Add To Cart";
 constexpr const char* kNoProduct = "You must select a product!";
 constexpr const char* kItemFileKey = "ItemFile";
@@ -64,7 +66,14 @@ frmAddToCart::frmAddToCart()
       Command2(newButton(this, "Command2", "&+30 Items")),
       fullList_(new ProductListModel(pager_.codes(), this))
 {
-    std::tie(Label1, Text1) = addTextRow("Label1", "Product Code", "Text1");
+    // The product code stands under its label, above the list it is chosen from.
+    Label1 = new QLabel(QString::fromUtf8(kProductCodeLabel), this);
+    Label1->setObjectName("Label1");
+    addWideRow(Label1);
+    Text1 = new QLineEdit(this);
+    Text1->setObjectName("Text1");
+    Label1->setBuddy(Text1);
+    addWideRow(Text1);
     addWideRow(Combo1);
     addButtonRow({Command1, Command2});
     Line1 = addLine("Line1");

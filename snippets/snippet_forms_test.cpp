@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -164,6 +165,15 @@ TEST_F(SnippetFormTest, OkKeepsTheMerchantIdExceptAddToCart)
         EXPECT_EQ(addinState().MerchantId, c.kept) << c.form;
         EXPECT_TRUE(dialog.isVisible()) << c.form;
     }
+}
+
+TEST_F(SnippetFormTest, AddToCartProductCodeStandsUnderItsLabel)
+{
+    auto& dialog = opened<frmAddToCart>("frmAddToCart");
+    EXPECT_LE(dialog.Label1->geometry().bottom(), dialog.Text1->geometry().top());
+    EXPECT_LE(dialog.Text1->geometry().bottom(), dialog.Combo1->geometry().top());
+    // The other labels stand beside their fields.
+    EXPECT_LT(dialog.Label2->geometry().right(), dialog.Text2->geometry().left());
 }
 
 TEST_F(SnippetFormTest, AddToCartOpensTheSameWayTwice)
