@@ -1,5 +1,7 @@
 #include "addin/form_registry.h"
 
+#include "platform/errors.h"
+
 #include <QPointer>
 
 #include <map>
@@ -7,6 +9,8 @@
 namespace tolvari {
 
 namespace {
+
+constexpr const char* kNoSuchForm = "The add-in has no form named ";
 
 struct FormSlot {
     FormFactory factory;
@@ -34,9 +38,12 @@ bool registerForm(const std::string& formName, FormFactory factory)
 
 AddinForm& form(const std::string& formName)
 {
-    auto& slot = formSlots()[formName];
+    auto found = formSlots().find(formName);
+    if (found == formSlots().end())
+        throw fp::Error(kNoSuchForm + formName);
+    auto& slot = found->second;
     if (!slot.instance) {
-        slot.instance = slot.factory ? slot.factory() : new AddinForm(formName.c_str());
+        slot.instance = slot.factory();
         slot.instance->setAttribute(Qt::WA_DeleteOnClose, false);
     }
     return *slot.instance;
@@ -59,13 +66,6 @@ void unloadForm(const std::string& formName)
     found->second.instance.clear();
     dying->hide();
     dying->deleteLater();
-}
-
-void unloadAllForms()
-{
-    for (auto& [name, slot] : formSlots())
-        if (slot.instance)
-            delete slot.instance.data();
 }
 
 bool anyFormExists()

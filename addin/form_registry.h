@@ -23,16 +23,14 @@ using FormFactory = std::function<AddinForm*()>;
 // Returns true so that it can initialise a static.
 bool registerForm(const std::string& formName, FormFactory factory);
 
-// The form's single instance, created on first use (a form with no registered factory is
-// created as an empty placeholder of that name).
+// The form's single instance, created on first use; raises fp::Error for a name no form
+// registered.
 AddinForm& form(const std::string& formName);
 // The instance when it exists now, else nullptr.
 AddinForm* existingForm(const std::string& formName);
 // Hides the instance and destroys it once control returns to the event loop; the next
 // form() call creates a new one.
 void unloadForm(const std::string& formName);
-// Destroys every instance (module unload).
-void unloadAllForms();
 // True while any form instance exists (the module must then stay loaded).
 bool anyFormExists();
 

@@ -139,7 +139,8 @@ int main(int argc, char** argv)
                     nodes, tree, 1000.0 * tree / nodes, host, find, tree / find);
         std::fflush(stdout);
     }
-    tolvari::unloadAllForms();
+    tolvari::unloadForm("frmFolderList");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     fs::remove_all(scratch);
     return 0;
 }
