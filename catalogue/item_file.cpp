@@ -1,6 +1,7 @@
 #include "catalogue/item_file.h"
 
 #include "platform/ansi.h"
+#include "store/store_properties.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -116,11 +117,11 @@ std::string readWholeFile(const std::string& path)
 
 std::optional<char> ItemSeparator(std::string_view typeName)
 {
-    if (typeName == "Tab")
+    if (typeName == store::kTypeTab)
         return '\t';
-    if (typeName == "Semicolon")
+    if (typeName == store::kTypeSemicolon)
         return ';';
-    if (typeName == "Comma")
+    if (typeName == store::kTypeComma)
         return ',';
     return std::nullopt;
 }

@@ -9,6 +9,8 @@
 #include "platform/settings.h"
 #include "snippets/snippet_html.h"
 #include "snippets/snippet_values.h"
+#include "store/store_properties.h"
+#include "store/store_settings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,11 +27,6 @@ constexpr SnippetDialogTraits kAddToCart{"frmAddToCart", "Tolvari Add To Cart",
 constexpr const char* kProductCodeLabel = "Product Code";
 constexpr const char* kDefaultButtonText = "Add To Cart";
 constexpr const char* kNoProduct = "You must select a product!";
-constexpr const char* kItemFileKey = "ItemFile";
-constexpr const char* kItemFileTypeKey = "ItemFileType";
-constexpr const char* kRemoveHeadersKey = "RemoveHeaders";
-constexpr const char* kRemoveQuotesKey = "RemoveQuotes";
-constexpr const char* kNoItemFile = "NONE";
 constexpr const char* kScratchFileName = "/temp.txt";
 
 std::string itemFileUnreadable(const std::string& path)
@@ -113,12 +110,12 @@ void frmAddToCart::fillProductList(const std::string& section)
 std::vector<std::string> frmAddToCart::readProductCodes(const std::string& section)
 {
     fp::Settings settings;
-    const auto itemFile = settings.GetSetting(kAppName, section, kItemFileKey, "");
+    const auto itemFile = settings.GetSetting(kAppName, section, store::kKeyItemFile, "");
     const ItemFileOptions options{
-        ItemSeparator(settings.GetSetting(kAppName, section, kItemFileTypeKey, "")),
-        SettingIsOne(settings.GetSetting(kAppName, section, kRemoveHeadersKey, "")),
-        SettingIsOne(settings.GetSetting(kAppName, section, kRemoveQuotesKey, ""))};
-    if (itemFile.empty() || itemFile == kNoItemFile)
+        ItemSeparator(settings.GetSetting(kAppName, section, store::kKeyItemFileType, "")),
+        SettingIsOne(settings.GetSetting(kAppName, section, store::kKeyRemoveHeaders, "")),
+        SettingIsOne(settings.GetSetting(kAppName, section, store::kKeyRemoveQuotes, ""))};
+    if (itemFile.empty() || itemFile == store::kNoItemFile)
         return {};
     try {
         return LoadProductCodes(itemFile, options, fp::workingFolder(kAppTitle) + kScratchFileName);

@@ -11,6 +11,7 @@
 #include "snippets/dialog_pictures.h"
 #include "snippets/snippet_html.h"
 #include "snippets/snippet_values.h"
+#include "store/store_settings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,7 +32,6 @@ namespace {
 constexpr const char* kInsertFailed =
     "An error occured!  Please be sure you are working in Normal View.";
 constexpr const char* kSelectImageFirst = "Please select an image first.";
-constexpr const char* kMerchantIdKey = "strUserName";
 constexpr const char* kMerchantIdDefault = " ";
 constexpr const char* kPickerForm = "frmFolderList";
 constexpr const char* kTickBoxName = "Check1";
@@ -77,7 +77,7 @@ std::string OpenWebSection()
 std::string ReadMerchantId()
 {
     return TrimBlanks(
-        fp::Settings().GetSetting(kAppName, OpenWebSection(), kMerchantIdKey, kMerchantIdDefault));
+        fp::Settings().GetSetting(kAppName, OpenWebSection(), store::kKeyUserName, kMerchantIdDefault));
 }
 
 std::string NewImageName(const std::string& prefix)

@@ -7,6 +7,9 @@ namespace tolvari::store {
 
 inline constexpr const char* kPropertiesFileName = "TolvariPropertiesFP.tvx";
 
+// The item file value that says the merchant has none.
+inline constexpr const char* kNoItemFile = "NONE";
+
 inline constexpr const char* kTypeTab = "Tab";
 inline constexpr const char* kTypeSemicolon = "Semicolon";
 inline constexpr const char* kTypeComma = "Comma";
