@@ -1,3 +1,4 @@
+#include "platform/test_names.h"
 #include "store/properties_codec.h"
 
 #include "platform/errors.h"
@@ -42,13 +43,7 @@ TEST_P(PropertiesDecode, SplitsIntoFourLines)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PropertiesDecode, ::testing::ValuesIn(kDecodes),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (auto& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
-                         });
+                         [](const auto& info) { return fp::testing::testNameOf(info.param.name); });
 
 TEST(PropertiesCodec, FewerThanFourLinesFail)
 {

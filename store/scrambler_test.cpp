@@ -1,3 +1,4 @@
+#include "platform/test_names.h"
 #include "store/scrambler.h"
 
 #include <gtest/gtest.h>
@@ -48,13 +49,7 @@ TEST_P(ScramblerVectors, EncodesAndDecodesKnownVector)
 }
 
 INSTANTIATE_TEST_SUITE_P(Vectors, ScramblerVectors, ::testing::ValuesIn(kVectors),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (auto& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
-                         });
+                         [](const auto& info) { return fp::testing::testNameOf(info.param.name); });
 
 TEST(Scrambler, EveryByteRoundTripsAtEveryKeyPosition)
 {
