@@ -173,8 +173,7 @@ public:
 
     std::shared_ptr<fp::WebFolder> Item(const std::string& name) const override
     {
-        const auto names = folder_->listing().folders;
-        if (std::find(names.begin(), names.end(), name) == names.end())
+        if (!holdsFolder(name))
             throw fp::HostError("The folder \"" + name + "\" is not in " + folder_->Url() + ".");
         return folder_->child(name);
     }
@@ -182,8 +181,7 @@ public:
     std::shared_ptr<fp::WebFolder> Add(const std::string& name) override
     {
         checkEntryName(name);
-        const auto listing = folder_->listing();
-        if (std::find(listing.folders.begin(), listing.folders.end(), name) != listing.folders.end())
+        if (holdsFolder(name))
             return folder_->child(name);
         std::error_code ec;
         if (!fs::create_directory(folder_->realPath() / name, ec) || ec)
@@ -193,6 +191,12 @@ public:
     }
 
 private:
+    bool holdsFolder(const std::string& name) const
+    {
+        const auto names = folder_->listing().folders;
+        return std::find(names.begin(), names.end(), name) != names.end();
+    }
+
     std::shared_ptr<const DiskFolder> folder_;
 };
 
