@@ -7,13 +7,12 @@ import time
 import unittest
 
 from fphost_driver import TESTADDIN, TOLVARIFP, Host, HostError, Profile, events_of
+from tolvari_names import MENU, TOOLBAR
 
 PROG_ID = "TolvariFP.AddInDesigner1"
 CLASS_ID = "{491C0D0C-F258-4B5D-9125-A4E5281E18D6}"
 CLASSES = "HKEY_CURRENT_USER\\Software\\Classes"
 ADDIN_KEY = "HKEY_CURRENT_USER\\Software\\Microsoft\\Office\\FrontPage\\Addins\\" + PROG_ID
-MENU = "&Tolvari E-Commerce"
-TOOLBAR = "Tolvari"
 
 MENU_ITEMS = [
     ("&Add To Cart", "Insert code to add an item to shopping cart."),

@@ -4,27 +4,15 @@ import os
 import unittest
 
 from fphost_driver import TOLVARIFP, Host, Profile, events_of
+from tolvari_names import MENU, NO_WEB_TEXT, PROPERTIES_FILE, SNIPPET_COMMANDS, TOOLBAR
 
 PROG_ID = "TolvariFP.AddInDesigner1"
-MENU = "&Tolvari E-Commerce"
-TOOLBAR = "Tolvari"
 BASE = "http://127.0.0.1:9"
-NO_WEB_TEXT = ("It appears that you do not have a web site open.\r\n"
-               "Please open a web before using any of the Tolvari features.")
-PROPERTIES_FILE = "TolvariPropertiesFP.tvx"
 STORE_KEYS = ["ItemFile", "ItemFileType", "RemoveHeaders", "RemoveQuotes", "strPassword",
               "strUserName"]
 
 # (menu caption, toolbar caption or None, the dialog it opens)
-DIALOG_COMMANDS = [
-    ("&Add To Cart", "Add To Cart", "frmAddToCart"),
-    ("&View Cart", "View Cart", "frmViewCart"),
-    ("&Search", "Search", "frmSearch"),
-    ("&Quick Search", "Quick Search", "frmQuickSearch"),
-    ("&Driven Search", "Driven Search", "frmDrivenSearch"),
-    ("Quick &Form", "Quick Form", "frmQuickForm"),
-    ("&Store Properties", None, "frmSetup"),
-]
+DIALOG_COMMANDS = SNIPPET_COMMANDS + [("&Store Properties", None, "frmSetup")]
 CAPTIONS = {
     "frmAddToCart": "Tolvari Add To Cart",
     "frmViewCart": "Tolvari View Cart",

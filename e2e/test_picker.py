@@ -3,9 +3,8 @@ import os
 import unittest
 
 from fphost_driver import Host, Profile, TOLVARIFP, events_of, find_control
+from tolvari_names import MENU, PROPERTIES_FILE
 
-MENU = "&Tolvari E-Commerce"
-PROPERTIES_FILE = "TolvariPropertiesFP.tvx"
 # Merchant, empty (unsaved) password, no item file, tab-separated.
 PROPERTIES = b"M100\r\n\r\nNONE\r\nTab\r\n"
 IMPORT_FILTER = ("All Files (*.*)|*.*|GIF Images (*.gif)|*.gif|JPG Images (*.jpg)|*.jpg|"

@@ -7,11 +7,9 @@ import unittest
 from contextlib import closing
 
 from fphost_driver import TOLVARIFP, Host, Profile, events_of, find_control
+from tolvari_names import APP, MENU, PROPERTIES_FILE
 
-APP = "TolvariFP"
-MENU = "&Tolvari E-Commerce"
 BASE = "http://127.0.0.1:9"
-PROPERTIES_FILE = "TolvariPropertiesFP.tvx"
 PAGE = "index.htm"
 PAGE_TEXT = "<html>\r\n<body>\r\n<p>HERE</p>\r\n</body>\r\n</html>\r\n"
 CARET_AFTER = "<p>"

@@ -7,29 +7,20 @@ import threading
 import unittest
 
 from fphost_driver import TOLVARIFP, Host, Profile, events_of
+from tolvari_names import APP, MENU, NO_WEB_TEXT, SNIPPET_COMMANDS
+from tolvari_names import PROPERTIES_FILE as PROPERTIES
 
-APP = "TolvariFP"
-PROPERTIES = "TolvariPropertiesFP.tvx"
 KEY = "Kq3!zP8w"
 BASE = "https://store.example.test"
-MENU = "&Tolvari E-Commerce"
 STORE_PROPS = ("", [MENU, "&Store Properties"])
 LOG_IN = ("", [MENU, "&Log in"])
-SNIPPETS = [  # (menu item, toolbar button, dialog)
-    ("&Add To Cart", "Add To Cart", "frmAddToCart"),
-    ("&View Cart", "View Cart", "frmViewCart"),
-    ("&Search", "Search", "frmSearch"),
-    ("&Quick Search", "Quick Search", "frmQuickSearch"),
-    ("&Driven Search", "Driven Search", "frmDrivenSearch"),
-    ("Quick &Form", "Quick Form", "frmQuickForm"),
-]
+SNIPPETS = SNIPPET_COMMANDS
 SNIPPET_COMMANDS = ([(("", [MENU, item]), form) for item, _, form in SNIPPETS]
                     + [(("Tolvari", [button]), form) for _, button, form in SNIPPETS])
 VIEW_CART = ("", [MENU, "&View Cart"])
 
 NO_WEB_BOX = {"type": "msgbox",
-              "text": "It appears that you do not have a web site open.\r\n"
-                      "Please open a web before using any of the Tolvari features.",
+              "text": NO_WEB_TEXT,
               "title": "Error", "icon": "critical", "buttons": "ok"}
 STORE_KEYS = ["strUserName", "strPassword", "ItemFile", "ItemFileType", "RemoveHeaders",
               "RemoveQuotes"]
