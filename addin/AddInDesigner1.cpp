@@ -26,7 +26,6 @@ namespace tolvari {
 namespace {
 
 constexpr const char* kNotAHostApplication = "The object given on connection is not the host application.";
-constexpr const char* kNotConnected = "The add-in is not connected to the host.";
 constexpr const char* kNotAButton = "The command bar control is not a button.";
 constexpr const char* kNotAPopup = "The command bar control is not a popup.";
 constexpr const char* kHelpPage = "\\help\\GettingStarted.htm";

@@ -1,5 +1,6 @@
 #include "addin/addin_state.h"
 
+#include "addin/messages.h"
 #include "platform/errors.h"
 
 namespace tolvari {
@@ -10,7 +11,6 @@ std::shared_ptr<fp::Application>& connectedApplication()
     static std::shared_ptr<fp::Application> app;
     return app;
 }
-constexpr const char* kNotConnected = "The add-in is not connected to the host.";
 constexpr const char* kNoActiveWeb = "No web is open.";
 } // namespace
 

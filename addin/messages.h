@@ -10,6 +10,7 @@ namespace tolvari {
 // The application title of the add-in's message boxes.
 inline constexpr const char* kAppTitle = kAppName;
 inline constexpr const char* kErrorTitle = "Error";
+inline constexpr const char* kNotConnected = "The add-in is not connected to the host.";
 inline constexpr const char* kNoWebMessage =
     "It appears that you do not have a web site open.\r\n"
     "Please open a web before using any of the Tolvari features.";
