@@ -7,6 +7,8 @@ packages=(
   libsqlite3-dev libsodium-dev libcurl4-openssl-dev nlohmann-json3-dev
   googletest libgtest-dev
   python3 xvfb xauth
+  libneon27-dev apache2 qt6-webengine-dev qt6-webengine-dev-tools clang libfuzzer-14-dev llvm
+  desktop-file-utils appstream strace curl
 )
 missing=()
 for p in "${packages[@]}"; do

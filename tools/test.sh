@@ -6,4 +6,4 @@ cd "$(dirname "$0")/.."
 ./tools/build.sh
 build=${BUILD_DIR:-build}
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$(nproc)" --timeout 300
+ctest --test-dir "$build" --output-on-failure --no-tests=error -j "${JOBS:-$(nproc)}" --timeout 300
