@@ -63,17 +63,17 @@ TEST_F(BarViewTest, PopupsBecomeMenusWithTheirItemsGroupsAndTooltips)
 
 TEST_F(BarViewTest, BarsBecomeToolBarsThatFollowTheModel)
 {
-    auto bar = bars_->Add(std::string("Tolvari"));
+    auto bar = bars_->Add(std::string("Tools"));
     addButton(*bar, "Cart");
     view_->flush();
-    auto* toolBar = window_.findChild<QToolBar*>("Tolvari");
+    auto* toolBar = window_.findChild<QToolBar*>("Tools");
     ASSERT_TRUE(toolBar);
     EXPECT_TRUE(toolBar->isHidden());
     bar->setVisible(true);
     addButton(*bar, "Search");
     view_->flush();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    toolBar = window_.findChild<QToolBar*>("Tolvari");
+    toolBar = window_.findChild<QToolBar*>("Tools");
     ASSERT_TRUE(toolBar);
     EXPECT_FALSE(toolBar->isHidden());
     QStringList captions;

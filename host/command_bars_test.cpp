@@ -27,13 +27,13 @@ TEST(CommandBars, TheMenuBarStartsWithTheHostsMenus)
 TEST(CommandBars, BarsAreAddedAndFoundByName)
 {
     HostCommandBars bars;
-    auto bar = bars.Add(std::string("Tolvari"), {}, {}, true);
-    EXPECT_EQ(bar->Name(), "Tolvari");
+    auto bar = bars.Add(std::string("Tools"), {}, {}, true);
+    EXPECT_EQ(bar->Name(), "Tools");
     EXPECT_TRUE(bar->Temporary());
     EXPECT_FALSE(bar->Visible());
-    EXPECT_EQ(bars.Item("Tolvari"), bar);
+    EXPECT_EQ(bars.Item("Tools"), bar);
     EXPECT_THROW(bars.Item("Missing"), fp::HostError);
-    EXPECT_THROW(bars.Add(std::string("Tolvari")), fp::HostError);
+    EXPECT_THROW(bars.Add(std::string("Tools")), fp::HostError);
     EXPECT_EQ(bars.Add()->Name(), "Custom 1");
     EXPECT_EQ(bars.Items().size(), 3u);
 }

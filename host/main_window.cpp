@@ -27,7 +27,7 @@ constexpr const char* kHostTitle = "fphost";
 constexpr const char* kStarterPageName = "index.htm";
 constexpr const char* kStarterPage =
     "<html>\r\n<head>\r\n<title>New Page</title>\r\n</head>\r\n<body>\r\n</body>\r\n</html>\r\n";
-constexpr const char* kAboutText = "fphost, the web-authoring host of TolvariFP.";
+constexpr const char* kAboutText = "fphost, a web-authoring host for add-ins.";
 constexpr const char* kNewWebHandlerFailed = "An add-in failed on the new web: ";
 constexpr const char* kSaveChangesPrompt = "Save changes to ";
 constexpr const char* kOpenedAsAnsi = " is not valid UTF-8: opened as Windows-1252.";

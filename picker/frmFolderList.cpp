@@ -1,8 +1,8 @@
 #include "picker/frmFolderList.h"
 
-#include "addin/addin_state.h"
-#include "addin/frmTemp.h"
-#include "addin/messages.h"
+#include "addin_runtime/addin_state.h"
+#include "addin_runtime/frmTemp.h"
+#include "addin_runtime/messages.h"
 #include "picker/file_types.h"
 #include "picker/picker_value.h"
 #include "platform/errors.h"

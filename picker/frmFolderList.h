@@ -1,7 +1,7 @@
 #pragma once
 // The web file picker: a tree of the open web's folders and files from which a snippet
 // dialog's image field is filled, or through which a local image is copied into the web.
-#include "addin/form_registry.h"
+#include "addin_runtime/form_registry.h"
 #include "platform/objectmodel.h"
 #include "platform/ui/keyed_tree.h"
 

@@ -2,7 +2,7 @@
 // dialog are the platform's automation forms, which record and answer instead of showing.
 #include "picker/frmFolderList.h"
 
-#include "addin/addin_state.h"
+#include "addin_runtime/addin_state.h"
 #include "host/application.h"
 #include "host/web_disk.h"
 #include "picker/file_types.h"

@@ -63,13 +63,13 @@ TEST(GuiMessageBox, ShowsTheTextIconTitleAndButtonsAndGivesTheAnswer)
         whenShown<QMessageBox>([c](QMessageBox* shown) {
             EXPECT_EQ(shown->text(), "Store <b>properties</b> & more");
             EXPECT_EQ(shown->textFormat(), Qt::PlainText);
-            EXPECT_EQ(shown->windowTitle(), "TolvariFP");
+            EXPECT_EQ(shown->windowTitle(), "SomeAddIn");
             EXPECT_EQ(shown->icon(), c.qtIcon);
             EXPECT_EQ(shown->standardButtons(), c.offered);
             EXPECT_EQ(static_cast<QAbstractButton*>(shown->defaultButton()), shown->button(c.first));
             shown->button(c.clicked)->click();
         });
-        EXPECT_EQ(box->show("Store <b>properties</b> & more", c.buttons, c.icon, "TolvariFP"), c.answer);
+        EXPECT_EQ(box->show("Store <b>properties</b> & more", c.buttons, c.icon, "SomeAddIn"), c.answer);
     }
 }
 

@@ -1,6 +1,5 @@
 #pragma once
-// Where things live: a module's installation folder, the installation configuration beside
-// it, and the per-user working folder.
+// Where things live: a module's installation folder and the per-user working folder.
 #include <string>
 
 namespace fp {
@@ -13,17 +12,6 @@ std::string modulePathOf(const void* addressInModule);
 
 // "\help\GettingStarted.htm" under `folder`: the folder followed by the name with '/'.
 std::string installPath(const std::string& folder, const std::string& backslashName);
-
-struct InstallConfig {
-    std::string StoreBaseAddress; // scheme and host, no trailing slash
-    std::string ScramblerKey;     // exactly 8 ASCII characters
-};
-
-// Reads "<folder>/TolvariFP.conf" (lines "Name=Value"; '#' starts a comment); the environment
-// variables TOLVARI_STORE_BASE and TOLVARI_SCRAMBLER_KEY override its values. Raises
-// fp::Error when the file is missing a value, the key is not 8 ASCII characters, or the base
-// address has no scheme or ends with '/'.
-InstallConfig loadInstallConfig(const std::string& folder);
 
 // $XDG_STATE_HOME/<app> (default ~/.local/state/<app>), created with mode 0700; given
 // without a trailing '/'.

@@ -222,7 +222,7 @@ pid_t startWriter(const std::string& dbPath, const std::string& writer)
         Registry registry(dbPath);
         Settings settings(registry);
         for (int i = 0; i < kWritesPerProcess; ++i)
-            settings.SaveSetting("TolvariFP", "file:///webs/" + writer, "Key" + std::to_string(i),
+            settings.SaveSetting("SomeAddIn", "file:///webs/" + writer, "Key" + std::to_string(i),
                                  writer + std::to_string(i));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "writer %s: %s\n", writer.c_str(), error.what());
@@ -245,10 +245,10 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing)
     Registry registry(dbPath);
     Settings settings(registry);
     for (const auto& writer : writers) {
-        const auto all = settings.GetAllSettings("TolvariFP", "file:///webs/" + writer);
+        const auto all = settings.GetAllSettings("SomeAddIn", "file:///webs/" + writer);
         EXPECT_EQ(all.size(), static_cast<std::size_t>(kWritesPerProcess)) << writer;
         for (int i = 0; i < kWritesPerProcess; ++i)
-            EXPECT_EQ(settings.GetSetting("TolvariFP", "file:///webs/" + writer, "Key" + std::to_string(i)),
+            EXPECT_EQ(settings.GetSetting("SomeAddIn", "file:///webs/" + writer, "Key" + std::to_string(i)),
                       writer + std::to_string(i));
     }
 }

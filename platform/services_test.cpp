@@ -70,12 +70,12 @@ TEST_F(AutomationFormsTest, MessageBoxIsRecordedAndAnsweredWithItsFirstButton)
         {MsgButtons::AbortRetryIgnore, MsgIcon::Critical, "abortretryignore", "critical", MsgAnswer::Abort},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(MsgBox("Please open a web first.", c.buttons, c.icon, "TolvariFP"), c.answer);
+        EXPECT_EQ(MsgBox("Please open a web first.", c.buttons, c.icon, "SomeAddIn"), c.answer);
         const auto events = automation::takeEvents();
         ASSERT_EQ(events.size(), 1u);
         EXPECT_EQ(events[0], (json{{"type", "msgbox"},
                                    {"text", "Please open a web first."},
-                                   {"title", "TolvariFP"},
+                                   {"title", "SomeAddIn"},
                                    {"icon", c.iconName},
                                    {"buttons", c.buttonsName}}));
     }

@@ -15,16 +15,16 @@ protected:
 
 TEST_F(SettingsTest, SectionKeyIsBelowTheHostsProgramSettings)
 {
-    EXPECT_EQ(Settings::sectionKey("TolvariFP", "file:///home/ann/webs/shop"),
-              "HKEY_CURRENT_USER\\Software\\fphost\\Program Settings\\TolvariFP\\file:///home/ann/webs/shop");
+    EXPECT_EQ(Settings::sectionKey("SomeAddIn", "file:///home/ann/webs/shop"),
+              "HKEY_CURRENT_USER\\Software\\fphost\\Program Settings\\SomeAddIn\\file:///home/ann/webs/shop");
 }
 
 TEST_F(SettingsTest, MissingKeyGivesTheFallback)
 {
-    EXPECT_EQ(settings.GetSetting("TolvariFP", "web", "MerchantID"), "");
-    EXPECT_EQ(settings.GetSetting("TolvariFP", "web", "MerchantID", "none"), "none");
-    settings.SaveSetting("TolvariFP", "web", "MerchantID", "");
-    EXPECT_EQ(settings.GetSetting("TolvariFP", "web", "MerchantID", "none"), "");
+    EXPECT_EQ(settings.GetSetting("SomeAddIn", "web", "MerchantID"), "");
+    EXPECT_EQ(settings.GetSetting("SomeAddIn", "web", "MerchantID", "none"), "none");
+    settings.SaveSetting("SomeAddIn", "web", "MerchantID", "");
+    EXPECT_EQ(settings.GetSetting("SomeAddIn", "web", "MerchantID", "none"), "");
 }
 
 TEST_F(SettingsTest, SectionsNamedByAddressesAreKeptApart)
@@ -36,9 +36,9 @@ TEST_F(SettingsTest, SectionsNamedByAddressesAreKeptApart)
         "file:///home/ann/webs/shop2",
     };
     for (const auto& section : sections)
-        settings.SaveSetting("TolvariFP", section, "MerchantID", "id of " + section);
+        settings.SaveSetting("SomeAddIn", section, "MerchantID", "id of " + section);
     for (const auto& section : sections)
-        EXPECT_EQ(settings.GetSetting("TolvariFP", section, "MerchantID"), "id of " + section);
+        EXPECT_EQ(settings.GetSetting("SomeAddIn", section, "MerchantID"), "id of " + section);
     EXPECT_EQ(settings.GetSetting("Other", sections[0], "MerchantID", "x"), "x");
 }
 

@@ -1,7 +1,7 @@
 #include "snippets/frmAddToCart.h"
 
-#include "addin/addin_state.h"
-#include "addin/messages.h"
+#include "addin_runtime/addin_state.h"
+#include "addin_runtime/messages.h"
 #include "catalogue/item_file.h"
 #include "catalogue/product_list_model.h"
 #include "platform/install.h"

@@ -1,9 +1,9 @@
 #include "snippets/snippet_dialog.h"
 
-#include "addin/addin_state.h"
-#include "addin/frmTemp.h"
-#include "addin/messages.h"
-#include "addin/store_service.h"
+#include "addin_runtime/addin_state.h"
+#include "addin_runtime/frmTemp.h"
+#include "addin_runtime/messages.h"
+#include "addin_runtime/store_service.h"
 #include "platform/errors.h"
 #include "platform/objectmodel.h"
 #include "platform/services.h"

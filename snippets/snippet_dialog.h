@@ -1,7 +1,7 @@
 #pragma once
 // What the snippet dialogs share: the operations every dialog calls, and SnippetDialog, the
 // base form with the common controls, the remembered image fields, OK, Cancel and Help.
-#include "addin/form_registry.h"
+#include "addin_runtime/form_registry.h"
 
 #include <functional>
 #include <initializer_list>

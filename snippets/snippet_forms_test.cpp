@@ -6,7 +6,7 @@
 #include "snippets/frmSearch.h"
 #include "snippets/frmViewCart.h"
 
-#include "addin/addin_state.h"
+#include "addin_runtime/addin_state.h"
 #include "host/application.h"
 #include "host/web_disk.h"
 #include "platform/services.h"

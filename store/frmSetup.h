@@ -1,8 +1,8 @@
 #pragma once
 // The Store Properties dialog: connects the open web to the store service and writes its
 // store properties file and settings.
-#include "addin/controls.h"
-#include "addin/form_registry.h"
+#include "addin_runtime/controls.h"
+#include "addin_runtime/form_registry.h"
 #include "store/store_properties.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "store/open_web_check.h"
 
-#include "addin/messages.h"
-#include "addin/store_service.h"
+#include "addin_runtime/messages.h"
+#include "addin_runtime/store_service.h"
 #include "store/properties_file.h"
 #include "store/store_settings.h"
 

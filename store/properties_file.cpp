@@ -1,7 +1,7 @@
 #include "store/properties_file.h"
 
-#include "addin/addin_state.h"
-#include "addin/frmTemp.h"
+#include "addin_runtime/addin_state.h"
+#include "addin_runtime/frmTemp.h"
 #include "platform/ansi.h"
 #include "platform/errors.h"
 #include "platform/install.h"

@@ -1,6 +1,6 @@
 #include "store/store_settings.h"
 
-#include "addin/addin_state.h"
+#include "addin_runtime/addin_state.h"
 #include "platform/errors.h"
 #include "platform/secrets.h"
 #include "platform/settings.h"

@@ -1,6 +1,6 @@
 // How long the picker takes to build the tree of a large web on disk, read through the
 // host's object model, beside the time `find` takes to list the same folder.
-#include "addin/addin_state.h"
+#include "addin_runtime/addin_state.h"
 #include "host/application.h"
 #include "host/web_disk.h"
 #include "picker/frmFolderList.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The hidden form that hosts the non-visual controls: created on first use, never shown.
-#include "addin/controls.h"
-#include "addin/form_registry.h"
+#include "addin_runtime/controls.h"
+#include "addin_runtime/form_registry.h"
 
 #include <string>
 

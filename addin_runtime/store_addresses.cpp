@@ -1,6 +1,6 @@
 // Store service addresses: pieces joined as they stand, nothing escaped, so that an '&' in a
 // merchant ID or password starts a new query field exactly as the service expects.
-#include "addin/store_service.h"
+#include "addin_runtime/store_service.h"
 
 namespace tolvari {
 

@@ -1,4 +1,4 @@
-#include "addin/controls.h"
+#include "addin_runtime/controls.h"
 
 #include "platform/services.h"
 

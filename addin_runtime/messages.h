@@ -1,6 +1,6 @@
 #pragma once
 // Message texts and error reporting shared by the shell and the dialogs.
-#include "addin/addin_state.h"
+#include "addin_runtime/addin_state.h"
 
 #include <functional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "addin/store_service.h"
+#include "addin_runtime/store_service.h"
 
 #include <gtest/gtest.h>
 

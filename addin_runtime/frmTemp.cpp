@@ -1,4 +1,4 @@
-#include "addin/frmTemp.h"
+#include "addin_runtime/frmTemp.h"
 
 namespace tolvari {
 

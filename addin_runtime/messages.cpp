@@ -1,4 +1,4 @@
-#include "addin/messages.h"
+#include "addin_runtime/messages.h"
 
 #include "platform/services.h"
 

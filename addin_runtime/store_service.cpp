@@ -1,6 +1,7 @@
-#include "addin/store_service.h"
+#include "addin_runtime/store_service.h"
 
-#include "addin/addin_state.h"
+#include "addin_runtime/addin_state.h"
+#include "addin_runtime/install_config.h"
 #include "platform/install.h"
 #include "platform/settings.h"
 
@@ -22,12 +23,12 @@ std::string InstallFolder()
 
 std::string StoreBase()
 {
-    return fp::loadInstallConfig(InstallFolder()).StoreBaseAddress;
+    return loadInstallConfig(InstallFolder()).StoreBaseAddress;
 }
 
 std::string ScramblerKey()
 {
-    return fp::loadInstallConfig(InstallFolder()).ScramblerKey;
+    return loadInstallConfig(InstallFolder()).ScramblerKey;
 }
 
 std::string ReferralValue()

@@ -1,6 +1,6 @@
-#include "addin/addin_state.h"
+#include "addin_runtime/addin_state.h"
 
-#include "addin/messages.h"
+#include "addin_runtime/messages.h"
 #include "platform/errors.h"
 
 namespace tolvari {

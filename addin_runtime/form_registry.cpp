@@ -1,4 +1,4 @@
-#include "addin/form_registry.h"
+#include "addin_runtime/form_registry.h"
 
 #include "platform/errors.h"
 
