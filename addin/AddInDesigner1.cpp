@@ -1,12 +1,11 @@
 #include "addin/AddInDesigner1.h"
 
+#include "addin/version_number.h"
 #include "addin_runtime/addin_state.h"
 #include "addin_runtime/form_registry.h"
 #include "addin_runtime/frmTemp.h"
-#include "addin/menu_layout.h"
 #include "addin_runtime/messages.h"
 #include "addin_runtime/store_service.h"
-#include "addin/version_number.h"
 #include "platform/errors.h"
 #include "platform/install.h"
 #include "platform/picture.h"
@@ -19,7 +18,6 @@
 #include <QRegularExpression>
 
 #include <atomic>
-#include <vector>
 
 namespace tolvari {
 
@@ -30,13 +28,6 @@ constexpr const char* kNotAButton = "The command bar control is not a button.";
 constexpr const char* kNotAPopup = "The command bar control is not a popup.";
 constexpr const char* kHelpPage = "\\help\\GettingStarted.htm";
 
-constexpr const char* kAddToCartForm = "frmAddToCart";
-constexpr const char* kViewCartForm = "frmViewCart";
-constexpr const char* kSearchForm = "frmSearch";
-constexpr const char* kQuickSearchForm = "frmQuickSearch";
-constexpr const char* kDrivenSearchForm = "frmDrivenSearch";
-constexpr const char* kQuickFormForm = "frmQuickForm";
-constexpr const char* kSetupForm = "frmSetup";
 
 std::atomic<int> instanceCount{0};
 
@@ -132,35 +123,8 @@ bool AddInDesigner1::provides(const fp::Guid& iid) const
     return iid == fp::IID_IDTExtensibility2;
 }
 
-void AddInDesigner1::OnConnection(std::shared_ptr<fp::Object> application, fp::ConnectMode mode,
-                                  const fp::AddInInstance& addInInst, fp::Custom& custom)
-{
-    AddInInstance_OnConnection(std::move(application), mode, addInInst, custom);
-}
-
-void AddInDesigner1::OnDisconnection(fp::DisconnectMode mode, fp::Custom& custom)
-{
-    AddInInstance_OnDisconnection(mode, custom);
-}
-
-void AddInDesigner1::OnAddInsUpdate(fp::Custom& custom)
-{
-    AddInInstance_OnAddInsUpdate(custom);
-}
-
-void AddInDesigner1::OnStartupComplete(fp::Custom& custom)
-{
-    AddInInstance_OnStartupComplete(custom);
-}
-
-void AddInDesigner1::OnBeginShutdown(fp::Custom& custom)
-{
-    AddInInstance_OnBeginShutdown(custom);
-}
-
-void AddInDesigner1::AddInInstance_OnConnection(std::shared_ptr<fp::Object> Application,
-                                                fp::ConnectMode, const fp::AddInInstance&,
-                                                fp::Custom&)
+void AddInDesigner1::OnConnection(std::shared_ptr<fp::Object> Application, fp::ConnectMode,
+                                  const fp::AddInInstance&, fp::Custom&)
 {
     auto app = std::dynamic_pointer_cast<fp::Application>(Application);
     if (!app)
@@ -173,15 +137,11 @@ void AddInDesigner1::AddInInstance_OnConnection(std::shared_ptr<fp::Object> Appl
     CreateCustomMenu();
 }
 
-void AddInDesigner1::AddInInstance_OnDisconnection(fp::DisconnectMode, fp::Custom&)
+void AddInDesigner1::OnDisconnection(fp::DisconnectMode, fp::Custom&)
 {
     fpapp.reset();
     setHostApplication(nullptr);
 }
-
-void AddInDesigner1::AddInInstance_OnStartupComplete(fp::Custom&) {}
-void AddInDesigner1::AddInInstance_OnBeginShutdown(fp::Custom&) {}
-void AddInDesigner1::AddInInstance_OnAddInsUpdate(fp::Custom&) {}
 
 fp::Application& AddInDesigner1::connectedApp() const
 {
@@ -213,11 +173,11 @@ void AddInDesigner1::RemoveEarlierControls()
     built = {};
 }
 
-CommandObject::Handler AddInDesigner1::clickHandler(void (AddInDesigner1::*handler)(ClickedControl, bool&))
+void AddInDesigner1::bindCommand(std::size_t row, const std::shared_ptr<fp::CommandBarControl>& control)
 {
-    return [this, handler](ClickedControl control, bool& cancelDefault) {
-        RunReportingErrors([&] { (this->*handler)(control, cancelDefault); });
-    };
+    commandObjects[row].bind(control, [this, row](std::shared_ptr<fp::CommandBarButton>, bool&) {
+        RunReportingErrors([&] { Dispatch(kCommands[row]); });
+    });
 }
 
 void AddInDesigner1::CreateCustomMenu()
@@ -231,30 +191,21 @@ void AddInDesigner1::CreateCustomMenu()
     builtControls().menu = popup;
     popup->setCaption(kMenuCaption);
 
-    std::vector<std::shared_ptr<fp::CommandBarControl>> items;
     auto itemControls = popup->CommandBar()->Controls();
-    for (std::size_t row = 0; row < kMenuItems.size(); ++row) {
-        const auto& layout = kMenuItems[row];
+    int itemNumber = 0;
+    for (std::size_t row = 0; row < kCommands.size(); ++row) {
+        const auto& command = kCommands[row];
+        if (command.place != CommandBarPlace::Menu)
+            continue;
         auto item = asButton(itemControls->Add(fp::ControlType::Button, kMenuItemId));
-        item->setCaption(layout.caption);
-        item->setTooltipText(layout.tooltip);
+        item->setCaption(command.caption);
+        item->setTooltipText(command.tooltip);
         item->setStyle(fp::ButtonStyle::Caption);
-        if (layout.beginGroup)
+        if (command.beginGroup)
             item->setBeginGroup(true);
-        item->setTag(regionalNow() + " " + std::to_string(row + 1));
-        items.push_back(item);
+        item->setTag(regionalNow() + " " + std::to_string(++itemNumber));
+        bindCommand(row, item);
     }
-
-    AddToCart.bind(items[0], clickHandler(&AddInDesigner1::AddToCart_Click));
-    ViewCart.bind(items[1], clickHandler(&AddInDesigner1::ViewCart_Click));
-    Search.bind(items[2], clickHandler(&AddInDesigner1::Search_Click));
-    QuickSearch.bind(items[3], clickHandler(&AddInDesigner1::QuickSearch_Click));
-    DrivenSearch.bind(items[4], clickHandler(&AddInDesigner1::DrivenSearch_Click));
-    QuickForm.bind(items[5], clickHandler(&AddInDesigner1::QuickForm_Click));
-    StoreProps.bind(items[6], clickHandler(&AddInDesigner1::StoreProps_Click));
-    SignUp.bind(items[7], clickHandler(&AddInDesigner1::SignUp_Click));
-    Login.bind(items[8], clickHandler(&AddInDesigner1::LogIn_Click));
-    Help.bind(items[9], clickHandler(&AddInDesigner1::Help_Click));
 
     if (LeadingNumber(app.Version()) >= kToolbarHostVersion) {
         NewToolbar();
@@ -273,28 +224,25 @@ void AddInDesigner1::NewToolbarItems()
 {
     auto bar = connectedApp().CommandBars()->Item(kToolbarName);
 
-    std::vector<std::shared_ptr<fp::Picture>> pictures;
+    // Every picture is loaded before the first button is added: a missing one leaves the bar empty.
+    std::array<std::shared_ptr<fp::Picture>, kCommands.size()> pictures;
     const std::string installFolder = InstallFolder();
-    for (const auto& layout : kToolbarButtons)
-        pictures.push_back(fp::LoadPicture(fp::installPath(installFolder, layout.picture)));
+    for (std::size_t row = 0; row < kCommands.size(); ++row)
+        if (kCommands[row].place == CommandBarPlace::Toolbar)
+            pictures[row] = fp::LoadPicture(fp::installPath(installFolder, kCommands[row].picture));
 
-    std::vector<std::shared_ptr<fp::CommandBarControl>> buttons;
     auto controls = bar->Controls();
-    for (std::size_t row = 0; row < kToolbarButtons.size(); ++row) {
+    for (std::size_t row = 0; row < kCommands.size(); ++row) {
+        const auto& command = kCommands[row];
+        if (command.place != CommandBarPlace::Toolbar)
+            continue;
         auto button = asButton(controls->Add(fp::ControlType::Button, {}, {}, {}, true));
-        button->setCaption(kToolbarButtons[row].caption);
+        button->setCaption(command.caption);
         button->setPicture(pictures[row]);
-        if (row == 0)
-            button->setOnAction(kFirstButtonAction);
-        buttons.push_back(button);
+        if (command.onAction)
+            button->setOnAction(command.onAction);
+        bindCommand(row, button);
     }
-
-    AddToCartT.bind(buttons[0], clickHandler(&AddInDesigner1::AddToCartT_Click));
-    ViewCartT.bind(buttons[1], clickHandler(&AddInDesigner1::ViewCartT_Click));
-    SearchT.bind(buttons[2], clickHandler(&AddInDesigner1::SearchT_Click));
-    QuickSearchT.bind(buttons[3], clickHandler(&AddInDesigner1::QuickSearchT_Click));
-    DrivenSearchT.bind(buttons[4], clickHandler(&AddInDesigner1::DrivenSearchT_Click));
-    QuickFormT.bind(buttons[5], clickHandler(&AddInDesigner1::QuickFormT_Click));
 }
 
 bool AddInDesigner1::CheckParamExist()
@@ -304,6 +252,24 @@ bool AddInDesigner1::CheckParamExist()
 
 // ---- Commands -------------------------------------------------------------------------
 
+void AddInDesigner1::Dispatch(const CommandRow& command)
+{
+    switch (command.action) {
+    case CommandAction::ShowDialog:
+        ShowDialogCommand(command.form);
+        return;
+    case CommandAction::SignUp:
+        SignUp_Click();
+        return;
+    case CommandAction::LogIn:
+        LogIn_Click();
+        return;
+    case CommandAction::Help:
+        Help_Click();
+        return;
+    }
+}
+
 void AddInDesigner1::ShowDialogCommand(const char* formName)
 {
     if (CheckParamExist())
@@ -312,27 +278,12 @@ void AddInDesigner1::ShowDialogCommand(const char* formName)
         loadAndShow(kSetupForm);
 }
 
-void AddInDesigner1::AddToCart_Click(ClickedControl, bool&) { ShowDialogCommand(kAddToCartForm); }
-void AddInDesigner1::ViewCart_Click(ClickedControl, bool&) { ShowDialogCommand(kViewCartForm); }
-void AddInDesigner1::Search_Click(ClickedControl, bool&) { ShowDialogCommand(kSearchForm); }
-void AddInDesigner1::QuickSearch_Click(ClickedControl, bool&) { ShowDialogCommand(kQuickSearchForm); }
-void AddInDesigner1::DrivenSearch_Click(ClickedControl, bool&) { ShowDialogCommand(kDrivenSearchForm); }
-void AddInDesigner1::QuickForm_Click(ClickedControl, bool&) { ShowDialogCommand(kQuickFormForm); }
-void AddInDesigner1::StoreProps_Click(ClickedControl, bool&) { ShowDialogCommand(kSetupForm); }
-
-void AddInDesigner1::AddToCartT_Click(ClickedControl, bool&) { ShowDialogCommand(kAddToCartForm); }
-void AddInDesigner1::ViewCartT_Click(ClickedControl, bool&) { ShowDialogCommand(kViewCartForm); }
-void AddInDesigner1::SearchT_Click(ClickedControl, bool&) { ShowDialogCommand(kSearchForm); }
-void AddInDesigner1::QuickSearchT_Click(ClickedControl, bool&) { ShowDialogCommand(kQuickSearchForm); }
-void AddInDesigner1::DrivenSearchT_Click(ClickedControl, bool&) { ShowDialogCommand(kDrivenSearchForm); }
-void AddInDesigner1::QuickFormT_Click(ClickedControl, bool&) { ShowDialogCommand(kQuickFormForm); }
-
-void AddInDesigner1::SignUp_Click(ClickedControl, bool&)
+void AddInDesigner1::SignUp_Click()
 {
     OpenAddress(SignUpAddress(StoreBase(), ReferralValue()));
 }
 
-void AddInDesigner1::LogIn_Click(ClickedControl, bool&)
+void AddInDesigner1::LogIn_Click()
 {
     auto web = connectedApp().ActiveWeb();
     // The installation's configuration, read before the trap: a fault in it is not "no web open".
@@ -352,7 +303,7 @@ void AddInDesigner1::LogIn_Click(ClickedControl, bool&)
     }
 }
 
-void AddInDesigner1::Help_Click(ClickedControl, bool&)
+void AddInDesigner1::Help_Click()
 {
     OpenAddress(HelpPath(kHelpPage));
 }

@@ -1,9 +1,11 @@
 #pragma once
 // The add-in class: connected by the host, it builds the menu and the toolbar and routes
 // their clicks and the host's new-web event to the commands.
+#include "addin/command_table.h"
 #include "platform/com.h"
 #include "platform/objectmodel.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -41,13 +43,14 @@ public:
     AddInDesigner1();
     ~AddInDesigner1() override;
 
-    // The connection object's events, as the host raises them.
-    void OnConnection(std::shared_ptr<fp::Object> application, fp::ConnectMode mode,
-                      const fp::AddInInstance& addInInst, fp::Custom& custom) override;
-    void OnDisconnection(fp::DisconnectMode mode, fp::Custom& custom) override;
-    void OnAddInsUpdate(fp::Custom& custom) override;
-    void OnStartupComplete(fp::Custom& custom) override;
-    void OnBeginShutdown(fp::Custom& custom) override;
+    // The connection object's events (AddInInstance_OnConnection and its siblings), as the
+    // host raises them. Only connection and disconnection do anything.
+    void OnConnection(std::shared_ptr<fp::Object> Application, fp::ConnectMode ConnectMode,
+                      const fp::AddInInstance& AddInInst, fp::Custom& custom) override;
+    void OnDisconnection(fp::DisconnectMode RemoveMode, fp::Custom& custom) override;
+    void OnAddInsUpdate(fp::Custom&) override {}
+    void OnStartupComplete(fp::Custom&) override {}
+    void OnBeginShutdown(fp::Custom&) override {}
 
     // How many instances are alive (for DllCanUnloadNow).
     static int liveInstances();
@@ -56,51 +59,29 @@ protected:
     bool provides(const fp::Guid& iid) const override;
 
 private:
-    using ClickedControl = std::shared_ptr<fp::CommandBarButton>;
-
-    void AddInInstance_OnConnection(std::shared_ptr<fp::Object> Application,
-                                    fp::ConnectMode ConnectMode,
-                                    const fp::AddInInstance& AddInInst, fp::Custom& custom);
-    void AddInInstance_OnDisconnection(fp::DisconnectMode RemoveMode, fp::Custom& custom);
-    void AddInInstance_OnStartupComplete(fp::Custom& custom);
-    void AddInInstance_OnBeginShutdown(fp::Custom& custom);
-    void AddInInstance_OnAddInsUpdate(fp::Custom& custom);
-
+    void CreateCustomMenu();
     void NewToolbar();
     void NewToolbarItems();
     bool CheckParamExist();
-    void CreateCustomMenu();
 
-    void AddToCart_Click(ClickedControl Ctrl, bool& CancelDefault);
-    void ViewCart_Click(ClickedControl Ctrl, bool& CancelDefault);
-    void Search_Click(ClickedControl Ctrl, bool& CancelDefault);
-    void QuickSearch_Click(ClickedControl Ctrl, bool& CancelDefault);
-    void DrivenSearch_Click(ClickedControl Ctrl, bool& CancelDefault);
-    void QuickForm_Click(ClickedControl Ctrl, bool& CancelDefault);
-    void StoreProps_Click(ClickedControl Ctrl, bool& CancelDefault);
-    void SignUp_Click(ClickedControl Ctrl, bool& CancelDefault);
-    void LogIn_Click(ClickedControl Ctrl, bool& CancelDefault);
-    void Help_Click(ClickedControl Ctrl, bool& CancelDefault);
-    void AddToCartT_Click(ClickedControl Ctrl, bool& CancelDefault);
-    void ViewCartT_Click(ClickedControl Ctrl, bool& CancelDefault);
-    void SearchT_Click(ClickedControl Ctrl, bool& CancelDefault);
-    void QuickSearchT_Click(ClickedControl Ctrl, bool& CancelDefault);
-    void DrivenSearchT_Click(ClickedControl Ctrl, bool& CancelDefault);
-    void QuickFormT_Click(ClickedControl Ctrl, bool& CancelDefault);
-    void fpapp_OnWebNew(std::shared_ptr<fp::Web> pWeb);
-
+    // Binds the command object of kCommands[row] to its control: its clicks go to Dispatch.
+    void bindCommand(std::size_t row, const std::shared_ptr<fp::CommandBarControl>& control);
+    // What a click on the control of a command row does.
+    void Dispatch(const CommandRow& command);
     // Opens the command's dialog after the open-web check, or frmSetup in its place.
     void ShowDialogCommand(const char* formName);
+    void SignUp_Click();
+    void LogIn_Click();
+    void Help_Click();
+    void fpapp_OnWebNew(std::shared_ptr<fp::Web> pWeb);
+
     void RemoveEarlierControls();
-    CommandObject::Handler clickHandler(void (AddInDesigner1::*handler)(ClickedControl, bool&));
     fp::Application& connectedApp() const;
 
     ConnectedApplication fpapp;
     bool NoWebOpen = false;
-
-    CommandObject AddToCart, ViewCart, Search, QuickSearch, DrivenSearch, QuickForm, StoreProps,
-        SignUp, Login, Help;
-    CommandObject AddToCartT, ViewCartT, SearchT, DrivenSearchT, QuickSearchT, QuickFormT;
+    // AddToCart ... Help, then AddToCartT ... QuickFormT: one per row of kCommands.
+    std::array<CommandObject, kCommands.size()> commandObjects;
 };
 
 } // namespace tolvari
