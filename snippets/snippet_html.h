@@ -28,6 +28,8 @@ struct LinkImages {
     std::string image;
     std::string rollOver;
     std::string onClick;
+
+    bool operator==(const LinkImages&) const = default;
 };
 
 // `opening` runs up to and including the quote that closes the href value; `name` is the
@@ -59,6 +61,8 @@ struct SearchBox {
     std::string fieldName;
     std::string defaultValue;
     std::string size;
+
+    bool operator==(const SearchBox&) const = default;
 };
 
 std::string QuickSearchTextForm(const std::string& base, const std::string& merchantId,
@@ -78,6 +82,8 @@ struct DrivenQuery {
     std::string value;
     std::string sortBy;
     std::string limit;
+
+    bool operator==(const DrivenQuery&) const = default;
 };
 
 std::string DrivenSearchTextLink(const std::string& base, const std::string& merchantId,
