@@ -226,8 +226,9 @@ TEST(SnippetReader, NearMissesAreNoSnippet)
             for (const auto& c : cases)
                 EXPECT_FALSE(reader.read(kind, c.text)) << nameOf(kind) << " " << imageForm << ": " << c.what;
             for (SnippetKind other : kSnippetKinds) {
-                if (other != kind)
+                if (other != kind) {
                     EXPECT_FALSE(reader.read(other, html)) << nameOf(kind) << " read as " << nameOf(other);
+                }
             }
         }
 }
