@@ -293,10 +293,8 @@ void AddInDesigner1::LogIn_Click()
         if (!web)
             throw NoWebOpenError();
         const std::string section = web->Url();
-        state.MerchantId = store::ReadStoreSetting(section, store::kKeyUserName);
-        state.Password = store::ReadStoredPassword(section);
-        if (state.Password.empty())
-            state.Password = state.UnsavedPassword;
+        state.MerchantId = store::ReadMerchantId(section, store::MerchantIdReading::AsStored);
+        state.Password = store::ReadPasswordOrUnsaved(section);
         OpenAddress(AdminAddress(base, state.MerchantId, state.Password));
     } catch (const std::exception&) {
         ShowStop(kNoWebMessage, kErrorTitle);

@@ -1,8 +1,8 @@
 // The module's in-process server entry points. They carry no add-in logic: registration,
 // the class factory for AddInDesigner1, and whether the module may be unloaded.
 #include "addin/AddInDesigner1.h"
-#include "addin_runtime/form_registry.h"
 #include "addin/registration.h"
+#include "addin_runtime/form_registry.h"
 #include "platform/com.h"
 #include "platform/install.h"
 #include "platform/registry.h"

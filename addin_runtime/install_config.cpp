@@ -1,5 +1,6 @@
 #include "addin_runtime/install_config.h"
 
+#include "addin_runtime/setting_values.h"
 #include "platform/ansi.h"
 #include "platform/errors.h"
 
@@ -18,15 +19,6 @@ constexpr const char* kStoreBaseVariable = "TOLVARI_STORE_BASE";
 constexpr const char* kScramblerKeyVariable = "TOLVARI_SCRAMBLER_KEY";
 constexpr std::size_t kScramblerKeyLength = 8;
 
-std::string trimmed(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
-
 // Name=Value pairs of the configuration file; a line whose first character is '#' is a
 // comment (a '#' further on belongs to the value, as keys may hold one).
 std::map<std::string, std::string> readConfigFile(const std::string& path)
@@ -34,14 +26,14 @@ std::map<std::string, std::string> readConfigFile(const std::string& path)
     std::map<std::string, std::string> values;
     const auto lines = fp::readAnsiLines(path);
     for (std::size_t index = 0; index < lines.size(); ++index) {
-        const std::string line = trimmed(lines[index]);
+        const std::string line = TrimSpacesAndTabs(lines[index]);
         if (line.empty() || line.front() == '#')
             continue;
         const auto equals = line.find('=');
         if (equals == std::string::npos)
             throw fp::Error("The installation configuration " + path + " is not valid: line " +
                         std::to_string(index + 1) + " is not of the form Name=Value");
-        values[trimmed(line.substr(0, equals))] = trimmed(line.substr(equals + 1));
+        values[TrimSpacesAndTabs(line.substr(0, equals))] = TrimSpacesAndTabs(line.substr(equals + 1));
     }
     return values;
 }

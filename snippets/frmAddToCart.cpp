@@ -2,13 +2,12 @@
 
 #include "addin_runtime/addin_state.h"
 #include "addin_runtime/messages.h"
+#include "addin_runtime/setting_values.h"
 #include "catalogue/item_file.h"
 #include "catalogue/product_list_model.h"
 #include "platform/install.h"
 #include "platform/services.h"
-#include "platform/settings.h"
 #include "snippets/snippet_html.h"
-#include "snippets/snippet_values.h"
 #include "store/store_properties.h"
 #include "store/store_settings.h"
 
@@ -109,12 +108,10 @@ void frmAddToCart::fillProductList(const std::string& section)
 
 std::vector<std::string> frmAddToCart::readProductCodes(const std::string& section)
 {
-    fp::Settings settings;
-    const auto itemFile = settings.GetSetting(kAppName, section, store::kKeyItemFile, "");
-    const ItemFileOptions options{
-        ItemSeparator(settings.GetSetting(kAppName, section, store::kKeyItemFileType, "")),
-        SettingIsOne(settings.GetSetting(kAppName, section, store::kKeyRemoveHeaders, "")),
-        SettingIsOne(settings.GetSetting(kAppName, section, store::kKeyRemoveQuotes, ""))};
+    const auto stored = store::ReadItemFileSettings(section, FlagReading::NumberOne);
+    const auto& itemFile = stored.ItemFile;
+    const ItemFileOptions options{ItemSeparator(stored.ItemFileType), stored.RemoveHeaders,
+                                  stored.RemoveQuotes};
     if (itemFile.empty() || itemFile == store::kNoItemFile)
         return {};
     try {

@@ -3,6 +3,7 @@
 #include "addin_runtime/addin_state.h"
 #include "addin_runtime/frmTemp.h"
 #include "addin_runtime/messages.h"
+#include "addin_runtime/setting_values.h"
 #include "addin_runtime/store_service.h"
 #include "platform/errors.h"
 #include "platform/objectmodel.h"
@@ -10,7 +11,6 @@
 #include "platform/settings.h"
 #include "snippets/dialog_pictures.h"
 #include "snippets/snippet_html.h"
-#include "snippets/snippet_values.h"
 #include "store/store_settings.h"
 
 #include <QCheckBox>
@@ -32,7 +32,6 @@ namespace {
 constexpr const char* kInsertFailed =
     "An error occured!  Please be sure you are working in Normal View.";
 constexpr const char* kSelectImageFirst = "Please select an image first.";
-constexpr const char* kMerchantIdDefault = " ";
 constexpr const char* kPickerForm = "frmFolderList";
 constexpr const char* kTickBoxName = "Check1";
 constexpr const char* kOkCaption = "&OK";
@@ -76,8 +75,7 @@ std::string OpenWebSection()
 
 std::string ReadMerchantId()
 {
-    return TrimBlanks(
-        fp::Settings().GetSetting(kAppName, OpenWebSection(), store::kKeyUserName, kMerchantIdDefault));
+    return store::ReadMerchantId(OpenWebSection(), store::MerchantIdReading::Trimmed);
 }
 
 std::string NewImageName(const std::string& prefix)

@@ -3,6 +3,7 @@
 #include "addin_runtime/addin_state.h"
 #include "addin_runtime/frmTemp.h"
 #include "addin_runtime/messages.h"
+#include "addin_runtime/setting_values.h"
 #include "addin_runtime/store_service.h"
 #include "platform/errors.h"
 #include "store/properties_file.h"
@@ -55,9 +56,6 @@ constexpr const char* kItemFileFilter = "Text Files (*.txt)|*.txt|All Files (*.*
 
 constexpr const char* kUpdateFailed = "An error occured.  Please try again.";
 
-constexpr const char* kFlagSet = "1";
-constexpr const char* kFlagClear = "0";
-constexpr const char* kDefaultMerchantId = " ";
 constexpr int kTextBoxWidth = 180;
 // Every character of the password shows as "*" (code 42).
 constexpr const char* kPasswordMask = "QLineEdit { lineedit-password-character: 42; }";
@@ -75,24 +73,6 @@ QString qt(const std::string& text)
 std::string text(const QLineEdit* box)
 {
     return box->text().toStdString();
-}
-
-std::string flag(const QCheckBox* box)
-{
-    return box->isChecked() ? kFlagSet : kFlagClear;
-}
-
-bool flagSet(const std::string& stored)
-{
-    return QString::fromStdString(stored).trimmed().toInt() != 0;
-}
-
-std::string trimBlanks(const std::string& value)
-{
-    const auto first = value.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return value.substr(first, value.find_last_not_of(' ') - first + 1);
 }
 
 template <typename Control>
@@ -252,18 +232,16 @@ void frmSetup::Form_Load()
     Text4->clear();
 
     const auto section = OpenWeb()->Url();
-    Check2->setChecked(flagSet(store::ReadStoreSetting(section, store::kKeyRemoveHeaders, kFlagClear)));
-    Check3->setChecked(flagSet(store::ReadStoreSetting(section, store::kKeyRemoveQuotes, kFlagClear)));
+    const auto itemFile = store::ReadItemFileSettings(section, FlagReading::TickBox);
+    Check2->setChecked(itemFile.RemoveHeaders);
+    Check3->setChecked(itemFile.RemoveQuotes);
 
     auto& state = addinState();
-    state.MerchantId =
-        trimBlanks(store::ReadStoreSetting(section, store::kKeyUserName, kDefaultMerchantId));
+    state.MerchantId = store::ReadMerchantId(section, store::MerchantIdReading::Trimmed);
     const auto storedPassword = store::ReadStoredPassword(section);
-    state.Password = storedPassword.empty() ? state.UnsavedPassword : storedPassword;
-    state.ItemFileType = store::ReadStoreSetting(section, store::kKeyItemFileType);
-    if (state.ItemFileType.empty())
-        state.ItemFileType = store::kTypeTab;
-    state.ItemFile = store::ReadStoreSetting(section, store::kKeyItemFile);
+    state.Password = store::ReadPasswordOrUnsaved(section);
+    state.ItemFileType = itemFile.ItemFileType.empty() ? store::kTypeTab : itemFile.ItemFileType;
+    state.ItemFile = itemFile.ItemFile;
 
     if (!state.MerchantId.empty())
         Text1->setText(qt(state.MerchantId));
@@ -350,8 +328,8 @@ store::StoreProperties frmSetup::typedProperties() const
     typed.Password = text(Text2);
     typed.ItemFile = text(Text4);
     typed.ItemFileType = chosenItemFileType();
-    typed.RemoveHeaders = flag(Check2);
-    typed.RemoveQuotes = flag(Check3);
+    typed.RemoveHeaders = TickSetting(Check2->isChecked());
+    typed.RemoveQuotes = TickSetting(Check3->isChecked());
     return typed;
 }
 

@@ -1,6 +1,9 @@
 #include "store/properties_codec.h"
 
+#include "platform/ansi.h"
 #include "platform/errors.h"
+
+#include <algorithm>
 
 namespace tolvari::store {
 
@@ -19,23 +22,11 @@ std::string encodePropertiesLines(const PropertiesLines& lines)
 
 PropertiesLines decodePropertiesLines(std::string_view bytes)
 {
-    PropertiesLines lines;
-    std::size_t count = 0;
-    std::size_t start = 0;
-    while (count < lines.size() && start < bytes.size()) {
-        const auto end = bytes.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            lines[count++] = std::string(bytes.substr(start));
-            start = bytes.size();
-            break;
-        }
-        lines[count++] = std::string(bytes.substr(start, end - start));
-        start = end + 1;
-        if (bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n')
-            ++start;
-    }
-    if (count < lines.size())
+    const auto all = fp::splitLines(bytes);
+    if (all.size() < PropertiesLines().size())
         throw fp::FileError(kTooFewLines);
+    PropertiesLines lines;
+    std::copy_n(all.begin(), lines.size(), lines.begin());
     return lines;
 }
 

@@ -9,6 +9,8 @@ namespace tolvari::store {
 
 namespace {
 constexpr const char* kFlagClear = "0";
+// A missing merchant ID reads as one blank, which trimming empties.
+constexpr const char* kMerchantIdDefault = " ";
 }
 
 std::string ReadStoreSetting(const std::string& section, const std::string& key,
@@ -38,6 +40,26 @@ std::string ReadStoredPassword(const std::string& section)
 void SaveStoredPassword(const std::string& section, const std::string& password)
 {
     SaveStoreSetting(section, kKeyPassword, password.empty() ? "" : fp::protectSecret(password));
+}
+
+std::string ReadMerchantId(const std::string& section, MerchantIdReading reading)
+{
+    if (reading == MerchantIdReading::AsStored)
+        return ReadStoreSetting(section, kKeyUserName);
+    return TrimBlanks(ReadStoreSetting(section, kKeyUserName, kMerchantIdDefault));
+}
+
+std::string ReadPasswordOrUnsaved(const std::string& section)
+{
+    auto password = ReadStoredPassword(section);
+    return password.empty() ? addinState().UnsavedPassword : password;
+}
+
+ItemFileSettings ReadItemFileSettings(const std::string& section, FlagReading flags)
+{
+    return {ReadStoreSetting(section, kKeyItemFile), ReadStoreSetting(section, kKeyItemFileType),
+            FlagFromSetting(ReadStoreSetting(section, kKeyRemoveHeaders), flags),
+            FlagFromSetting(ReadStoreSetting(section, kKeyRemoveQuotes), flags)};
 }
 
 void blankStoreSettings(const std::string& section)

@@ -1,6 +1,7 @@
 #pragma once
 // The per-user settings mirror of a web's store properties: application "TolvariFP",
 // section = the web's Url. The password is kept only in protected form.
+#include "addin_runtime/setting_values.h"
 #include "store/store_properties.h"
 
 #include <string>
@@ -22,6 +23,23 @@ void SaveStoredPassword(const std::string& section, const std::string& password)
 std::string ReadStoreSetting(const std::string& section, const std::string& key,
                              const std::string& fallback = "");
 void SaveStoreSetting(const std::string& section, const std::string& key, const std::string& value);
+
+// How the merchant ID is read: the dialogs show and send it without surrounding blanks (a
+// missing one reads as ""); Log In sends it as stored.
+enum class MerchantIdReading { Trimmed, AsStored };
+std::string ReadMerchantId(const std::string& section, MerchantIdReading reading);
+
+// The stored password, or when none is stored the one typed unsaved since the host started.
+std::string ReadPasswordOrUnsaved(const std::string& section);
+
+// The item file settings, with both flags read by the given rule.
+struct ItemFileSettings {
+    std::string ItemFile;
+    std::string ItemFileType;
+    bool RemoveHeaders = false;
+    bool RemoveQuotes = false;
+};
+ItemFileSettings ReadItemFileSettings(const std::string& section, FlagReading flags);
 
 // A web without properties file: the four texts empty and both flags "0".
 void blankStoreSettings(const std::string& section);

@@ -1,4 +1,4 @@
-#include "snippets/snippet_values.h"
+#include "addin_runtime/setting_values.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,8 @@ TEST(TrimBlanks, RemovesOnlyOuterSpaces)
     EXPECT_EQ(TrimBlanks(""), "");
     EXPECT_EQ(TrimBlanks("  demo 123  "), "demo 123");
     EXPECT_EQ(TrimBlanks("\tdemo\t"), "\tdemo\t");
+    EXPECT_EQ(TrimSpacesAndTabs(" \tdemo = 1\t "), "demo = 1");
+    EXPECT_EQ(TrimSpacesAndTabs("\t"), "");
 }
 
 TEST(StoredValues, WholeNumbersTicksAndFlags)
@@ -32,6 +34,8 @@ TEST(StoredValues, WholeNumbersTicksAndFlags)
         EXPECT_EQ(WholeNumber(c.stored), c.number) << '"' << c.stored << '"';
         EXPECT_EQ(TickFromSetting(c.stored), c.ticks) << '"' << c.stored << '"';
         EXPECT_EQ(SettingIsOne(c.stored), c.isOne) << '"' << c.stored << '"';
+        EXPECT_EQ(FlagFromSetting(c.stored, FlagReading::TickBox), c.ticks) << '"' << c.stored << '"';
+        EXPECT_EQ(FlagFromSetting(c.stored, FlagReading::NumberOne), c.isOne) << '"' << c.stored << '"';
     }
     EXPECT_EQ(TickSetting(true), "1");
     EXPECT_EQ(TickSetting(false), "0");

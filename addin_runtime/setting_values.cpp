@@ -1,20 +1,30 @@
-#include "snippets/snippet_values.h"
+#include "addin_runtime/setting_values.h"
 
 #include <charconv>
 
 namespace tolvari {
 
 namespace {
-constexpr char kBlank = ' ';
+
+std::string trimmedOf(std::string_view text, std::string_view blanks)
+{
+    const auto first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = text.find_last_not_of(blanks);
+    return std::string(text.substr(first, last - first + 1));
 }
+
+} // namespace
 
 std::string TrimBlanks(std::string_view text)
 {
-    const auto first = text.find_first_not_of(kBlank);
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(kBlank);
-    return std::string(text.substr(first, last - first + 1));
+    return trimmedOf(text, " ");
+}
+
+std::string TrimSpacesAndTabs(std::string_view text)
+{
+    return trimmedOf(text, " \t");
 }
 
 std::optional<long long> WholeNumber(std::string_view text)
@@ -45,6 +55,11 @@ bool TickFromSetting(std::string_view stored)
 bool SettingIsOne(std::string_view stored)
 {
     return WholeNumber(stored) == 1;
+}
+
+bool FlagFromSetting(std::string_view stored, FlagReading reading)
+{
+    return reading == FlagReading::TickBox ? TickFromSetting(stored) : SettingIsOne(stored);
 }
 
 } // namespace tolvari
