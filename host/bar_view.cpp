@@ -128,6 +128,8 @@ QAction* BarView::makeButtonAction(const std::shared_ptr<HostButton>& button, QO
         action->setToolTip(qtext(button->TooltipText()));
     action->setIcon(iconOf(*button));
     action->setIconVisibleInMenu(inMenu && button->Style() != fp::ButtonStyle::Caption);
+    if (auto keys = shortcuts_.find(button.get()); keys != shortcuts_.end())
+        action->setShortcuts(keys->second);
     std::weak_ptr<HostButton> weak = button;
     connect(action, &QAction::triggered, this, [this, weak] { triggered(weak); });
     actions_[button.get()] = action;
@@ -180,6 +182,12 @@ std::string BarView::click(const std::shared_ptr<HostButton>& button)
     else
         triggered(button);
     return lastError_;
+}
+
+void BarView::setShortcuts(const std::shared_ptr<HostButton>& button, QList<QKeySequence> keys)
+{
+    shortcuts_[button.get()] = std::move(keys);
+    scheduleRender();
 }
 
 QAction* BarView::actionOf(const std::shared_ptr<HostButton>& button) const

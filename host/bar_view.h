@@ -4,6 +4,8 @@
 // the model, once control is back in the event loop (or at once with flush()).
 #include "host/command_bars.h"
 
+#include <QKeySequence>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
@@ -32,6 +34,9 @@ public:
     std::string click(const std::shared_ptr<HostButton>& button);
     // The rendered action of a button (nullptr when not rendered).
     QAction* actionOf(const std::shared_ptr<HostButton>& button) const;
+    // Gives the button's rendered action these shortcuts (the host's own commands), shown in
+    // its menu.
+    void setShortcuts(const std::shared_ptr<HostButton>& button, QList<QKeySequence> keys);
 
 signals:
     // A click handler raised this error (clicks from the window).
@@ -52,6 +57,7 @@ private:
     bool scheduled_ = false;
     std::vector<QPointer<QObject>> rendered_;
     std::map<const HostButton*, QPointer<QAction>> actions_;
+    std::map<const HostButton*, QList<QKeySequence>> shortcuts_;
     std::string lastError_;
 };
 

@@ -1,6 +1,7 @@
 #include "host/main_window.h"
 
 #include "host/bar_view.h"
+#include "host/find_replace_dialog.h"
 #include "host/web_disk.h"
 #include "host/web_server.h"
 #include "platform/errors.h"
@@ -11,6 +12,7 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QPointer>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTreeWidget>
@@ -33,6 +35,8 @@ constexpr const char* kSaveChangesPrompt = "Save changes to ";
 constexpr const char* kOpenedAsAnsi = " is not valid UTF-8: opened as Windows-1252.";
 constexpr const char* kOpenWebTitle = "Open Web";
 constexpr const char* kNewWebTitle = "New Web";
+constexpr const char* kTitleSeparator = " \u2013 ";
+constexpr const char* kUnsavedMark = "*";
 constexpr int kRelativePathRole = Qt::UserRole + 1;
 constexpr int kIsFolderRole = Qt::UserRole + 2;
 
@@ -60,48 +64,75 @@ MainWindow::MainWindow(std::shared_ptr<HostApplication> app, QWidget* parent)
             return std::nullopt;
         return dialog.selectedFiles().front().toStdString();
     };
-    buildHostMenus();
     barView_ = new BarView(*this, app_->bars());
+    buildHostMenus();
     barView_->flush();
     connect(barView_, &BarView::clickFailed, this,
             [this](const QString& message) { showStatus(message.toStdString()); });
     connect(folderList_, &QTreeWidget::itemDoubleClicked, this, &MainWindow::openItem);
     connect(page_, &PageEditor::pageStateChanged, this, &MainWindow::updateTitle);
+    connect(page_, &PageEditor::pasted, this, [this](const QString& page, qsizetype characters) {
+        showStatus("Inserted " + std::to_string(characters) + " characters of HTML into " + page.toStdString() + ".");
+    });
+    reportOpenerFailures();
     updateTitle();
 }
 
 MainWindow::~MainWindow()
 {
+    fp::setAddressOpenFailureHandler({});
     app_->setDocumentSource({});
+}
+
+void MainWindow::reportOpenerFailures()
+{
+    // The opener ends on a thread of its own, after the command that started it returned.
+    QPointer<MainWindow> window(this);
+    fp::setAddressOpenFailureHandler([window](const std::string& message) {
+        QMetaObject::invokeMethod(qApp, [window, message] {
+            if (window)
+                fp::MsgBox(message, fp::MsgButtons::Ok, fp::MsgIcon::Critical, kHostTitle);
+        }, Qt::QueuedConnection);
+    });
 }
 
 void MainWindow::buildHostMenus()
 {
-    addHostCommand(kFileMenu, "&Open Web...", false, &MainWindow::commandOpenWeb);
+    using Key = QKeySequence;
+    addHostCommand(kFileMenu, "&Open Web...", false, &MainWindow::commandOpenWeb, {Key::Open});
     addHostCommand(kFileMenu, "&New Web...", false, &MainWindow::commandNewWeb);
     addHostCommand(kFileMenu, "&Close Web", false, &MainWindow::commandCloseWeb);
-    addHostCommand(kFileMenu, "&Save", true, &MainWindow::commandSave);
+    addHostCommand(kFileMenu, "Close &Page", false, &MainWindow::commandClosePage, {Key::Close});
+    addHostCommand(kFileMenu, "&Save", true, &MainWindow::commandSave, {Key::Save});
     addHostCommand(kFileMenu, "Preview in &Browser", false, &MainWindow::commandPreviewInBrowser);
-    addHostCommand(kFileMenu, "E&xit", true, &MainWindow::commandExit);
-    addHostCommand(kEditMenu, "&Undo", false, &MainWindow::commandUndo);
-    addHostCommand(kEditMenu, "&Redo", false, &MainWindow::commandRedo);
-    addHostCommand(kEditMenu, "Cu&t", true, &MainWindow::commandCut);
-    addHostCommand(kEditMenu, "&Copy", false, &MainWindow::commandCopy);
-    addHostCommand(kEditMenu, "&Paste", false, &MainWindow::commandPaste);
+    addHostCommand(kFileMenu, "E&xit", true, &MainWindow::commandExit, {Key::Quit});
+    addHostCommand(kEditMenu, "&Undo", false, &MainWindow::commandUndo, {Key::Undo});
+    addHostCommand(kEditMenu, "&Redo", false, &MainWindow::commandRedo, {Key::Redo});
+    addHostCommand(kEditMenu, "Cu&t", true, &MainWindow::commandCut, {Key::Cut});
+    addHostCommand(kEditMenu, "&Copy", false, &MainWindow::commandCopy, {Key::Copy});
+    addHostCommand(kEditMenu, "&Paste", false, &MainWindow::commandPaste, {Key::Paste});
+    addHostCommand(kEditMenu, "&Find and Replace...", true, &MainWindow::commandFindReplace,
+                   {Key::Find, Key::Replace});
+    addHostCommand(kEditMenu, "Find &Next", false, &MainWindow::commandFindNext, {Key::FindNext});
     addHostCommand(kViewMenu, "&Normal", false, &MainWindow::commandNormalView);
     addHostCommand(kViewMenu, "&Preview", false, &MainWindow::commandPreviewView);
-    addHostCommand(kViewMenu, "&Refresh Folder List", true, &MainWindow::commandRefresh);
+    addHostCommand(kViewMenu, "&Refresh Folder List", true, &MainWindow::commandRefresh, {Key::Refresh});
     addHostCommand(kHelpMenu, "&About fphost", false, &MainWindow::commandAbout);
 }
 
 void MainWindow::addHostCommand(const char* menu, const char* caption, bool beginGroup,
-                                void (MainWindow::*command)())
+                                void (MainWindow::*command)(), std::initializer_list<QKeySequence::StandardKey> keys)
 {
     auto control = app_->bars()->hostMenu(menu)->bar()->controls()->Add(fp::ControlType::Button);
     auto button = std::static_pointer_cast<fp::CommandBarButton>(control);
     button->setCaption(caption);
     button->setStyle(fp::ButtonStyle::Caption);
     button->setBeginGroup(beginGroup);
+    QList<QKeySequence> shortcuts;
+    for (auto key : keys)
+        shortcuts += QKeySequence::keyBindings(key);
+    if (!shortcuts.isEmpty())
+        barView_->setShortcuts(std::static_pointer_cast<HostButton>(button), shortcuts);
     commandConnections_.push_back(
         button->connectClick([this, command](std::shared_ptr<fp::CommandBarButton>, bool&) { runCommand(command); }));
 }
@@ -273,15 +304,25 @@ void MainWindow::showStatus(const std::string& message)
     statusBar()->showMessage(QString::fromStdString(message));
 }
 
+std::string windowTitleFor(const std::string& webUrl, const std::string& page, bool modified)
+{
+    std::string title;
+    if (!page.empty())
+        title += (modified ? kUnsavedMark : "") + page + kTitleSeparator;
+    if (!webUrl.empty()) {
+        const auto end = webUrl.find_last_not_of('/');
+        const auto slash = webUrl.find_last_of('/', end);
+        title += webUrl.substr(slash == std::string::npos ? 0 : slash + 1, end - slash) + kTitleSeparator;
+    }
+    return title + kHostTitle;
+}
+
 void MainWindow::updateTitle()
 {
-    QString title = QString::fromUtf8(kHostTitle);
-    if (auto web = app_->ActiveWeb())
-        title += QStringLiteral(" - ") + QString::fromStdString(web->Url());
-    if (page_->isOpen())
-        title += QStringLiteral(" - ") + QString::fromStdString(page_->relativePath()) +
-                 (page_->isModified() ? QStringLiteral(" *") : QString());
-    setWindowTitle(title);
+    auto web = app_->ActiveWeb();
+    setWindowTitle(QString::fromStdString(windowTitleFor(web ? web->Url() : std::string(),
+                                                         page_->isOpen() ? page_->relativePath() : std::string(),
+                                                         page_->isModified())));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -313,6 +354,7 @@ void MainWindow::commandNewWeb()
 }
 
 void MainWindow::commandCloseWeb() { closeWeb(); }
+void MainWindow::commandClosePage() { closePage(); }
 void MainWindow::commandSave() { savePage(); }
 void MainWindow::commandPreviewInBrowser() { previewInBrowser(); }
 void MainWindow::commandExit() { close(); }
@@ -322,6 +364,26 @@ void MainWindow::commandCut() { page_->editor()->cut(); }
 void MainWindow::commandCopy() { page_->editor()->copy(); }
 void MainWindow::commandPaste() { page_->editor()->paste(); }
 void MainWindow::commandRefresh() { refreshFolderList(); }
+
+FindReplaceDialog& MainWindow::findReplaceDialog()
+{
+    if (!findReplace_)
+        findReplace_ = new FindReplaceDialog(
+            *page_, [this](const QString& message) { showStatus(message.toStdString()); }, this);
+    return *findReplace_;
+}
+
+void MainWindow::commandFindReplace()
+{
+    if (!page_->isOpen())
+        throw fp::HostError("No page is open.");
+    auto& dialog = findReplaceDialog();
+    dialog.show();
+    dialog.raise();
+    dialog.activateWindow();
+}
+
+void MainWindow::commandFindNext() { findReplaceDialog().findNext(); }
 
 void MainWindow::commandNormalView()
 {

@@ -5,9 +5,11 @@
 #include "host/application.h"
 #include "host/page_document.h"
 
+#include <QKeySequence>
 #include <QMainWindow>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +21,11 @@ class QTreeWidgetItem;
 namespace fphost {
 
 class BarView;
+class FindReplaceDialog;
+
+// "PAGE – WEB – fphost": the open page (marked when it has unsaved changes) and the last
+// part of the web's address, each left out when there is none.
+std::string windowTitleFor(const std::string& webUrl, const std::string& page, bool modified);
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -61,7 +68,10 @@ protected:
 
 private:
     void buildHostMenus();
-    void addHostCommand(const char* menu, const char* caption, bool beginGroup, void (MainWindow::*command)());
+    void addHostCommand(const char* menu, const char* caption, bool beginGroup, void (MainWindow::*command)(),
+                        std::initializer_list<QKeySequence::StandardKey> keys = {});
+    void reportOpenerFailures();
+    FindReplaceDialog& findReplaceDialog();
     void setActiveWeb(std::shared_ptr<fp::Web> web);
     void addFolderItems(QTreeWidgetItem* parent, const fp::WebFolder& folder, const std::string& relative);
     void openItem(QTreeWidgetItem* item);
@@ -72,6 +82,7 @@ private:
     void commandOpenWeb();
     void commandNewWeb();
     void commandCloseWeb();
+    void commandClosePage();
     void commandSave();
     void commandPreviewInBrowser();
     void commandExit();
@@ -80,6 +91,8 @@ private:
     void commandCut();
     void commandCopy();
     void commandPaste();
+    void commandFindReplace();
+    void commandFindNext();
     void commandNormalView();
     void commandPreviewView();
     void commandRefresh();
@@ -91,6 +104,7 @@ private:
     BarView* barView_;
     std::vector<fp::Connection> commandConnections_;
     FolderChooser chooseFolder_;
+    FindReplaceDialog* findReplace_ = nullptr;
 };
 
 } // namespace fphost

@@ -3,12 +3,19 @@
 #include "platform/automation.h"
 #include "platform/errors.h"
 #include "platform/qt_test_app.h"
+#include "platform/service_forms.h"
 #include "platform/services.h"
 
+#include <QAction>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTreeWidget>
+#include <Qsci/qsciscintilla.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -89,6 +96,76 @@ TEST_F(MainWindowTest, AFailedOpenKeepsTheWebAndPageThatWereOpen)
     EXPECT_THROW(window_.openPage("none.htm"), fp::HostError);
     EXPECT_EQ(app_->ActiveWeb()->Url(), "file://" + web());
     EXPECT_EQ(window_.page().relativePath(), "index.htm");
+}
+
+TEST(WindowTitle, NamesThePageTheWebAndTheHost)
+{
+    EXPECT_EQ(windowTitleFor("", "", false), "fphost");
+    EXPECT_EQ(windowTitleFor("file:///home/ann/shop", "", false), "shop \u2013 fphost");
+    EXPECT_EQ(windowTitleFor("file:///home/ann/shop", "news/today.htm", false),
+              "news/today.htm \u2013 shop \u2013 fphost");
+    EXPECT_EQ(windowTitleFor("file:///home/ann/shop", "index.htm", true), "*index.htm \u2013 shop \u2013 fphost");
+    EXPECT_EQ(windowTitleFor("http://example.com/webs/shop/", "", false), "shop \u2013 fphost");
+}
+
+TEST_F(MainWindowTest, TheTitleFollowsThePageAndItsUnsavedChanges)
+{
+    ASSERT_TRUE(window_.openWeb(web()));
+    window_.openPage("index.htm");
+    EXPECT_EQ(window_.windowTitle().toStdString(), "index.htm \u2013 web \u2013 fphost");
+    window_.page().editor()->insert(QStringLiteral("x"));
+    EXPECT_EQ(window_.windowTitle().toStdString(), "*index.htm \u2013 web \u2013 fphost");
+    window_.savePage();
+    EXPECT_EQ(window_.windowTitle().toStdString(), "index.htm \u2013 web \u2013 fphost");
+}
+
+TEST_F(MainWindowTest, HostCommandsShowTheDesktopsStandardShortcuts)
+{
+    std::map<QString, QKeySequence> shortcuts;
+    for (auto* menu : window_.menuBar()->findChildren<QMenu*>())
+        for (auto* action : menu->actions())
+            shortcuts[action->text()] = action->shortcut();
+    const std::pair<const char*, QKeySequence::StandardKey> expected[] = {
+        {"&Open Web...", QKeySequence::Open}, {"Close &Page", QKeySequence::Close},
+        {"&Save", QKeySequence::Save},        {"E&xit", QKeySequence::Quit},
+        {"&Undo", QKeySequence::Undo},        {"&Redo", QKeySequence::Redo},
+        {"&Find and Replace...", QKeySequence::Find}, {"Find &Next", QKeySequence::FindNext},
+        {"&Refresh Folder List", QKeySequence::Refresh},
+    };
+    for (const auto& [caption, key] : expected) {
+        ASSERT_TRUE(shortcuts.count(caption)) << caption;
+        // A platform may bind no key to one of them (the offscreen one has no Quit).
+        EXPECT_EQ(shortcuts[caption], QKeySequence::keyBindings(key).value(0)) << caption;
+    }
+    EXPECT_EQ(shortcuts["&Save"], QKeySequence(QStringLiteral("Ctrl+S")));
+    EXPECT_EQ(shortcuts["&Refresh Folder List"], QKeySequence(QStringLiteral("F5")));
+}
+
+TEST_F(MainWindowTest, AnOpenerThatFailsIsToldInAMessageBox)
+{
+    const fs::path bin = base_ / "bin";
+    fs::create_directories(bin);
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\nexit 4\n";
+    ::chmod((bin / "xdg-open").c_str(), 0755);
+    const std::string path = std::getenv("PATH");
+    ::setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+    fp::setAddressOpenerService(fp::makeDesktopAddressOpener());
+    ASSERT_TRUE(window_.openWeb(web()));
+    window_.openPage("index.htm");
+    window_.previewInBrowser();
+    std::vector<nlohmann::json> boxes;
+    QElapsedTimer waited;
+    waited.start();
+    while (boxes.empty() && waited.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        boxes = fp::automation::takeEvents();
+    }
+    ::setenv("PATH", path.c_str(), 1);
+    fp::setAddressOpenerService(fp::makeAutomationAddressOpener());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0]["type"], "msgbox");
+    EXPECT_EQ(boxes[0]["text"], "The address " + (fs::path(web()) / "index.htm").string() +
+                                    " could not be opened: xdg-open ended with status 4.");
 }
 
 TEST_F(MainWindowTest, ActiveDocumentFailsWithNoPageOpen)

@@ -41,9 +41,9 @@ public:
     void pasteHTML(const std::string& html) override
     {
         auto& editor = page_.editor();
-        if (editor.view() != PageView::Normal)
-            throw fp::HostError("Text can be pasted only in the Normal view.");
-        editor.replaceBytes(start_, end_, html);
+        if (!editor.takesPastedHtml())
+            throw fp::HostError("Text can be pasted only into an HTML page in the Normal view.");
+        editor.pasteBytes(start_, end_, html);
         start_ = end_ = start_ + html.size();
     }
 
@@ -53,7 +53,8 @@ private:
     std::size_t end_;
 };
 
-// What the selection gives in the Preview view: a range that holds no text.
+// What the selection gives in the Preview view, and on a page that is not HTML: a range
+// that holds no text.
 class PreviewRange final : public fp::Object {
 };
 
@@ -63,7 +64,7 @@ public:
     std::shared_ptr<fp::Object> createRange() override
     {
         auto& editor = page_.editor();
-        if (editor.view() == PageView::Preview)
+        if (!editor.takesPastedHtml())
             return std::make_shared<PreviewRange>();
         const auto [start, end] = editor.selectionBytes();
         return std::make_shared<PageTextRange>(page_, start, end);
@@ -212,6 +213,88 @@ void PageEditor::replaceBytes(std::size_t start, std::size_t end, const std::str
     editor_->SendScintilla(QsciScintilla::SCI_REPLACETARGET, replacement.size(), replacement.data());
     editor_->SendScintilla(QsciScintilla::SCI_ENDUNDOACTION);
     editor_->SendScintilla(QsciScintilla::SCI_GOTOPOS, start + replacement.size());
+}
+
+bool PageEditor::takesPastedHtml() const
+{
+    return open_ && view_ == PageView::Normal && isHtmlPageName(relativePath_);
+}
+
+void PageEditor::pasteBytes(std::size_t start, std::size_t end, const std::string& html)
+{
+    replaceBytes(start, end, html);
+    emit pasted(QString::fromStdString(relativePath_), static_cast<qsizetype>(charCount(html)));
+}
+
+long PageEditor::searchBytes(std::size_t from, std::size_t to, const std::string& needle) const
+{
+    editor_->SendScintilla(QsciScintilla::SCI_SETTARGETSTART, from);
+    editor_->SendScintilla(QsciScintilla::SCI_SETTARGETEND, to);
+    return editor_->SendScintilla(QsciScintilla::SCI_SEARCHINTARGET, needle.size(), needle.data());
+}
+
+void PageEditor::setSearchCase(bool matchCase) const
+{
+    editor_->SendScintilla(QsciScintilla::SCI_SETSEARCHFLAGS, matchCase ? QsciScintilla::SCFIND_MATCHCASE : 0);
+}
+
+bool PageEditor::findNext(const std::string& needle, bool matchCase)
+{
+    if (!open_ || needle.empty())
+        return false;
+    setSearchCase(matchCase);
+    const auto length = static_cast<std::size_t>(editor_->SendScintilla(QsciScintilla::SCI_GETLENGTH));
+    const auto after = selectionBytes().second;
+    long found = searchBytes(after, length, needle);
+    if (found < 0)
+        found = searchBytes(0, after, needle);
+    if (found < 0)
+        return false;
+    const auto end = editor_->SendScintilla(QsciScintilla::SCI_GETTARGETEND);
+    editor_->SendScintilla(QsciScintilla::SCI_SETSEL, static_cast<unsigned long>(found), end);
+    editor_->SendScintilla(QsciScintilla::SCI_SCROLLCARET);
+    return true;
+}
+
+bool PageEditor::selectionMatches(const std::string& needle, bool matchCase) const
+{
+    const auto [start, end] = selectionBytes();
+    if (start == end)
+        return false;
+    setSearchCase(matchCase);
+    return searchBytes(start, end, needle) == static_cast<long>(start) &&
+           static_cast<std::size_t>(editor_->SendScintilla(QsciScintilla::SCI_GETTARGETEND)) == end;
+}
+
+bool PageEditor::replaceNext(const std::string& needle, const std::string& replacement, bool matchCase)
+{
+    if (!open_ || needle.empty())
+        return false;
+    if (selectionMatches(needle, matchCase)) {
+        const auto [start, end] = selectionBytes();
+        replaceBytes(start, end, replacement);
+    }
+    return findNext(needle, matchCase);
+}
+
+std::size_t PageEditor::replaceAll(const std::string& needle, const std::string& replacement, bool matchCase)
+{
+    if (!open_ || needle.empty())
+        return 0;
+    setSearchCase(matchCase);
+    std::size_t count = 0;
+    std::size_t from = 0;
+    editor_->SendScintilla(QsciScintilla::SCI_BEGINUNDOACTION);
+    for (;;) {
+        const auto length = static_cast<std::size_t>(editor_->SendScintilla(QsciScintilla::SCI_GETLENGTH));
+        if (searchBytes(from, length, needle) < 0)
+            break;
+        editor_->SendScintilla(QsciScintilla::SCI_REPLACETARGET, replacement.size(), replacement.data());
+        from = static_cast<std::size_t>(editor_->SendScintilla(QsciScintilla::SCI_GETTARGETEND));
+        ++count;
+    }
+    editor_->SendScintilla(QsciScintilla::SCI_ENDUNDOACTION);
+    return count;
 }
 
 std::shared_ptr<fp::HtmlDocument> PageEditor::document()

@@ -48,6 +48,17 @@ public:
     std::pair<std::size_t, std::size_t> selectionBytes() const;
     // Replaces bytes [start, end) with `text` as one undoable edit; the caret goes after it.
     void replaceBytes(std::size_t start, std::size_t end, const std::string& text);
+    // Whether an add-in's HTML may be pasted now: an HTML page open in the Normal view.
+    bool takesPastedHtml() const;
+    // replaceBytes for an add-in's paste; raises pasted().
+    void pasteBytes(std::size_t start, std::size_t end, const std::string& html);
+
+    // Selects the next occurrence after the selection, wrapping round; false when there is none.
+    bool findNext(const std::string& needle, bool matchCase);
+    // Replaces the selection when it is an occurrence, then finds the next one.
+    bool replaceNext(const std::string& needle, const std::string& replacement, bool matchCase);
+    // Replaces every occurrence as one undoable edit; how many were replaced.
+    std::size_t replaceAll(const std::string& needle, const std::string& replacement, bool matchCase);
 
     // Identifies the page now open; a new value after every open and close.
     unsigned generation() const { return generation_; }
@@ -59,8 +70,14 @@ public:
 signals:
     // A page was opened or closed, or its modified state changed.
     void pageStateChanged();
+    // An add-in pasted this many characters of HTML into the page.
+    void pasted(const QString& relativePath, qsizetype characters);
 
 private:
+    long searchBytes(std::size_t from, std::size_t to, const std::string& needle) const;
+    void setSearchCase(bool matchCase) const;
+    bool selectionMatches(const std::string& needle, bool matchCase) const;
+
     QStackedWidget* stack_;
     QsciScintilla* editor_;
     QTextBrowser* preview_;

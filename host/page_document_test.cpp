@@ -26,11 +26,11 @@ protected:
     }
     void TearDown() override { fs::remove_all(folder_); }
 
-    std::string page(const std::string& bytes)
+    std::string page(const std::string& bytes, const std::string& name = "page.htm")
     {
-        const auto path = (folder_ / "page.htm").string();
+        const auto path = (folder_ / name).string();
         std::ofstream(path, std::ios::binary) << bytes;
-        editor_.open(path, "page.htm");
+        editor_.open(path, name);
         return path;
     }
     static std::string read(const std::string& path)
@@ -95,6 +95,52 @@ TEST_F(PageEditorTest, ThePreviewViewGivesARangeThatIsNotATextRange)
     EXPECT_EQ(std::dynamic_pointer_cast<fp::TextRange>(object), nullptr);
     editor_.setView(PageView::Normal);
     EXPECT_NE(range(), nullptr);
+}
+
+TEST_F(PageEditorTest, APageThatIsNotHtmlGivesNoTextRange)
+{
+    for (const char* name : {"items.txt", "logo.gif", "style.css"}) {
+        page("Item1\tWidget\r\n", name);
+        auto object = editor_.document()->selection()->createRange();
+        ASSERT_TRUE(object) << name;
+        EXPECT_EQ(std::dynamic_pointer_cast<fp::TextRange>(object), nullptr) << name;
+    }
+}
+
+TEST_F(PageEditorTest, APasteTellsWhatWasPastedIntoWhichPage)
+{
+    page("<p>x</p>");
+    QString pastedInto;
+    qsizetype characters = 0;
+    QObject::connect(&editor_, &PageEditor::pasted, [&](const QString& path, qsizetype count) {
+        pastedInto = path;
+        characters = count;
+    });
+    range()->pasteHTML("<b>caf\xC3\xA9</b>");
+    EXPECT_EQ(pastedInto.toStdString(), "page.htm");
+    EXPECT_EQ(characters, 11);
+}
+
+TEST_F(PageEditorTest, FindWrapsRoundAndReplaceAllIsOneUndoableEdit)
+{
+    page("<p>Cat cat CAT</p>");
+    EXPECT_TRUE(editor_.findNext("cat", true));
+    EXPECT_EQ(editor_.selectionBytes(), std::make_pair(std::size_t{7}, std::size_t{10}));
+    EXPECT_TRUE(editor_.findNext("cat", true)) << "finding again wraps round to the same one";
+    EXPECT_EQ(editor_.selectionBytes(), std::make_pair(std::size_t{7}, std::size_t{10}));
+    EXPECT_FALSE(editor_.findNext("dog", false));
+
+    editor_.selectChars(0, 0);
+    EXPECT_TRUE(editor_.replaceNext("cat", "dog", false)) << "the first replace only finds";
+    EXPECT_EQ(editor_.text(), "<p>Cat cat CAT</p>");
+    EXPECT_TRUE(editor_.replaceNext("cat", "dog", false));
+    EXPECT_EQ(editor_.text(), "<p>dog cat CAT</p>");
+
+    EXPECT_EQ(editor_.replaceAll("cat", "cats", false), 2u) << "a replacement holding the text is not found again";
+    EXPECT_EQ(editor_.text(), "<p>dog cats cats</p>");
+    editor_.editor()->undo();
+    EXPECT_EQ(editor_.text(), "<p>dog cat CAT</p>");
+    EXPECT_EQ(editor_.replaceAll("", "x", false), 0u);
 }
 
 TEST_F(PageEditorTest, ADocumentOfAClosedPageFails)

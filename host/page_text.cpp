@@ -2,6 +2,9 @@
 
 #include "platform/ansi.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace fphost {
 
 namespace {
@@ -90,6 +93,21 @@ std::size_t charIndexOfByte(std::string_view utf8, std::size_t offset)
 std::size_t charCount(std::string_view utf8)
 {
     return charIndexOfByte(utf8, utf8.size());
+}
+
+bool isHtmlPageName(std::string_view name)
+{
+    static constexpr std::string_view kHtmlExtensions[] = {".htm",  ".html", ".shtml", ".shtm", ".stm", ".xhtml",
+                                                           ".asp",  ".aspx", ".php",   ".jsp",  ".cfm"};
+    const auto slash = name.find_last_of('/');
+    const auto base = slash == std::string_view::npos ? name : name.substr(slash + 1);
+    const auto dot = base.find_last_of('.');
+    if (dot == std::string_view::npos || dot == 0)
+        return false;
+    std::string extension(base.substr(dot));
+    for (auto& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return std::find(std::begin(kHtmlExtensions), std::end(kHtmlExtensions), extension) != std::end(kHtmlExtensions);
 }
 
 } // namespace fphost

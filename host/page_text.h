@@ -26,4 +26,8 @@ std::size_t byteOffsetOfChar(std::string_view utf8, std::size_t index);
 std::size_t charIndexOfByte(std::string_view utf8, std::size_t offset);
 std::size_t charCount(std::string_view utf8);
 
+// Whether a page of this name holds HTML that snippets may be pasted into (.htm, .html,
+// server-side pages such as .asp or .php); an item file, a .txt or a picture does not.
+bool isHtmlPageName(std::string_view name);
+
 } // namespace fphost

@@ -57,5 +57,14 @@ TEST(PageText, CharacterOffsetsCountCodePoints)
     }
 }
 
+TEST(PageText, OnlyHtmlPagesTakePastedHtml)
+{
+    for (const char* name : {"index.htm", "shop/Cart.HTML", "news.shtml", "order.asp", "find.php"})
+        EXPECT_TRUE(isHtmlPageName(name)) << name;
+    for (const char* name : {"items.txt", "notes.TXT", "images/logo.gif", "htm", ".htm", "readme", "style.css",
+                             "index.htm.bak", "folder.htm/items.txt"})
+        EXPECT_FALSE(isHtmlPageName(name)) << name;
+}
+
 } // namespace
 } // namespace fphost

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <mutex>
 #include <unistd.h>
 #include <thread>
 
@@ -18,12 +19,30 @@ namespace {
 
 constexpr const char* kDesktopOpener = "xdg-open";
 
-// Waits for the opener in the background so that it never lingers as a zombie.
-void reapInBackground(pid_t child)
+std::mutex failureMutex;
+AddressOpenFailureHandler failureHandler;
+
+void reportOpenFailure(const std::string& message)
 {
-    std::thread([child] {
-        while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    std::lock_guard lock(failureMutex);
+    if (failureHandler)
+        failureHandler(message);
+}
+
+// Waits for the opener in the background so that it never lingers as a zombie, and reports
+// an opener that ended unsuccessfully (no browser, a browser that failed).
+void reapInBackground(pid_t child, std::string address)
+{
+    std::thread([child, address = std::move(address)] {
+        int status = 0;
+        pid_t done = 0;
+        while ((done = ::waitpid(child, &status, 0)) < 0 && errno == EINTR) {
         }
+        if (done != child || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+            return;
+        const std::string how = WIFEXITED(status) ? "ended with status " + std::to_string(WEXITSTATUS(status))
+                                                  : "was stopped by signal " + std::to_string(WTERMSIG(status));
+        reportOpenFailure("The address " + address + " could not be opened: " + kDesktopOpener + " " + how + ".");
     }).detach();
 }
 
@@ -44,11 +63,17 @@ public:
         if (failed != 0)
             throw Error("The address " + address + " could not be opened: " + kDesktopOpener +
                         " could not be started (" + detail::errnoText(failed) + ")");
-        reapInBackground(child);
+        reapInBackground(child, address);
     }
 };
 
 } // namespace
+
+void setAddressOpenFailureHandler(AddressOpenFailureHandler handler)
+{
+    std::lock_guard lock(failureMutex);
+    failureHandler = std::move(handler);
+}
 
 std::unique_ptr<AddressOpenerService> makeDesktopAddressOpener()
 {

@@ -43,6 +43,11 @@ public:
     virtual void open(const std::string& address) = 0;
 };
 
+// Told (on a background thread) when the desktop's opener, once started, ends unsuccessfully;
+// the message names the address. An empty handler drops the failure.
+using AddressOpenFailureHandler = std::function<void(const std::string& message)>;
+void setAddressOpenFailureHandler(AddressOpenFailureHandler handler);
+
 // ---- URL fetcher ----------------------------------------------------------------------
 
 struct FetchLimits {

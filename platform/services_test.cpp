@@ -17,6 +17,7 @@
 #include <dirent.h>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
@@ -349,6 +350,25 @@ TEST_F(AddressOpenerTest, HandsTheAddressOnAsOneArgumentAndReturnsAtOnce)
     text << in.rdbuf();
     EXPECT_EQ(text.str(), "1\n[" + address + "]\n");
     EXPECT_TRUE(waitFor([] { return !hasZombieChild(); })) << "the opener was not reaped";
+}
+
+TEST_F(AddressOpenerTest, AnOpenerThatFailsIsReportedWithTheAddress)
+{
+    std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nexit 3\n";
+    std::mutex mutex;
+    std::string reported;
+    setAddressOpenFailureHandler([&](const std::string& message) {
+        std::lock_guard lock(mutex);
+        reported = message;
+    });
+    makeDesktopAddressOpener()->open("https://example.com/x");
+    const bool told = waitFor([&] {
+        std::lock_guard lock(mutex);
+        return !reported.empty();
+    });
+    setAddressOpenFailureHandler({});
+    ASSERT_TRUE(told);
+    EXPECT_EQ(reported, "The address https://example.com/x could not be opened: xdg-open ended with status 3.");
 }
 
 TEST_F(AddressOpenerTest, MissingOpenerIsReported)
