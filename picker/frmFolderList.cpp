@@ -3,6 +3,7 @@
 #include "addin_runtime/addin_state.h"
 #include "addin_runtime/frmTemp.h"
 #include "addin_runtime/messages.h"
+#include "addin_runtime/widgets.h"
 #include "picker/file_types.h"
 #include "picker/picker_value.h"
 #include "platform/errors.h"
@@ -79,18 +80,18 @@ QString picturePath(std::string_view name)
                                   std::string(name) + kIconSuffix);
 }
 
-QPushButton* textButton(const char* caption, QWidget* parent)
+QPushButton* textButton(QWidget* parent, const char* name, const char* caption)
 {
-    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+    auto* button = newButton(parent, name, caption);
     // Neither Enter nor Esc presses a button of the picker.
     button->setAutoDefault(false);
     button->setDefault(false);
     return button;
 }
 
-QPushButton* pictureButton(std::string_view picture, QWidget* parent)
+QPushButton* pictureButton(QWidget* parent, const char* name, std::string_view picture)
 {
-    auto* button = textButton("", parent);
+    auto* button = textButton(parent, name, "");
     button->setIcon(QIcon(picturePath(picture)));
     button->setIconSize(QSize(kIconSize, kIconSize));
     return button;
@@ -100,7 +101,7 @@ QPushButton* pictureButton(std::string_view picture, QWidget* parent)
 
 frmFolderList::frmFolderList() : AddinForm(kFormName)
 {
-    setWindowTitle(QString::fromUtf8(kCaption));
+    setWindowTitle(qs(kCaption));
     buildControls();
     loadImageList();
     connectClicks();
@@ -109,23 +110,16 @@ frmFolderList::frmFolderList() : AddinForm(kFormName)
 
 void frmFolderList::buildControls()
 {
-    Label1 = new QLabel(QString::fromUtf8(kFolderListLabel), this);
-    Command4 = pictureButton(kRefreshPicture, this);
-    Label2 = new QLabel(QString::fromUtf8(kLocalPcLabel), this);
-    Command3 = pictureButton(kImportPicture, this);
-    TreeView1 = new fp::ui::KeyedTree(this);
-    Command2 = textButton(kOkCaption, this);
-    Command1 = textButton(kCancelCaption, this);
-    Label1->setObjectName("Label1");
-    Command4->setObjectName("Command4");
-    Label2->setObjectName("Label2");
-    Command3->setObjectName("Command3");
-    TreeView1->setObjectName("TreeView1");
-    Command2->setObjectName("Command2");
-    Command1->setObjectName("Command1");
+    Label1 = newLabel(this, "Label1", kFolderListLabel);
+    Command4 = pictureButton(this, "Command4", kRefreshPicture);
+    Label2 = newLabel(this, "Label2", kLocalPcLabel);
+    Command3 = pictureButton(this, "Command3", kImportPicture);
+    TreeView1 = named(new fp::ui::KeyedTree(this), "TreeView1");
+    Command2 = textButton(this, "Command2", kOkCaption);
+    Command1 = textButton(this, "Command1", kCancelCaption);
 
     TreeView1->setHeaderHidden(true);
-    TreeView1->setPathSeparator(QString::fromUtf8(kPathSeparator));
+    TreeView1->setPathSeparator(qs(kPathSeparator));
     TreeView1->setIconSize(QSize(kIconSize, kIconSize));
 
     auto* headings = new QHBoxLayout;

@@ -2,6 +2,7 @@
 
 #include "addin_runtime/addin_state.h"
 #include "addin_runtime/messages.h"
+#include "addin_runtime/widgets.h"
 #include "addin_runtime/setting_values.h"
 #include "catalogue/item_file.h"
 #include "catalogue/product_list_model.h"
@@ -40,16 +41,7 @@ std::string scratchFileUnwritable(const std::string& path)
 
 QComboBox* newList(QWidget* parent, const char* name)
 {
-    auto* list = new QComboBox(parent);
-    list->setObjectName(QString::fromUtf8(name));
-    return list;
-}
-
-QPushButton* newButton(QWidget* parent, const char* name, const char* caption)
-{
-    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-    button->setObjectName(QString::fromUtf8(name));
-    return button;
+    return named(new QComboBox(parent), name);
 }
 
 } // namespace
@@ -63,11 +55,9 @@ frmAddToCart::frmAddToCart()
       fullList_(new ProductListModel(pager_.codes(), this))
 {
     // The product code stands under its label, above the list it is chosen from.
-    Label1 = new QLabel(QString::fromUtf8(kProductCodeLabel), this);
-    Label1->setObjectName("Label1");
+    Label1 = newLabel(this, "Label1", kProductCodeLabel);
     addWideRow(Label1);
-    Text1 = new QLineEdit(this);
-    Text1->setObjectName("Text1");
+    Text1 = named(new QLineEdit(this), "Text1");
     Label1->setBuddy(Text1);
     addWideRow(Text1);
     addWideRow(Combo1);

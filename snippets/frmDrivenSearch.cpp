@@ -12,7 +12,7 @@ constexpr SnippetDialogTraits kDrivenSearch{"frmDrivenSearch", "Tolvari Driven S
                                             true};
 } // namespace
 
-frmDrivenSearch::frmDrivenSearch() : SnippetDialog(kDrivenSearch)
+frmDrivenSearch::frmDrivenSearch() : LinkPicturesDialog(kDrivenSearch)
 {
     std::tie(Label1, Text1) = addTextRow("Label1", "Search Field:", "Text1");
     Combo1 = addChoicesBesideLastRow("Combo1", {"Name", "Description", "Category", "Code"});
@@ -22,13 +22,11 @@ frmDrivenSearch::frmDrivenSearch() : SnippetDialog(kDrivenSearch)
     std::tie(Label4, Text7) = addTextRow("Label4", "Limit:", "Text7");
     Line1 = addLine("Line1");
     std::tie(Label5, Text8) = addTextRow("Label5", "Link Text", "Text8");
-    addWideRow(Check1);
-    Line2 = addLine("Line2");
-    std::tie(Label6, Text2, Command3) = addImageRow("Label6", "Image:", "Text2", "Command3");
-    std::tie(Label7, Text3, Command1) = addImageRow("Label7", "Roll Over Image:", "Text3", "Command1");
-    std::tie(Label8, Text4, Command2) = addImageRow("Label8", "On Click Image:", "Text4", "Command2");
-    Line3 = addLine("Line3");
-    rememberFields({{"DrImage", Text2}, {"DrImgRO", Text3}, {"DrOnClick", Text4}}, "DrCheck");
+    const auto rows = addPictureRows({"Label6", "Label7", "Label8"}, {"Line2", "Line3"},
+                                     {"DrImage", "DrImgRO", "DrOnClick"}, "DrCheck");
+    std::tie(Label6, Label7, Label8) = std::tuple_cat(rows.labels);
+    Line2 = rows.lineAbove;
+    Line3 = rows.lineBelow;
     connect(Combo1, &QComboBox::activated, this, [this](int index) { Combo1_Click(index); });
     connect(Combo2, &QComboBox::activated, this, [this](int index) { Combo2_Click(index); });
 }
@@ -55,8 +53,8 @@ std::string frmDrivenSearch::textForm(const SnippetContext& context) const
 
 std::string frmDrivenSearch::imageForm(const SnippetContext& context) const
 {
-    return DrivenSearchImageLink(context.base, context.merchantId, query(),
-                                 {textOf(Text2), textOf(Text3), textOf(Text4)}, context.imageName);
+    return DrivenSearchImageLink(context.base, context.merchantId, query(), pictures(),
+                                 context.imageName);
 }
 
 TOLVARI_REGISTER_FORM(frmDrivenSearch)

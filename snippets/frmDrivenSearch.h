@@ -1,12 +1,12 @@
 #pragma once
 // The Driven Search dialog: a link that runs a fixed search in the merchant's store, as text
 // or as an image with roll-over and on-click pictures.
-#include "snippets/snippet_dialog.h"
+#include "snippets/image_link_dialog.h"
 #include "snippets/snippet_html.h"
 
 namespace tolvari {
 
-class frmDrivenSearch : public SnippetDialog {
+class frmDrivenSearch : public LinkPicturesDialog {
     Q_OBJECT
 public:
     frmDrivenSearch();
@@ -28,15 +28,9 @@ public:
     QLabel* Label5;
     QLineEdit* Text8; // link text
     QFrame* Line2;
-    QLabel* Label6;
-    QLineEdit* Text2; // image
-    QPushButton* Command3;
-    QLabel* Label7;
-    QLineEdit* Text3; // roll-over image
-    QPushButton* Command1;
-    QLabel* Label8;
-    QLineEdit* Text4; // on-click image
-    QPushButton* Command2;
+    QLabel* Label6; // image
+    QLabel* Label7; // roll-over image
+    QLabel* Label8; // on-click image
     QFrame* Line3;
 
 protected:

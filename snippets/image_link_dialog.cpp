@@ -4,18 +4,37 @@
 
 namespace tolvari {
 
+LinkPicturesDialog::PictureRows LinkPicturesDialog::addPictureRows(
+    const std::array<const char*, 3>& labelNames, const std::array<const char*, 2>& lineNames,
+    const std::array<const char*, 3>& imageKeys, const char* tickKey)
+{
+    PictureRows rows{};
+    addWideRow(Check1);
+    rows.lineAbove = addLine(lineNames[0]);
+    std::tie(rows.labels[0], Text2, Command3) = addImageRow(labelNames[0], "Image:", "Text2", "Command3");
+    std::tie(rows.labels[1], Text3, Command1) =
+        addImageRow(labelNames[1], "Roll Over Image:", "Text3", "Command1");
+    std::tie(rows.labels[2], Text4, Command2) =
+        addImageRow(labelNames[2], "On Click Image:", "Text4", "Command2");
+    rows.lineBelow = addLine(lineNames[1]);
+    rememberFields({{imageKeys[0], Text2}, {imageKeys[1], Text3}, {imageKeys[2], Text4}}, tickKey);
+    return rows;
+}
+
+LinkImages LinkPicturesDialog::pictures() const
+{
+    return {textOf(Text2), textOf(Text3), textOf(Text4)};
+}
+
 ImageLinkDialog::ImageLinkDialog(const ImageLinkDialogKind& kind)
-    : SnippetDialog(kind.traits), kind_(kind)
+    : LinkPicturesDialog(kind.traits), kind_(kind)
 {
     std::tie(Label1, Text1) = addTextRow("Label1", "Link Text:", "Text1", kind.defaultLinkText);
-    addWideRow(Check1);
-    Line1 = addLine("Line1");
-    std::tie(Label2, Text2, Command3) = addImageRow("Label2", "Image:", "Text2", "Command3");
-    std::tie(Label3, Text3, Command1) = addImageRow("Label3", "Roll Over Image:", "Text3", "Command1");
-    std::tie(Label4, Text4, Command2) = addImageRow("Label4", "On Click Image:", "Text4", "Command2");
-    Line2 = addLine("Line2");
-    rememberFields({{kind.imageKeys[0], Text2}, {kind.imageKeys[1], Text3}, {kind.imageKeys[2], Text4}},
-                   kind.tickKey);
+    const auto rows =
+        addPictureRows({"Label2", "Label3", "Label4"}, {"Line1", "Line2"}, kind.imageKeys, kind.tickKey);
+    std::tie(Label2, Label3, Label4) = std::tuple_cat(rows.labels);
+    Line1 = rows.lineAbove;
+    Line2 = rows.lineBelow;
 }
 
 std::string ImageLinkDialog::textForm(const SnippetContext& context) const
@@ -25,8 +44,7 @@ std::string ImageLinkDialog::textForm(const SnippetContext& context) const
 
 std::string ImageLinkDialog::imageForm(const SnippetContext& context) const
 {
-    return kind_.imageLink(context.base, context.merchantId,
-                           {textOf(Text2), textOf(Text3), textOf(Text4)}, context.imageName);
+    return kind_.imageLink(context.base, context.merchantId, pictures(), context.imageName);
 }
 
 } // namespace tolvari

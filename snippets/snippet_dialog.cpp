@@ -5,6 +5,7 @@
 #include "addin_runtime/messages.h"
 #include "addin_runtime/setting_values.h"
 #include "addin_runtime/store_service.h"
+#include "addin_runtime/widgets.h"
 #include "platform/errors.h"
 #include "platform/objectmodel.h"
 #include "platform/services.h"
@@ -39,23 +40,6 @@ constexpr const char* kCancelCaption = "&Cancel";
 constexpr const char* kHelpCaption = "&Help";
 constexpr const char* kUseImageCaption = "Use &Image";
 constexpr int kDialogMinimumWidth = 380;
-
-QString qs(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
-template <typename Control>
-Control* named(Control* control, const char* name)
-{
-    control->setObjectName(qs(name));
-    return control;
-}
-
-QPushButton* newButton(QWidget* parent, const char* name, const char* caption)
-{
-    return named(new QPushButton(qs(caption), parent), name);
-}
 
 QLabel* newLogo(QWidget* parent)
 {
@@ -154,7 +138,7 @@ std::pair<QLabel*, QLineEdit*> SnippetDialog::addTextRow(const char* labelName, 
     rows_->addWidget(field, row, 1);
     if (!labelName)
         return {nullptr, field};
-    auto* label = named(new QLabel(qs(caption), this), labelName);
+    auto* label = newLabel(this, labelName, caption);
     label->setBuddy(field);
     rows_->addWidget(label, row, 0);
     return {label, field};

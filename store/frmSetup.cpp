@@ -5,6 +5,7 @@
 #include "addin_runtime/messages.h"
 #include "addin_runtime/setting_values.h"
 #include "addin_runtime/store_service.h"
+#include "addin_runtime/widgets.h"
 #include "platform/errors.h"
 #include "store/properties_file.h"
 #include "store/store_settings.h"
@@ -60,45 +61,28 @@ constexpr int kTextBoxWidth = 180;
 // Every character of the password shows as "*" (code 42).
 constexpr const char* kPasswordMask = "QLineEdit { lineedit-password-character: 42; }";
 
-QString qt(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
-QString qt(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 std::string text(const QLineEdit* box)
 {
     return box->text().toStdString();
 }
 
-template <typename Control>
-Control* named(Control* control, const char* name)
-{
-    control->setObjectName(qt(name));
-    return control;
-}
-
 QPushButton* button(const char* name, const char* caption)
 {
-    auto* command = named(new QPushButton(qt(caption)), name);
+    auto* command = newButton(nullptr, name, caption);
     command->setAutoDefault(false);
     return command;
 }
 
 QLabel* label(const char* name, const char* caption)
 {
-    return named(new QLabel(qt(caption)), name);
+    return newLabel(nullptr, name, caption);
 }
 
 } // namespace
 
 frmSetup::frmSetup() : AddinForm(kFormName)
 {
-    setWindowTitle(qt(kCaption));
+    setWindowTitle(qs(kCaption));
     createControls();
     layOutControls();
     connectEvents();
@@ -106,10 +90,10 @@ frmSetup::frmSetup() : AddinForm(kFormName)
 
 void frmSetup::createControls()
 {
-    Frame1 = named(new QGroupBox(qt(kFrame1)), "Frame1");
-    Frame2 = named(new QGroupBox(qt(kFrame2)), "Frame2");
-    Frame3 = named(new QGroupBox(qt(kFrame3)), "Frame3");
-    Frame4 = named(new QGroupBox(qt(kFrame4)), "Frame4");
+    Frame1 = named(new QGroupBox(qs(kFrame1)), "Frame1");
+    Frame2 = named(new QGroupBox(qs(kFrame2)), "Frame2");
+    Frame3 = named(new QGroupBox(qs(kFrame3)), "Frame3");
+    Frame4 = named(new QGroupBox(qs(kFrame4)), "Frame4");
     Label1 = label("Label1", kLabel1);
     Label2 = label("Label2", kLabel2);
     Label3 = label("Label3", kLabel3);
@@ -124,15 +108,15 @@ void frmSetup::createControls()
     Text1 = named(new QLineEdit, "Text1");
     Text2 = named(new QLineEdit, "Text2");
     Text2->setEchoMode(QLineEdit::Password);
-    Text2->setStyleSheet(qt(kPasswordMask));
+    Text2->setStyleSheet(qs(kPasswordMask));
     Text4 = named(new QLineEdit, "Text4");
-    Check1 = named(new QCheckBox(qt(kCheck1)), "Check1");
-    Check2 = named(new QCheckBox(qt(kCheck2)), "Check2");
-    Check3 = named(new QCheckBox(qt(kCheck3)), "Check3");
+    Check1 = named(new QCheckBox(qs(kCheck1)), "Check1");
+    Check2 = named(new QCheckBox(qs(kCheck2)), "Check2");
+    Check3 = named(new QCheckBox(qs(kCheck3)), "Check3");
     // Auto-exclusive within Frame4: none is chosen until the first opening chooses one.
-    Option1 = named(new QRadioButton(qt(store::kTypeTab)), "Option1");
-    Option2 = named(new QRadioButton(qt(store::kTypeSemicolon)), "Option2");
-    Option3 = named(new QRadioButton(qt(store::kTypeComma)), "Option3");
+    Option1 = named(new QRadioButton(qs(store::kTypeTab)), "Option1");
+    Option2 = named(new QRadioButton(qs(store::kTypeSemicolon)), "Option2");
+    Option3 = named(new QRadioButton(qs(store::kTypeComma)), "Option3");
     Command1 = button("Command1", kCommand1);
     Command2 = button("Command2", kCommand2);
     Command3 = button("Command3", kCommand3);
@@ -143,7 +127,7 @@ void frmSetup::createControls()
     Command8 = button("Command8", kCommand8);
     Command9 = button("Command9", kCommand9);
     Image1 = named(new QLabel, "Image1");
-    Image1->setPixmap(QPixmap(qt(InstallFolder() + kLogoPicture)));
+    Image1->setPixmap(QPixmap(qs(InstallFolder() + kLogoPicture)));
 }
 
 void frmSetup::layOutControls()
@@ -244,13 +228,13 @@ void frmSetup::Form_Load()
     state.ItemFile = itemFile.ItemFile;
 
     if (!state.MerchantId.empty())
-        Text1->setText(qt(state.MerchantId));
+        Text1->setText(qs(state.MerchantId));
     if (!state.Password.empty())
-        Text2->setText(qt(state.Password));
+        Text2->setText(qs(state.Password));
     Check1->setChecked(!storedPassword.empty());
     chooseItemFileType(state.ItemFileType);
     if (!state.ItemFile.empty()) {
-        Label8->setText(qt(state.ItemFile));
+        Label8->setText(qs(state.ItemFile));
         Text4->setText(Label8->text());
     }
 }
@@ -313,7 +297,7 @@ void frmSetup::Command7_Click()
 {
     CD1.Filter = kItemFileFilter;
     if (CD1.ShowOpen())
-        Text4->setText(qt(CD1.FileName));
+        Text4->setText(qs(CD1.FileName));
 }
 
 void frmSetup::Command8_Click()

@@ -60,6 +60,18 @@ protected:
                 shown.push_back(event);
         return shown;
     }
+    // A failed check ends in the one message, whatever the failure, and counts as no web.
+    void expectNoWebMessageAfterCheck()
+    {
+        bool noWebOpen = false;
+        EXPECT_FALSE(CheckParamExist(*app_, noWebOpen));
+        EXPECT_TRUE(noWebOpen);
+        const auto shown = messages();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0]["text"], kNoWebMessage);
+        EXPECT_EQ(shown[0]["title"], kErrorTitle);
+        EXPECT_EQ(shown[0]["icon"], "critical");
+    }
 
     fp::testing::TempHome home_;
     fs::path web_;
@@ -213,14 +225,7 @@ TEST_F(StoreWebTest, WorkingCopyIsAddedToTheWebRoot)
 TEST_F(StoreWebTest, CheckWithoutWebTellsTheUserAndSetsNoWebOpen)
 {
     app_->setActiveWeb(nullptr);
-    bool noWebOpen = false;
-    EXPECT_FALSE(CheckParamExist(*app_, noWebOpen));
-    EXPECT_TRUE(noWebOpen);
-    const auto shown = messages();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0]["text"], kNoWebMessage);
-    EXPECT_EQ(shown[0]["title"], kErrorTitle);
-    EXPECT_EQ(shown[0]["icon"], "critical");
+    expectNoWebMessageAfterCheck();
 }
 
 TEST_F(StoreWebTest, CheckOfAWebWithoutFileBlanksItsSettingsSilently)
@@ -255,12 +260,7 @@ TEST_F(StoreWebTest, CheckOfAWebWithFileMirrorsItAndKeepsTheFlags)
 TEST_F(StoreWebTest, CheckOfADamagedFileEndsInTheOneMessage)
 {
     writeWebFile("only one line");
-    bool noWebOpen = false;
-    EXPECT_FALSE(CheckParamExist(*app_, noWebOpen));
-    EXPECT_TRUE(noWebOpen);
-    const auto shown = messages();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0]["text"], kNoWebMessage);
+    expectNoWebMessageAfterCheck();
 }
 
 } // namespace
