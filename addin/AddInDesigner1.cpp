@@ -11,6 +11,7 @@
 #include "platform/picture.h"
 #include "platform/services.h"
 #include "store/open_web_check.h"
+#include "store/properties_file.h"
 #include "store/store_settings.h"
 
 #include <QDateTime>
@@ -133,8 +134,19 @@ void AddInDesigner1::OnConnection(std::shared_ptr<fp::Object> Application, fp::C
         RunReportingErrors([&] { fpapp_OnWebNew(pWeb); });
     });
     setHostApplication(app);
+    prepareWorkingFolder();
     RemoveEarlierControls();
     CreateCustomMenu();
+}
+
+// A working folder that cannot be prepared does not keep the add-in from loading: the first
+// command that needs it meets the same fault and reports it as that command's failure.
+void AddInDesigner1::prepareWorkingFolder()
+{
+    try {
+        store::prepareWorkingFolder();
+    } catch (const fp::Error&) {
+    }
 }
 
 void AddInDesigner1::OnDisconnection(fp::DisconnectMode, fp::Custom&)

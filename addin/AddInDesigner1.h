@@ -63,6 +63,7 @@ private:
     void NewToolbar();
     void NewToolbarItems();
     bool CheckParamExist();
+    static void prepareWorkingFolder();
 
     // Binds the command object of kCommands[row] to its control: its clicks go to Dispatch.
     void bindCommand(std::size_t row, const std::shared_ptr<fp::CommandBarControl>& control);

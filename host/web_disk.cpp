@@ -1,11 +1,14 @@
 #include "host/web_disk.h"
 
 #include "platform/errors.h"
+#include "platform/private_files.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <fcntl.h>
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +31,34 @@ bool isInside(const fs::path& root, const fs::path& candidate)
 bool isHostTempName(const std::string& name)
 {
     return name.rfind(kHostTempPrefix, 0) == 0;
+}
+
+// A temporary file ".fphost-tmp-<pid>-XXXXXX" whose writing process is gone.
+bool isStaleHostTempName(std::string_view name)
+{
+    const std::string_view prefix = kHostTempPrefix;
+    if (name.substr(0, prefix.size()) != prefix)
+        return false;
+    const auto digits = name.substr(prefix.size());
+    pid_t writer = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), writer);
+    return error == std::errc() && writer > 0 && end != digits.data() + digits.size() && *end == '-' &&
+           fp::processIsGone(writer);
+}
+
+int removeIfStaleHostTemp(const char* path, const struct stat*, int type, struct FTW* at)
+{
+    if (type == FTW_F && isStaleHostTempName(path + at->base))
+        ::unlink(path);
+    return 0;
+}
+
+// Temporary files of a host that was killed while writing, in every real folder of the web
+// (links are not followed: a linked folder inside the web is reached as itself).
+void removeStaleHostTempFiles(const fs::path& root)
+{
+    constexpr int kOpenFolders = 32;
+    ::nftw(root.c_str(), removeIfStaleHostTemp, kOpenFolders, FTW_PHYS);
 }
 
 // What an entry of a folder counts as once its link (if any) is judged.
@@ -134,6 +165,21 @@ public:
         return std::make_shared<DiskFile>(Url() + "/" + name, name);
     }
 
+    // The one entry of that name, judged as the listing judges it.
+    std::shared_ptr<DiskFile> findFile(const std::string& name) const
+    {
+        if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+            isHostTempName(name))
+            return nullptr;
+        std::error_code ec;
+        const fs::directory_entry entry(realPath() / name, ec);
+        if (ec && ec != std::errc::no_such_file_or_directory)
+            throw fp::HostError("The folder " + realPath().string() + " cannot be read: " + ec.message() + ".");
+        if (ec || judgeEntry(web_->root, chain_, entry).kind != EntryKind::File)
+            return nullptr;
+        return file(name);
+    }
+
 private:
     std::string name() const
     {
@@ -212,6 +258,11 @@ public:
         return items;
     }
 
+    std::shared_ptr<fp::WebFile> Find(const std::string& name) const override
+    {
+        return folder_->findFile(name);
+    }
+
     std::shared_ptr<fp::WebFile> Add(const std::string& localPath, bool overwrite) override
     {
         const fs::path source(localPath);
@@ -271,7 +322,7 @@ namespace {
 class TempFile {
 public:
     explicit TempFile(const fs::path& folder)
-        : path_((folder / (std::string(kHostTempPrefix) + "XXXXXX")).string())
+        : path_((folder / (std::string(kHostTempPrefix) + std::to_string(::getpid()) + "-XXXXXX")).string())
     {
         fd_ = ::mkstemp(path_.data());
         if (fd_ < 0)
@@ -358,6 +409,7 @@ std::shared_ptr<fp::Web> openDiskWeb(const std::string& folder)
     fs::directory_iterator probe(root, ec);
     if (ec)
         throw fp::HostError("The folder " + folder + " cannot be read: " + ec.message() + ".");
+    removeStaleHostTempFiles(root);
     return std::make_shared<DiskWeb>(std::make_shared<DiskWebData>(diskWebUrl(root), root));
 }
 

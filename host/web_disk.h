@@ -17,7 +17,8 @@
 
 namespace fphost {
 
-// Names of the host's temporary files start with this.
+// Names of the host's temporary files start with this, followed by the writer's process id
+// and '-'. Opening a web removes those in its folders whose writer is gone.
 inline constexpr const char* kHostTempPrefix = ".fphost-tmp-";
 
 // "file://" followed by the absolute folder path.
@@ -34,7 +35,8 @@ struct FolderListing {
 FolderListing listWebFolder(const std::filesystem::path& webRoot,
                             const std::vector<std::filesystem::path>& chain);
 
-// Opens an existing folder as a web; raises fp::HostError when it is missing, not a folder
+// Opens an existing folder as a web (removing the temporary files that killed hosts left in
+// it); raises fp::HostError when it is missing, not a folder
 // or unreadable.
 std::shared_ptr<fp::Web> openDiskWeb(const std::string& folder);
 

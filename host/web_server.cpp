@@ -171,6 +171,13 @@ public:
             items.push_back(std::make_shared<ServerFile>(url_ + "/" + name, name));
         return items;
     }
+    std::shared_ptr<fp::WebFile> Find(const std::string& name) const override
+    {
+        const auto names = readIndex(url_).files;
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            return nullptr;
+        return std::make_shared<ServerFile>(url_ + "/" + name, name);
+    }
     std::shared_ptr<fp::WebFile> Add(const std::string&, bool) override { throw fp::HostError(kReadOnlyWeb); }
 
 private:

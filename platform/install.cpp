@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/fs_util.h"
+#include "platform/private_files.h"
 
 #include <dlfcn.h>
 
@@ -63,7 +64,7 @@ std::string configHome()
 std::string workingFolder(const std::string& app)
 {
     const std::string folder = detail::xdgFolder("XDG_STATE_HOME", ".local/state") + "/" + app;
-    detail::makeFolders(folder, 0700);
+    preparePrivateFolder(folder);
     return folder;
 }
 

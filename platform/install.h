@@ -13,8 +13,8 @@ std::string modulePathOf(const void* addressInModule);
 // "\help\GettingStarted.htm" under `folder`: the folder followed by the name with '/'.
 std::string installPath(const std::string& folder, const std::string& backslashName);
 
-// $XDG_STATE_HOME/<app> (default ~/.local/state/<app>), created with mode 0700; given
-// without a trailing '/'.
+// $XDG_STATE_HOME/<app> (default ~/.local/state/<app>), a private folder (see
+// private_files.h); given without a trailing '/'.
 std::string workingFolder(const std::string& app);
 // $XDG_CONFIG_HOME (default ~/.config), without trailing '/'.
 std::string configHome();

@@ -29,6 +29,9 @@ class WebFiles : public Object {
 public:
     // The folder's files in host order, read afresh at each call.
     virtual std::vector<std::shared_ptr<WebFile>> Items() const = 0;
+    // The file of exactly this name (case-sensitive) as Items() would list it, or nullptr
+    // when there is none; only that one name is looked up.
+    virtual std::shared_ptr<WebFile> Find(const std::string& name) const = 0;
     // Copies a local file into the folder under the file's own name.
     virtual std::shared_ptr<WebFile> Add(const std::string& localPath, bool overwrite = true) = 0;
 };

@@ -3,12 +3,16 @@
 #include "platform/errors.h"
 #include "platform/fs_util.h"
 #include "platform/install.h"
+#include "platform/private_files.h"
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <chrono>
+#include <fcntl.h>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 
 // Layout: every key that exists is a row of `keys` (path and parent path); values live in
 // `registry_values` with a text or integer `value`. Keys are compared exactly as given
@@ -120,6 +124,20 @@ void Statement::fail(const char* what) const
     throw RegistryError(describeFailure(db_, file_, what));
 }
 
+// The database holds protected values: it and its WAL and shared-memory files are the
+// user's alone (SQLite gives the latter two the database file's mode), in a 0700 folder.
+void makePrivateDatabaseFile(const std::string& path)
+{
+    preparePrivateFolder(detail::folderOf(path));
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
+    else if (errno != EEXIST)
+        throw FileError(detail::errnoText(errno));
+    for (const char* suffix : {"", "-wal", "-shm"})
+        mendPrivateFile(path + suffix);
+}
+
 } // namespace
 
 struct Registry::Impl {
@@ -177,18 +195,36 @@ struct Registry::Impl {
                 .run();
     }
 
-    void setValue(const std::string& key, const std::string& name, const RegistryValue& value)
+    std::optional<RegistryValue> stored(const std::string& key, const std::string& name) const
+    {
+        std::lock_guard guard(lock);
+        auto query = prepare("SELECT value FROM registry_values WHERE key = ?1 AND name = ?2");
+        query.bind(1, key).bind(2, name);
+        if (!query.step())
+            return std::nullopt;
+        return query.value(0);
+    }
+
+    void setValues(const std::string& key, std::vector<std::pair<std::string, RegistryValue>> values)
     {
         if (key.empty())
             throw RegistryError("A registry value needs a key");
+        // Unchanged values are left out beforehand, so that a write that changes nothing
+        // takes no write lock and costs no commit.
+        std::erase_if(values, [&](const auto& value) { return stored(key, value.first) == value.second; });
+        if (values.empty())
+            return;
         transaction([&] {
             createKeyWithParents(key);
-            auto insert = prepare(
-                "INSERT INTO registry_values(key, name, value) VALUES (?1, ?2, ?3) "
-                "ON CONFLICT(key, name) DO UPDATE SET value = excluded.value");
-            insert.bind(1, key).bind(2, name);
-            std::visit([&](const auto& v) { insert.bind(3, v); }, value);
-            insert.run();
+            for (const auto& [name, value] : values) {
+                auto upsert = prepare(
+                    "INSERT INTO registry_values(key, name, value) VALUES (?1, ?2, ?3) "
+                    "ON CONFLICT(key, name) DO UPDATE SET value = excluded.value "
+                    "WHERE value IS NOT excluded.value");
+                upsert.bind(1, key).bind(2, name);
+                std::visit([&](const auto& v) { upsert.bind(3, v); }, value);
+                upsert.run();
+            }
         });
     }
 };
@@ -197,7 +233,7 @@ Registry::Registry(const std::string& path) : impl_(std::make_unique<Impl>())
 {
     impl_->file = path;
     try {
-        detail::makeFolders(detail::folderOf(path), 0700);
+        makePrivateDatabaseFile(path);
     } catch (const FileError& error) {
         throw RegistryError("The registry database " + path + " could not be opened: " + error.what());
     }
@@ -210,6 +246,9 @@ Registry::Registry(const std::string& path) : impl_(std::make_unique<Impl>())
     try {
         sqlite3_busy_timeout(impl_->db, kBusyTimeoutMs);
         impl_->execWaitingForLock("PRAGMA journal_mode=WAL", "could not be opened");
+        // In WAL mode a commit survives a crash of the process without a flush; only a
+        // power loss may take the last commits since the previous checkpoint.
+        impl_->exec("PRAGMA synchronous=NORMAL", "could not be opened");
         impl_->transaction([&] { impl_->exec(kSchema, "could not be opened"); });
     } catch (...) {
         sqlite3_close(impl_->db);
@@ -236,12 +275,7 @@ Registry& Registry::user()
 
 std::optional<RegistryValue> Registry::get(const std::string& key, const std::string& name) const
 {
-    std::lock_guard guard(impl_->lock);
-    auto query = impl_->prepare("SELECT value FROM registry_values WHERE key = ?1 AND name = ?2");
-    query.bind(1, key).bind(2, name);
-    if (!query.step())
-        return std::nullopt;
-    return query.value(0);
+    return impl_->stored(key, name);
 }
 
 std::optional<std::string> Registry::getString(const std::string& key, const std::string& name) const
@@ -256,12 +290,19 @@ std::optional<std::string> Registry::getString(const std::string& key, const std
 
 void Registry::setString(const std::string& key, const std::string& name, const std::string& value)
 {
-    impl_->setValue(key, name, value);
+    impl_->setValues(key, {{name, value}});
 }
 
 void Registry::setNumber(const std::string& key, const std::string& name, std::int64_t value)
 {
-    impl_->setValue(key, name, value);
+    impl_->setValues(key, {{name, value}});
+}
+
+void Registry::setStrings(const std::string& key,
+                          const std::vector<std::pair<std::string, std::string>>& values)
+{
+    std::vector<std::pair<std::string, RegistryValue>> converted(values.begin(), values.end());
+    impl_->setValues(key, std::move(converted));
 }
 
 void Registry::deleteValue(const std::string& key, const std::string& name)

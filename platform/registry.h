@@ -2,7 +2,8 @@
 // The per-user registry: keys named by full paths ("HKEY_CURRENT_USER\Software\..."),
 // holding named text and whole-number values. Backed by SQLite at
 // $XDG_CONFIG_HOME/fphost/registry.db (WAL, one transaction per write), so that several
-// processes may read and write at once. Keys and names are compared exactly as written
+// processes may read and write at once. A value written as it is already stored is not
+// written again. The database is the user's alone (mode 0600 in a 0700 folder). Keys and names are compared exactly as written
 // (case-sensitive). Every failure raises fp::RegistryError.
 #include <cstdint>
 #include <memory>
@@ -32,6 +33,8 @@ public:
     std::optional<std::string> getString(const std::string& key, const std::string& name) const;
     void setString(const std::string& key, const std::string& name, const std::string& value);
     void setNumber(const std::string& key, const std::string& name, std::int64_t value);
+    // Writes the named texts of one key in one transaction, in the order given.
+    void setStrings(const std::string& key, const std::vector<std::pair<std::string, std::string>>& values);
     void deleteValue(const std::string& key, const std::string& name);
     // Deletes the key, its values and every key below it.
     void deleteKey(const std::string& key);

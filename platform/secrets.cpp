@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 #include "platform/fs_util.h"
 #include "platform/install.h"
+#include "platform/private_files.h"
 
 #include <sodium.h>
 
@@ -45,15 +46,37 @@ private:
     int fd_;
 };
 
+[[noreturn]] void refuseKey(const std::string& path, const std::string& why)
+{
+    throw SecretError("The secret key file " + path + " is refused: " + why);
+}
+
+// A key that another user could have read, or that leads elsewhere, protects nothing.
+void checkKeyIsPrivate(int fd, const std::string& path)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        throw SecretError("The secret key file " + path + " could not be read: " + detail::errnoText(errno));
+    if (!S_ISREG(info.st_mode))
+        refuseKey(path, "it is not a plain file");
+    if (info.st_uid != ::geteuid())
+        refuseKey(path, "it belongs to another user");
+    if ((info.st_mode & 077) != 0)
+        refuseKey(path, "other users may read it (its mode must be 0600)");
+}
+
 // Reads the key file; an empty key when there is none.
 Key readKey(const std::string& path)
 {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (file.get() < 0) {
         if (errno == ENOENT)
             return {};
+        if (errno == ELOOP)
+            refuseKey(path, "it is a symbolic link");
         throw SecretError("The secret key file " + path + " could not be read: " + detail::errnoText(errno));
     }
+    checkKeyIsPrivate(file.get(), path);
     Key key(crypto_secretbox_KEYBYTES + 1);
     std::size_t got = 0;
     while (got < key.size()) {
@@ -91,9 +114,12 @@ void writeAll(int fd, const unsigned char* data, std::size_t size, const std::st
 void createKey(const std::string& path)
 {
     const std::string folder = detail::folderOf(path);
-    detail::makeFolders(folder, 0700);
-    const std::string temporary =
-        path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(randombytes_random());
+    try {
+        preparePrivateFolder(folder);
+    } catch (const FileError& error) {
+        throw SecretError("The secret key file " + path + " could not be created: " + error.what());
+    }
+    const std::string temporary = temporaryPathBeside(path);
     Key key(crypto_secretbox_KEYBYTES);
     crypto_secretbox_keygen(key.data());
     {

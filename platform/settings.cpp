@@ -25,6 +25,12 @@ void Settings::SaveSetting(const std::string& app, const std::string& section, c
     registry_.setString(sectionKey(app, section), key, value);
 }
 
+void Settings::SaveSettings(const std::string& app, const std::string& section,
+                            const std::vector<std::pair<std::string, std::string>>& values)
+{
+    registry_.setStrings(sectionKey(app, section), values);
+}
+
 void Settings::DeleteSetting(const std::string& app, const std::string& section, const std::string& key)
 {
     registry_.deleteValue(sectionKey(app, section), key);

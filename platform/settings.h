@@ -17,6 +17,10 @@ public:
                            const std::string& key, const std::string& fallback = "") const;
     void SaveSetting(const std::string& app, const std::string& section, const std::string& key,
                      const std::string& value);
+    // Saves several keys of one section at once, in one commit; values already stored as
+    // given are not written.
+    void SaveSettings(const std::string& app, const std::string& section,
+                      const std::vector<std::pair<std::string, std::string>>& values);
     void DeleteSetting(const std::string& app, const std::string& section, const std::string& key);
     // Every key and value of the section, in key order.
     std::vector<std::pair<std::string, std::string>> GetAllSettings(const std::string& app,

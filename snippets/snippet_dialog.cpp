@@ -254,10 +254,11 @@ void SnippetDialog::restoreRemembered(const std::string& section)
 
 void SnippetDialog::writeRemembered(const std::string& section)
 {
-    fp::Settings settings;
+    std::vector<std::pair<std::string, std::string>> remembered;
     for (const auto& [key, field] : imageFields_)
-        settings.SaveSetting(kAppName, section, key, textOf(field));
-    settings.SaveSetting(kAppName, section, tickKey_, TickSetting(Check1->isChecked()));
+        remembered.emplace_back(key, textOf(field));
+    remembered.emplace_back(tickKey_, TickSetting(Check1->isChecked()));
+    fp::Settings().SaveSettings(kAppName, section, remembered);
 }
 
 void SnippetDialog::Command4_Click()

@@ -344,23 +344,31 @@ bool frmSetup::refusedForFile(const store::StoreProperties& typed)
 void frmSetup::updateStoreProperties(const store::StoreProperties& typed)
 {
     auto web = OpenWeb();
-    const auto section = web->Url();
-    store::SaveStoreSetting(section, store::kKeyRemoveHeaders, typed.RemoveHeaders);
-    store::SaveStoreSetting(section, store::kKeyRemoveQuotes, typed.RemoveQuotes);
+    // One commit for the whole update; what was set before a failure is still written.
+    store::SectionUpdate settings(web->Url());
+    settings.set(store::kKeyRemoveHeaders, typed.RemoveHeaders)
+        .set(store::kKeyRemoveQuotes, typed.RemoveQuotes);
 
     auto& state = addinState();
     state.ItemFile = typed.ItemFile;
     state.ItemFileType = typed.ItemFileType;
 
     const bool save = Check1->isChecked();
-    store::writeWorkingCopy(typed, save, ScramblerKey());
-    state.UnsavedPassword = save ? std::string() : typed.Password;
-    store::addWorkingCopyToWeb(*web);
+    try {
+        const store::WorkingCopyLock lock;
+        store::writeWorkingCopy(lock, typed, save, ScramblerKey());
+        state.UnsavedPassword = save ? std::string() : typed.Password;
+        store::addWorkingCopyToWeb(lock, *web);
+    } catch (...) {
+        settings.commit();
+        throw;
+    }
 
-    store::SaveStoreSetting(section, store::kKeyUserName, typed.MerchantId);
-    store::SaveStoredPassword(section, save ? typed.Password : std::string());
-    store::SaveStoreSetting(section, store::kKeyItemFile, typed.ItemFile);
-    store::SaveStoreSetting(section, store::kKeyItemFileType, typed.ItemFileType);
+    settings.set(store::kKeyUserName, typed.MerchantId)
+        .setPassword(save ? typed.Password : std::string())
+        .set(store::kKeyItemFile, typed.ItemFile)
+        .set(store::kKeyItemFileType, typed.ItemFileType)
+        .commit();
 }
 
 TOLVARI_REGISTER_FORM(frmSetup)

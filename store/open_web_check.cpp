@@ -19,8 +19,7 @@ bool loadStoreProperties(const fp::Web& web)
         blankStoreSettings(section);
         return false;
     }
-    fetchProperties(web);
-    mirrorFileValues(section, readWorkingCopy(ScramblerKey()));
+    mirrorFileValues(section, fetchProperties(web, ScramblerKey()));
     return true;
 }
 

@@ -51,14 +51,17 @@ std::string workingCopyPath()
     return fp::workingFolder(kAppName) + "/" + kPropertiesFileName;
 }
 
-bool webHasPropertiesFile(const fp::Web& web)
+void prepareWorkingFolder()
 {
-    for (const auto& file : web.RootFolder()->Files()->Items())
-        if (file->Name() == kPropertiesFileName)
-            return true;
-    return false;
+    fp::mendPrivateFile(workingCopyPath());
 }
 
+bool webHasPropertiesFile(const fp::Web& web)
+{
+    return web.RootFolder()->Files()->Find(kPropertiesFileName) != nullptr;
+}
+
+WorkingCopyLock::WorkingCopyLock() : lock_(fp::workingFolder(kAppName)) {}
 
 std::optional<std::string> refusalFor(const StoreProperties& properties, bool savePassword,
                                       const std::string& key)
@@ -73,33 +76,23 @@ std::optional<std::string> refusalFor(const StoreProperties& properties, bool sa
     return std::nullopt;
 }
 
-void writeWorkingCopy(const StoreProperties& properties, bool savePassword, const std::string& key)
+void writeWorkingCopy(const WorkingCopyLock&, const StoreProperties& properties, bool savePassword,
+                      const std::string& key)
 {
     const auto scrambled =
         savePassword ? EncodePassword(fp::utf8ToAnsi(properties.Password), key) : std::string();
     const PropertiesLines lines{fp::utf8ToAnsi(properties.MerchantId), scrambled,
                                 fp::utf8ToAnsi(properties.ItemFile),
                                 fp::utf8ToAnsi(properties.ItemFileType)};
-    fp::writeFileBytesAtomic(workingCopyPath(), encodePropertiesLines(lines));
+    fp::writeWorkingFileBytes(workingCopyPath(), encodePropertiesLines(lines));
 }
 
-void addWorkingCopyToWeb(fp::Web& web)
+void addWorkingCopyToWeb(const WorkingCopyLock&, fp::Web& web)
 {
     web.RootFolder()->Files()->Add(workingCopyPath(), true);
 }
 
-void fetchProperties(const fp::Web& web)
-{
-    const auto url = web.Url();
-    const auto path = workingCopyPath();
-    if (isDiskWeb(url)) {
-        removeOldWorkingCopy(path);
-        const auto source = diskWebFolder(url) + "/" + kPropertiesFileName;
-        fp::writeFileBytesAtomic(path, fp::readFileBytes(source));
-    } else {
-        fp::writeFileBytesAtomic(path, TempForm().Inet1.OpenURL(serverFileAddress(url)) + kLineEnd);
-    }
-}
+namespace {
 
 StoreProperties readWorkingCopy(const std::string& key)
 {
@@ -110,6 +103,24 @@ StoreProperties readWorkingCopy(const std::string& key)
     properties.ItemFile = fp::ansiToUtf8(lines[2]);
     properties.ItemFileType = fp::ansiToUtf8(lines[3]);
     return properties;
+}
+
+} // namespace
+
+StoreProperties fetchProperties(const fp::Web& web, const std::string& key)
+{
+    const auto url = web.Url();
+    const auto path = workingCopyPath();
+    if (isDiskWeb(url)) {
+        const WorkingCopyLock lock;
+        removeOldWorkingCopy(path);
+        fp::writeWorkingFileBytes(path, fp::readFileBytes(diskWebFolder(url) + "/" + kPropertiesFileName));
+        return readWorkingCopy(key);
+    }
+    const auto text = TempForm().Inet1.OpenURL(serverFileAddress(url)) + kLineEnd;
+    const WorkingCopyLock lock;
+    fp::writeWorkingFileBytes(path, text);
+    return readWorkingCopy(key);
 }
 
 } // namespace tolvari::store

@@ -19,11 +19,6 @@ std::string ReadStoreSetting(const std::string& section, const std::string& key,
     return fp::Settings().GetSetting(kAppName, section, key, fallback);
 }
 
-void SaveStoreSetting(const std::string& section, const std::string& key, const std::string& value)
-{
-    fp::Settings().SaveSetting(kAppName, section, key, value);
-}
-
 std::string ReadStoredPassword(const std::string& section)
 {
     const auto stored = ReadStoreSetting(section, kKeyPassword);
@@ -37,9 +32,26 @@ std::string ReadStoredPassword(const std::string& section)
     }
 }
 
-void SaveStoredPassword(const std::string& section, const std::string& password)
+SectionUpdate::SectionUpdate(std::string section) : section_(std::move(section)) {}
+
+SectionUpdate& SectionUpdate::set(const char* key, std::string value)
 {
-    SaveStoreSetting(section, kKeyPassword, password.empty() ? "" : fp::protectSecret(password));
+    values_.emplace_back(key, std::move(value));
+    return *this;
+}
+
+SectionUpdate& SectionUpdate::setPassword(const std::string& password)
+{
+    // Protection draws a fresh nonce each time: only the clear texts tell whether it changed.
+    if (!password.empty() && ReadStoredPassword(section_) == password)
+        return *this;
+    return set(kKeyPassword, password.empty() ? "" : fp::protectSecret(password));
+}
+
+void SectionUpdate::commit()
+{
+    fp::Settings().SaveSettings(kAppName, section_, values_);
+    values_.clear();
 }
 
 std::string ReadMerchantId(const std::string& section, MerchantIdReading reading)
@@ -64,20 +76,24 @@ ItemFileSettings ReadItemFileSettings(const std::string& section, FlagReading fl
 
 void blankStoreSettings(const std::string& section)
 {
-    SaveStoreSetting(section, kKeyUserName, "");
-    SaveStoredPassword(section, "");
-    SaveStoreSetting(section, kKeyItemFile, "");
-    SaveStoreSetting(section, kKeyItemFileType, "");
-    SaveStoreSetting(section, kKeyRemoveHeaders, kFlagClear);
-    SaveStoreSetting(section, kKeyRemoveQuotes, kFlagClear);
+    SectionUpdate(section)
+        .set(kKeyUserName, "")
+        .setPassword("")
+        .set(kKeyItemFile, "")
+        .set(kKeyItemFileType, "")
+        .set(kKeyRemoveHeaders, kFlagClear)
+        .set(kKeyRemoveQuotes, kFlagClear)
+        .commit();
 }
 
 void mirrorFileValues(const std::string& section, const StoreProperties& fromFile)
 {
-    SaveStoreSetting(section, kKeyUserName, fromFile.MerchantId);
-    SaveStoredPassword(section, fromFile.Password);
-    SaveStoreSetting(section, kKeyItemFile, fromFile.ItemFile);
-    SaveStoreSetting(section, kKeyItemFileType, fromFile.ItemFileType);
+    SectionUpdate(section)
+        .set(kKeyUserName, fromFile.MerchantId)
+        .setPassword(fromFile.Password)
+        .set(kKeyItemFile, fromFile.ItemFile)
+        .set(kKeyItemFileType, fromFile.ItemFileType)
+        .commit();
 }
 
 } // namespace tolvari::store

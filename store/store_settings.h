@@ -5,6 +5,8 @@
 #include "store/store_properties.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tolvari::store {
 
@@ -17,12 +19,25 @@ inline constexpr const char* kKeyRemoveQuotes = "RemoveQuotes";
 
 // The stored password in clear; "" when none is stored or it cannot be unprotected.
 std::string ReadStoredPassword(const std::string& section);
-// Protects the password (an empty one is stored as "") and writes it.
-void SaveStoredPassword(const std::string& section, const std::string& password);
 
 std::string ReadStoreSetting(const std::string& section, const std::string& key,
                              const std::string& fallback = "");
-void SaveStoreSetting(const std::string& section, const std::string& key, const std::string& value);
+
+// What one command writes into a web's section, in the order set and committed together: one
+// transaction, and nothing written for a value that is stored as it is already.
+class SectionUpdate {
+public:
+    explicit SectionUpdate(std::string section);
+    SectionUpdate& set(const char* key, std::string value);
+    // Protects the password (an empty one is stored as ""); a stored value that already
+    // protects this password is kept.
+    SectionUpdate& setPassword(const std::string& password);
+    void commit();
+
+private:
+    std::string section_;
+    std::vector<std::pair<std::string, std::string>> values_;
+};
 
 // How the merchant ID is read: the dialogs show and send it without surrounding blanks (a
 // missing one reads as ""); Log In sends it as stored.
