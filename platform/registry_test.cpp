@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -152,6 +153,67 @@ TEST_F(RegistryTest, UserPathFallsBackToHomeConfig)
     EXPECT_EQ(Registry::userPath(), home.root() + "/.config/fphost/registry.db");
     home.set("XDG_CONFIG_HOME", "relative/ignored");
     EXPECT_EQ(Registry::userPath(), home.root() + "/.config/fphost/registry.db");
+}
+
+mode_t modeOf(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+TEST_F(RegistryTest, DatabaseIsTheUsersAloneAndMendedWhenOpenedUp)
+{
+    const std::string folder = home.path("reg");
+    const std::vector<std::string> files = {dbPath, dbPath + "-wal", dbPath + "-shm"};
+    {
+        Registry registry(dbPath);
+        registry.setString(kKey, "v", "private");
+        EXPECT_EQ(modeOf(folder), 0700u);
+        for (const auto& file : files)
+            EXPECT_EQ(modeOf(file), 0600u) << file;
+        ::chmod(folder.c_str(), 0755);
+        for (const auto& file : files)
+            ::chmod(file.c_str(), 0644);
+    }
+    Registry reopened(dbPath);
+    EXPECT_EQ(modeOf(folder), 0700u);
+    for (const auto& file : files)
+        EXPECT_EQ(modeOf(file), 0600u) << file;
+    EXPECT_EQ(reopened.getString(kKey, "v"), "private");
+}
+
+// The WAL index header counts the database's write transactions (its "iChange" field).
+std::uint32_t commitsSoFar(const std::string& dbPath)
+{
+    std::ifstream shm(dbPath + "-shm", std::ios::binary);
+    char header[12] = {};
+    shm.read(header, sizeof header);
+    std::uint32_t changes = 0;
+    std::memcpy(&changes, header + 8, sizeof changes);
+    return changes;
+}
+
+TEST_F(RegistryTest, SeveralValuesGoInOneCommitAndUnchangedOnesAreNotWritten)
+{
+    Registry registry(dbPath);
+    const std::vector<std::pair<std::string, std::string>> values = {
+        {"VCImg", "images/cart.gif"}, {"VCROImg", ""}, {"VOCImg", "images/down.gif"}, {"VOCCheck", "1"}};
+    const auto before = commitsSoFar(dbPath);
+    registry.setStrings(kKey, values);
+    EXPECT_EQ(commitsSoFar(dbPath), before + 1);
+    for (const auto& [name, value] : values)
+        EXPECT_EQ(registry.getString(kKey, name), value);
+
+    registry.setStrings(kKey, values);
+    registry.setString(kKey, "VCImg", "images/cart.gif");
+    EXPECT_EQ(commitsSoFar(dbPath), before + 1) << "values stored as they are were written again";
+
+    registry.setNumber(kKey, "VOCCheck", 1); // the same digits as a number is a change of kind
+    EXPECT_EQ(commitsSoFar(dbPath), before + 2);
+    registry.setStrings(kKey, {{"VCImg", "images/cart.gif"}, {"VOCCheck", "0"}});
+    EXPECT_EQ(commitsSoFar(dbPath), before + 3);
+    EXPECT_EQ(registry.getString(kKey, "VOCCheck"), "0");
+    EXPECT_EQ(registry.get(kKey, "VOCCheck"), RegistryValue(std::string("0")));
 }
 
 std::string errorOpening(const std::string& path)

@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -95,6 +96,43 @@ TEST_F(SecretsTest, KeyFileOfTheWrongSizeIsRefused)
         }
         EXPECT_EQ(fileText(secretKeyPath()).size(), size) << "the key file was replaced";
     }
+}
+
+TEST_F(SecretsTest, KeyThroughALinkOrOpenToOthersIsRefused)
+{
+    const std::string sealed = protectSecret("password");
+    const std::string key = fileText(secretKeyPath());
+    const std::string moved = home.path("moved.key");
+    std::filesystem::rename(secretKeyPath(), moved);
+    std::filesystem::create_symlink(moved, secretKeyPath());
+    const std::vector<std::pair<std::function<void()>, std::string>> cases = {
+        {[] {}, "symbolic link"},
+        {[&] {
+             std::filesystem::remove(secretKeyPath());
+             std::filesystem::rename(moved, secretKeyPath());
+             ::chmod(secretKeyPath().c_str(), 0644);
+         },
+         "other users"},
+        {[&] { ::chmod(secretKeyPath().c_str(), 0640); }, "other users"},
+        {[&] { ::chmod(secretKeyPath().c_str(), 0602); }, "other users"},
+    };
+    for (const auto& [arrange, why] : cases) {
+        arrange();
+        for (const auto& use : std::vector<std::function<void()>>{[&] { unprotectSecret(sealed); },
+                                                                   [] { protectSecret("x"); }}) {
+            try {
+                use();
+                ADD_FAILURE() << "a key was used although " << why;
+            } catch (const SecretError& error) {
+                const std::string message = error.what();
+                EXPECT_NE(message.find(secretKeyPath()), std::string::npos) << message;
+                EXPECT_NE(message.find(why), std::string::npos) << message;
+            }
+        }
+    }
+    EXPECT_EQ(fileText(secretKeyPath()), key) << "a refused key was replaced";
+    ::chmod(secretKeyPath().c_str(), 0600);
+    EXPECT_EQ(unprotectSecret(sealed), "password");
 }
 
 TEST_F(SecretsTest, ProcessesCreatingTheKeyAtOnceShareOneKey)
