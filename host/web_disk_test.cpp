@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -179,6 +183,68 @@ TEST_F(DiskWebTest, AtomicWritesLeaveNoTemporaryFile)
     for ([[maybe_unused]] auto& entry : fs::directory_iterator(root_))
         ++entries;
     EXPECT_EQ(entries, 1u);
+}
+
+TEST_F(DiskWebTest, FindLooksUpOneNameAsTheListingJudgesIt)
+{
+    fs::create_directories(base_ / "outside");
+    std::ofstream(base_ / "outside" / "secret.txt") << "x";
+    for (const char* file : {"TolvariPropertiesFP.tvx", "real.htm", ".hidden", ".fphost-tmp-1-abcdef"})
+        write(file, "x");
+    fs::create_directories(root_ / "images");
+    fs::create_symlink(root_ / "real.htm", root_ / "alias.htm");
+    fs::create_symlink(base_ / "outside" / "secret.txt", root_ / "secret.txt");
+    fs::create_symlink(root_ / "gone.htm", root_ / "broken.htm");
+    auto files = web()->RootFolder()->Files();
+    std::vector<std::string> listed;
+    for (auto& file : files->Items())
+        listed.push_back(file->Name());
+    for (const char* name : {"TolvariPropertiesFP.tvx", "tolvaripropertiesfp.tvx", "TolvariPropertiesFP.tvx ",
+                             "real.htm", ".hidden", "alias.htm", "secret.txt", "broken.htm", "images",
+                             ".fphost-tmp-1-abcdef", "missing.htm", "", ".", "..", "images/x", "../shop"}) {
+        const auto found = files->Find(name);
+        const bool isListed = std::find(listed.begin(), listed.end(), name) != listed.end();
+        EXPECT_EQ(found != nullptr, isListed) << '"' << name << '"';
+        if (found) {
+            EXPECT_EQ(found->Name(), name);
+            EXPECT_EQ(found->Url(), web()->Url() + "/" + name);
+        }
+    }
+    EXPECT_NE(files->Find("TolvariPropertiesFP.tvx"), nullptr);
+}
+
+TEST_F(DiskWebTest, OpeningAWebRemovesTheTemporaryFilesOfKilledHosts)
+{
+    write("images/logo.gif", "GIF");
+    // A writer that made its temporary files and was killed before renaming them.
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        const std::string prefix = std::string(kHostTempPrefix) + std::to_string(::getpid()) + "-";
+        std::ofstream(root_ / (prefix + "a1B2c3")) << "half a page";
+        std::ofstream(root_ / "images" / (prefix + "Zz9Yy8")) << "half a picture";
+        ::kill(::getpid(), SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    const std::string killed = std::string(kHostTempPrefix) + std::to_string(writer) + "-";
+    ASSERT_TRUE(fs::exists(root_ / (killed + "a1B2c3")));
+    const std::vector<fs::path> kept = {
+        root_ / (std::string(kHostTempPrefix) + std::to_string(::getpid()) + "-q1w2e3"),
+        root_ / "images" / (std::string(kHostTempPrefix) + "Q1w2E3"), // no writer named
+    };
+    for (const auto& path : kept)
+        std::ofstream(path) << "kept";
+    fs::create_directories(base_ / "outside");
+    std::ofstream(base_ / "outside" / (killed + "OuTsId")) << "not the web's";
+    fs::create_directory_symlink(base_ / "outside", root_ / "out");
+
+    web();
+    EXPECT_FALSE(fs::exists(root_ / (killed + "a1B2c3")));
+    EXPECT_FALSE(fs::exists(root_ / "images" / (killed + "Zz9Yy8")));
+    for (const auto& path : kept)
+        EXPECT_TRUE(fs::exists(path)) << path;
+    EXPECT_TRUE(fs::exists(base_ / "outside" / (killed + "OuTsId"))) << "a link out of the web was followed";
+    EXPECT_EQ(read(root_ / "images/logo.gif"), "GIF");
 }
 
 } // namespace

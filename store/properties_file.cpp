@@ -92,9 +92,7 @@ void addWorkingCopyToWeb(const WorkingCopyLock&, fp::Web& web)
     web.RootFolder()->Files()->Add(workingCopyPath(), true);
 }
 
-namespace {
-
-StoreProperties readWorkingCopy(const std::string& key)
+StoreProperties readWorkingCopy(const WorkingCopyLock&, const std::string& key)
 {
     const auto lines = decodePropertiesLines(fp::readFileBytes(workingCopyPath()));
     StoreProperties properties;
@@ -105,8 +103,6 @@ StoreProperties readWorkingCopy(const std::string& key)
     return properties;
 }
 
-} // namespace
-
 StoreProperties fetchProperties(const fp::Web& web, const std::string& key)
 {
     const auto url = web.Url();
@@ -115,12 +111,12 @@ StoreProperties fetchProperties(const fp::Web& web, const std::string& key)
         const WorkingCopyLock lock;
         removeOldWorkingCopy(path);
         fp::writeWorkingFileBytes(path, fp::readFileBytes(diskWebFolder(url) + "/" + kPropertiesFileName));
-        return readWorkingCopy(key);
+        return readWorkingCopy(lock, key);
     }
     const auto text = TempForm().Inet1.OpenURL(serverFileAddress(url)) + kLineEnd;
     const WorkingCopyLock lock;
     fp::writeWorkingFileBytes(path, text);
-    return readWorkingCopy(key);
+    return readWorkingCopy(lock, key);
 }
 
 } // namespace tolvari::store

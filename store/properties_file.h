@@ -45,6 +45,9 @@ void writeWorkingCopy(const WorkingCopyLock&, const StoreProperties& properties,
 // web copy.
 void addWorkingCopyToWeb(const WorkingCopyLock&, fp::Web& web);
 
+// Reads the working copy's four lines and unscrambles the password (flags left at "0").
+StoreProperties readWorkingCopy(const WorkingCopyLock&, const std::string& key);
+
 // Replaces the working copy by the web copy (copied from the folder of a disk web, fetched
 // from a server web), reads its four lines and unscrambles the password (flags left at "0").
 // The working copy is replaced and read under the working folder's lock; a server web's copy

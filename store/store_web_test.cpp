@@ -96,7 +96,7 @@ TEST_F(StoreWebTest, PasswordIsStoredProtectedAndFallsBackToTheUnsavedOne)
     addinState().UnsavedPassword = "typed";
     EXPECT_EQ(ReadPasswordOrUnsaved(url), "typed");
 
-    SaveStoredPassword(url, "s3cret");
+    SectionUpdate(url).setPassword("s3cret").commit();
     EXPECT_EQ(stored(kKeyPassword).find("s3cret"), std::string::npos);
     EXPECT_EQ(ReadStoredPassword(url), "s3cret");
     EXPECT_EQ(ReadPasswordOrUnsaved(url), "s3cret");
@@ -106,7 +106,7 @@ TEST_F(StoreWebTest, PasswordIsStoredProtectedAndFallsBackToTheUnsavedOne)
     EXPECT_EQ(ReadStoredPassword(url), "");
     EXPECT_EQ(ReadPasswordOrUnsaved(url), "typed");
 
-    SaveStoredPassword(url, "");
+    SectionUpdate(url).setPassword("").commit();
     EXPECT_EQ(stored(kKeyPassword), "");
 }
 
@@ -150,21 +150,22 @@ TEST_F(StoreWebTest, BlankingClearsEverythingWhileMirroringKeepsTheFlags)
 TEST_F(StoreWebTest, WorkingCopyHoldsFourCrLfLinesWithTheScrambledPasswordOnlyWhenSaved)
 {
     const StoreProperties typed{"demo", "pass word", "/home/ann/items\xC3\xA9.txt", "Semicolon"};
-    writeWorkingCopy(typed, true, kKey);
+    const WorkingCopyLock lock;
+    writeWorkingCopy(lock, typed, true, kKey);
     const auto bytes = fp::readFileBytes(workingCopyPath());
     EXPECT_EQ(bytes.substr(0, 6), "demo\r\n");
     EXPECT_EQ(bytes.find("pass word"), std::string::npos);
     EXPECT_NE(bytes.find("/home/ann/items\xE9.txt\r\nSemicolon\r\n"), std::string::npos);
-    const auto read = readWorkingCopy(kKey);
+    const auto read = readWorkingCopy(lock, kKey);
     EXPECT_EQ(read.MerchantId, "demo");
     EXPECT_EQ(read.Password, "pass word");
     EXPECT_EQ(read.ItemFile, typed.ItemFile);
     EXPECT_EQ(read.ItemFileType, "Semicolon");
 
-    writeWorkingCopy(typed, false, kKey);
+    writeWorkingCopy(lock, typed, false, kKey);
     EXPECT_EQ(fp::readFileBytes(workingCopyPath()),
               "demo\r\n\r\n/home/ann/items\xE9.txt\r\nSemicolon\r\n");
-    EXPECT_EQ(readWorkingCopy(kKey).Password, "");
+    EXPECT_EQ(readWorkingCopy(lock, kKey).Password, "");
 }
 
 TEST_F(StoreWebTest, ValuesTheFileCannotHoldAreRefusedBeforeWriting)
@@ -194,28 +195,28 @@ TEST_F(StoreWebTest, ValuesTheFileCannotHoldAreRefusedBeforeWriting)
 TEST_F(StoreWebTest, WebCopyIsFoundByItsExactNameAndFetchedIntoTheWorkingCopy)
 {
     EXPECT_FALSE(webHasPropertiesFile(*web));
-    EXPECT_THROW(fetchProperties(*web), fp::Error);
+    EXPECT_THROW(fetchProperties(*web, kKey), fp::Error);
 
     std::ofstream(web_ / "tolvaripropertiesfp.tvx") << "other\r\n\r\n\r\nTab\r\n";
     EXPECT_FALSE(webHasPropertiesFile(*web));
 
     writeWebFile("web id\r\n\r\nNONE\r\nComma\r\n");
     EXPECT_TRUE(webHasPropertiesFile(*web));
-    fetchProperties(*web);
-    const auto read = readWorkingCopy(kKey);
+    const auto read = fetchProperties(*web, kKey);
+    EXPECT_EQ(fp::readFileBytes(workingCopyPath()), "web id\r\n\r\nNONE\r\nComma\r\n");
     EXPECT_EQ(read.MerchantId, "web id");
     EXPECT_EQ(read.ItemFile, "NONE");
     EXPECT_EQ(read.ItemFileType, "Comma");
 
     writeWebFile("short\r\nfile\r\n");
-    fetchProperties(*web);
-    EXPECT_THROW(readWorkingCopy(kKey), fp::FileError);
+    EXPECT_THROW(fetchProperties(*web, kKey), fp::FileError);
 }
 
 TEST_F(StoreWebTest, WorkingCopyIsAddedToTheWebRoot)
 {
-    writeWorkingCopy({"demo", "pw", "", "Tab"}, false, kKey);
-    addWorkingCopyToWeb(*web);
+    const WorkingCopyLock lock;
+    writeWorkingCopy(lock, {"demo", "pw", "", "Tab"}, false, kKey);
+    addWorkingCopyToWeb(lock, *web);
     EXPECT_TRUE(webHasPropertiesFile(*web));
     EXPECT_EQ(fp::readFileBytes((web_ / kPropertiesFileName).string()), "demo\r\n\r\n\r\nTab\r\n");
 }
@@ -242,8 +243,11 @@ TEST_F(StoreWebTest, CheckOfAWebWithoutFileBlanksItsSettingsSilently)
 
 TEST_F(StoreWebTest, CheckOfAWebWithFileMirrorsItAndKeepsTheFlags)
 {
-    writeWorkingCopy({"web id", "s3cret", "/items.txt", "Semicolon"}, true, kKey);
-    addWorkingCopyToWeb(*web);
+    {
+        const WorkingCopyLock lock;
+        writeWorkingCopy(lock, {"web id", "s3cret", "/items.txt", "Semicolon"}, true, kKey);
+        addWorkingCopyToWeb(lock, *web);
+    }
     fs::remove(workingCopyPath());
     store(kKeyRemoveQuotes, "1");
     bool noWebOpen = true;
