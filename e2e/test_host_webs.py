@@ -81,6 +81,23 @@ class WebsAndPages(unittest.TestCase):
         self.assertEqual(read(page), b"a.htm</p>")
         self.assertIsNone(self.host.ok("host")["activePage"])
 
+    def test_queued_answers_take_the_place_of_the_default_in_order(self):
+        self.host.ok("web.open", path=self.web)
+        page = os.path.join(self.web, "a.htm")
+        self.host.ok("page.open", path="a.htm")
+        self.host.ok("page.select", start=0, end=3)
+        self.host.ok("bars.click", bar="", path=["&Edit", "Cu&t"])
+        self.host.ok("msgbox.queue", button="cancel")
+        self.host.ok("msgbox.queue", button="no")
+        reply = self.host.send("page.close")
+        self.assertFalse(reply["ok"])
+        self.assertEqual([b["answer"] for b in events_of(reply, "msgbox")], ["cancel"])
+        self.assertEqual(self.host.ok("host")["activePage"], "a.htm", "Cancel keeps the page open")
+        reply = self.host.ok("page.close")
+        self.assertEqual([b["answer"] for b in events_of(reply, "msgbox")], ["no"])
+        self.assertEqual(read(page), b"<p>a.htm</p>", "No closes without saving")
+        self.assertFalse(self.host.send("msgbox.queue", button="maybe")["ok"])
+
     def test_the_file_menus_web_commands_take_queued_folder_answers(self):
         reply = self.host.ok("bars.click", bar="", path=["&File", "&Open Web..."])
         self.assertEqual(events_of(reply, "filedialog"), [{"type": "filedialog", "filter": "Open Web", "result": None}])

@@ -7,6 +7,7 @@
 #include "host/web_server.h"
 #include "platform/automation.h"
 #include "platform/errors.h"
+#include "platform/service_forms.h"
 #include "platform/settings.h"
 
 #include <QCoreApplication>
@@ -452,6 +453,16 @@ json AutomationServer::fileDialogQueue(const json& r)
     return json::object();
 }
 
+json AutomationServer::msgboxQueue(const json& r)
+{
+    const std::string button = textArgument(r, "button");
+    const auto answer = fp::answerNamed(button);
+    if (!answer)
+        throw fp::HostError("There is no message box button \"" + button + "\".");
+    fp::automation::queueMessageBoxAnswer(*answer);
+    return json::object();
+}
+
 json AutomationServer::screenshot(const json& r)
 {
     QWidget& widget = r.contains("form") ? findForm(textArgument(r, "form")) : static_cast<QWidget&>(window_);
@@ -525,6 +536,7 @@ json AutomationServer::run(const std::string& line)
         {"form.close", &AutomationServer::formClose},
         {"tree.select", &AutomationServer::treeSelect},
         {"filedialog.queue", &AutomationServer::fileDialogQueue},
+        {"msgbox.queue", &AutomationServer::msgboxQueue},
         {"screenshot", &AutomationServer::screenshot},
         {"settings.get", &AutomationServer::settingsGet},
         {"settings.section", &AutomationServer::settingsSection},

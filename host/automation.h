@@ -66,6 +66,7 @@ private:
     nlohmann::json formClose(const nlohmann::json&);
     nlohmann::json treeSelect(const nlohmann::json&);
     nlohmann::json fileDialogQueue(const nlohmann::json&);
+    nlohmann::json msgboxQueue(const nlohmann::json&);
     nlohmann::json screenshot(const nlohmann::json&);
     nlohmann::json settingsGet(const nlohmann::json&);
     nlohmann::json settingsSection(const nlohmann::json&);

@@ -38,6 +38,12 @@ private:
 class PageTextRange final : public fp::TextRange {
 public:
     PageTextRange(PageRef page, std::size_t start, std::size_t end) : page_(page), start_(start), end_(end) {}
+    std::string htmlText() const override
+    {
+        const std::string text = page_.editor().text();
+        const auto start = std::min(start_, text.size());
+        return text.substr(start, std::min(end_, text.size()) - start);
+    }
     void pasteHTML(const std::string& html) override
     {
         auto& editor = page_.editor();

@@ -86,6 +86,23 @@ TEST_F(PageEditorTest, APasteIsOneUndoableEditAndLeavesTheCaretAfterIt)
     EXPECT_FALSE(editor_.isModified());
 }
 
+TEST_F(PageEditorTest, ARangeReadsTheSelectedSourceAsTheEditorHoldsIt)
+{
+    page("<p>caf\xC3\xA9</p>\r\n<b>x</b>\r\n");
+    struct Case {
+        std::size_t start, end;
+        const char* expected;
+    };
+    const Case cases[] = {{0, 0, ""}, {3, 7, "caf\xC3\xA9"}, {7, 3, "caf\xC3\xA9"}, {11, 23, "\r\n<b>x</b>\r\n"}};
+    for (const auto& c : cases) {
+        editor_.selectChars(c.start, c.end);
+        EXPECT_EQ(range()->htmlText(), c.expected) << c.start << "-" << c.end;
+    }
+    auto pasted = range();
+    pasted->pasteHTML("<i>y</i>");
+    EXPECT_EQ(pasted->htmlText(), "") << "after a paste the range is the caret after it";
+}
+
 TEST_F(PageEditorTest, ThePreviewViewGivesARangeThatIsNotATextRange)
 {
     page("<p>Hello</p>");

@@ -11,6 +11,7 @@ struct Log {
     std::mutex lock;
     std::vector<nlohmann::json> events;
     std::deque<std::optional<std::string>> fileDialogAnswers;
+    std::deque<MsgAnswer> messageBoxAnswers;
 };
 
 Log& log()
@@ -46,6 +47,23 @@ std::optional<std::optional<std::string>> takeFileDialogAnswer()
     if (answers.empty())
         return std::nullopt;
     auto answer = std::move(answers.front());
+    answers.pop_front();
+    return answer;
+}
+
+void queueMessageBoxAnswer(MsgAnswer answer)
+{
+    std::lock_guard guard(log().lock);
+    log().messageBoxAnswers.push_back(answer);
+}
+
+std::optional<MsgAnswer> takeMessageBoxAnswer()
+{
+    std::lock_guard guard(log().lock);
+    auto& answers = log().messageBoxAnswers;
+    if (answers.empty())
+        return std::nullopt;
+    const MsgAnswer answer = answers.front();
     answers.pop_front();
     return answer;
 }

@@ -1,6 +1,8 @@
 #pragma once
-// The automation event log and the queued file-dialog answers, shared by the platform's
+// The automation event log and the queued file-dialog and message-box answers, shared by the platform's
 // automation services and the host's automation mode.
+#include "platform/services.h"
+
 #include <nlohmann/json.hpp>
 
 #include <optional>
@@ -18,5 +20,9 @@ std::vector<nlohmann::json> takeEvents();
 // with none queued it is cancelled.
 void queueFileDialogAnswer(std::optional<std::string> path);
 std::optional<std::optional<std::string>> takeFileDialogAnswer();
+
+// The next message box takes the oldest queued answer instead of its default button.
+void queueMessageBoxAnswer(MsgAnswer answer);
+std::optional<MsgAnswer> takeMessageBoxAnswer();
 
 } // namespace fp::automation

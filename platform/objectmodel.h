@@ -67,6 +67,8 @@ public:
 // A range that holds text; only the Normal view gives one.
 class TextRange : public Object {
 public:
+    // The range's text as the page's source holds it (empty for a caret).
+    virtual std::string htmlText() const = 0;
     // Replaces the range (or inserts at the caret) with exactly this text, as one undoable edit.
     virtual void pasteHTML(const std::string& html) = 0;
 };

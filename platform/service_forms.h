@@ -4,6 +4,7 @@
 #include "platform/services.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace fp {
@@ -31,5 +32,10 @@ std::string iconName(MsgIcon icon);
 std::string buttonsName(MsgButtons buttons);
 // The answer a box gives when its first (default) button is taken.
 MsgAnswer defaultAnswer(MsgButtons buttons);
+// The words for the answers ("ok", "cancel", "abort", "retry", "ignore", "yes", "no").
+std::string answerName(MsgAnswer answer);
+std::optional<MsgAnswer> answerNamed(const std::string& name);
+// Whether a box with these buttons can give that answer.
+bool offersAnswer(MsgButtons buttons, MsgAnswer answer);
 
 } // namespace fp

@@ -3,7 +3,9 @@
 #include "platform/automation.h"
 #include "platform/service_forms.h"
 
+#include <algorithm>
 #include <bit>
+#include <vector>
 #include <ctime>
 
 namespace fp {
@@ -38,12 +40,19 @@ public:
     MsgAnswer show(const std::string& text, MsgButtons buttons, MsgIcon icon,
                    const std::string& title) override
     {
-        automation::recordEvent({{"type", "msgbox"},
-                                 {"text", text},
-                                 {"title", title},
-                                 {"icon", iconName(icon)},
-                                 {"buttons", buttonsName(buttons)}});
-        return defaultAnswer(buttons);
+        nlohmann::json event = {{"type", "msgbox"},
+                                {"text", text},
+                                {"title", title},
+                                {"icon", iconName(icon)},
+                                {"buttons", buttonsName(buttons)}};
+        MsgAnswer answer = defaultAnswer(buttons);
+        if (const auto queued = automation::takeMessageBoxAnswer()) {
+            if (offersAnswer(buttons, *queued))
+                answer = *queued;
+            event["answer"] = answerName(answer);
+        }
+        automation::recordEvent(std::move(event));
+        return answer;
     }
 };
 
@@ -118,17 +127,53 @@ std::string buttonsName(MsgButtons buttons)
     return "ok";
 }
 
-MsgAnswer defaultAnswer(MsgButtons buttons)
+namespace {
+
+constexpr std::pair<MsgAnswer, const char*> kAnswerNames[] = {
+    {MsgAnswer::Ok, "ok"},       {MsgAnswer::Cancel, "cancel"}, {MsgAnswer::Abort, "abort"}, {MsgAnswer::Retry, "retry"},
+    {MsgAnswer::Ignore, "ignore"}, {MsgAnswer::Yes, "yes"},     {MsgAnswer::No, "no"},
+};
+
+std::vector<MsgAnswer> answersOf(MsgButtons buttons)
 {
     switch (buttons) {
-    case MsgButtons::AbortRetryIgnore: return MsgAnswer::Abort;
-    case MsgButtons::YesNoCancel:
-    case MsgButtons::YesNo: return MsgAnswer::Yes;
-    case MsgButtons::RetryCancel: return MsgAnswer::Retry;
-    case MsgButtons::Ok:
-    case MsgButtons::OkCancel: break;
+    case MsgButtons::OkCancel: return {MsgAnswer::Ok, MsgAnswer::Cancel};
+    case MsgButtons::AbortRetryIgnore: return {MsgAnswer::Abort, MsgAnswer::Retry, MsgAnswer::Ignore};
+    case MsgButtons::YesNoCancel: return {MsgAnswer::Yes, MsgAnswer::No, MsgAnswer::Cancel};
+    case MsgButtons::YesNo: return {MsgAnswer::Yes, MsgAnswer::No};
+    case MsgButtons::RetryCancel: return {MsgAnswer::Retry, MsgAnswer::Cancel};
+    case MsgButtons::Ok: break;
     }
-    return MsgAnswer::Ok;
+    return {MsgAnswer::Ok};
+}
+
+} // namespace
+
+std::string answerName(MsgAnswer answer)
+{
+    for (const auto& [value, name] : kAnswerNames)
+        if (value == answer)
+            return name;
+    return "ok";
+}
+
+std::optional<MsgAnswer> answerNamed(const std::string& name)
+{
+    for (const auto& [value, answerName] : kAnswerNames)
+        if (name == answerName)
+            return value;
+    return std::nullopt;
+}
+
+MsgAnswer defaultAnswer(MsgButtons buttons)
+{
+    return answersOf(buttons).front();
+}
+
+bool offersAnswer(MsgButtons buttons, MsgAnswer answer)
+{
+    const auto answers = answersOf(buttons);
+    return std::find(answers.begin(), answers.end(), answer) != answers.end();
 }
 
 std::unique_ptr<MessageBoxService> makeAutomationMessageBox()

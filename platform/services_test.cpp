@@ -82,6 +82,32 @@ TEST_F(AutomationFormsTest, MessageBoxIsRecordedAndAnsweredWithItsFirstButton)
     }
 }
 
+TEST_F(AutomationFormsTest, MessageBoxTakesQueuedAnswersInOrderThenItsDefault)
+{
+    automation::queueMessageBoxAnswer(MsgAnswer::No);
+    automation::queueMessageBoxAnswer(MsgAnswer::Cancel);
+    automation::queueMessageBoxAnswer(MsgAnswer::Retry);
+    struct Case {
+        MsgButtons buttons;
+        MsgAnswer answer;
+        json recorded; // the "answer" field, null when the box took its default unasked
+    };
+    const Case cases[] = {
+        {MsgButtons::YesNo, MsgAnswer::No, "no"},
+        {MsgButtons::YesNoCancel, MsgAnswer::Cancel, "cancel"},
+        {MsgButtons::Ok, MsgAnswer::Ok, "ok"}, // a box without Retry gives its default
+        {MsgButtons::YesNo, MsgAnswer::Yes, nullptr},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MsgBox("Change them?", c.buttons, MsgIcon::Question, "SomeAddIn"), c.answer);
+        const auto events = automation::takeEvents();
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].contains("answer") ? events[0]["answer"] : json(nullptr), c.recorded);
+    }
+    EXPECT_EQ(answerNamed("yes"), MsgAnswer::Yes);
+    EXPECT_EQ(answerNamed("Yes"), std::nullopt);
+}
+
 TEST_F(AutomationFormsTest, FileDialogTakesQueuedAnswersInOrderThenCancels)
 {
     const std::string filter = "Text Files (*.txt)|*.txt|All Files (*.*)|*.*|";
