@@ -90,12 +90,21 @@ class Host:
     def send_raw(self, line):
         self.proc.stdin.write(line + "\n")
         self.proc.stdin.flush()
+        return self._reply(line)
+
+    def send_bytes(self, line):
+        """Sends one line given as bytes (without its line end), valid UTF-8 or not."""
+        self.proc.stdin.buffer.write(line + b"\n")
+        self.proc.stdin.buffer.flush()
+        return self._reply(line[:80])
+
+    def _reply(self, sent):
         try:
             reply = self._lines.get(timeout=REPLY_TIMEOUT)
         except queue.Empty:
-            raise HostError(f"no reply to {line!r}; stderr:\n{self.stderr()}")
+            raise HostError(f"no reply to {sent!r}; stderr:\n{self.stderr()}")
         if reply is None:
-            raise HostError(f"host ended before replying to {line!r}; stderr:\n{self.stderr()}")
+            raise HostError(f"host ended before replying to {sent!r}; stderr:\n{self.stderr()}")
         return json.loads(reply)
 
     def send(self, cmd, **args):

@@ -89,6 +89,16 @@ class Forms(unittest.TestCase):
             ("entry out of range", "form.choose", dict(control="Combo1", index=7)),
             ("entry not there", "form.choose", dict(control="Combo1", text="Pipe")),
             ("check box value", "form.set", dict(control="Check1", value=5)),
+            ("check box value beyond 32 bits", "form.set", dict(control="Check1", value=4294967297)),
+            ("check box value too big for any integer", "form.set", dict(control="Check1", value=1e300)),
+            ("check box value with a fraction", "form.set", dict(control="Check1", value=0.5)),
+            ("check box value as a text", "form.set", dict(control="Check1", value="1")),
+            ("option value as a number", "form.set", dict(control="Option2", value=1)),
+            ("entry beyond 32 bits", "form.choose", dict(control="Combo1", index=4294967297)),
+            ("negative entry beyond 32 bits", "form.choose", dict(control="Combo1", index=-4294967295)),
+            ("entry too big for any integer", "form.choose", dict(control="Combo1", index=1e300)),
+            ("entry as a text", "form.choose", dict(control="Combo1", index="1")),
+            ("text as a number", "form.set", dict(control="Text1", text=5)),
             ("missing text", "form.set", dict(control="Text1")),
             ("unknown form", "form.get", dict(form="frmNone")),
         ]
@@ -97,7 +107,12 @@ class Forms(unittest.TestCase):
                 reply = self.host.send(cmd, **{"form": FORM, **args})
                 self.assertFalse(reply["ok"])
                 self.assertTrue(reply["error"])
-        self.assertEqual(self.control("Label1")["caption"], "")
+                self.assertNotIn("json.exception", reply["error"])
+        self.assertEqual(self.control("Label1")["caption"], "", "no event procedure ran")
+        self.assertEqual(self.host.send("form.choose", form=FORM, control="Combo1", index=4294967297)["error"],
+                         "The combo box Combo1 has no entry 4294967297.")
+        self.assertEqual(self.host.send("form.set", form=FORM, control="Check1", value=1e300)["error"],
+                         "A check box takes the value 0 or 1.")
 
     def test_hiding_showing_and_unloading_give_their_events_once(self):
         self.assertEqual(events_of(self.host.ok("bars.click", **SHOW), "form-shown"), [], "already visible")

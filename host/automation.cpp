@@ -1,8 +1,10 @@
 #include "host/automation.h"
 
 #include "host/addin_loader.h"
+#include "host/automation_request.h"
 #include "host/bar_view.h"
 #include "host/form_probe.h"
+#include "host/line_io.h"
 #include "host/main_window.h"
 #include "host/web_server.h"
 #include "platform/automation.h"
@@ -15,7 +17,9 @@
 #include <QPixmap>
 #include <QWidget>
 
-#include <iostream>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <unistd.h>
 
@@ -29,32 +33,6 @@ constexpr const char* kFileUrlPrefix = "file://";
 constexpr const char* kNoWebOpen = "No web is open.";
 constexpr const char* kNoPageOpen = "No page is open.";
 constexpr const char* kPageKeptOpen = "The open page was kept open, so nothing was changed.";
-constexpr const char* kEmptyLine = "An empty line is not a request.";
-
-const json& argument(const json& request, const char* name)
-{
-    auto found = request.find(name);
-    if (found == request.end() || found->is_null())
-        throw fp::HostError(std::string("The request needs \"") + name + "\".");
-    return *found;
-}
-
-std::string textArgument(const json& request, const char* name)
-{
-    const json& value = argument(request, name);
-    if (!value.is_string())
-        throw fp::HostError(std::string("\"") + name + "\" must be a text.");
-    return value.get<std::string>();
-}
-
-std::size_t offsetArgument(const json& request, const char* name)
-{
-    const json& value = argument(request, name);
-    if (!value.is_number_integer() || value.get<long long>() < 0)
-        throw fp::HostError(std::string("\"") + name + "\" must be a character offset (0 or more).");
-    return value.get<std::size_t>();
-}
-
 
 const char* viewName(PageView view)
 {
@@ -132,9 +110,11 @@ json registryValue(const std::optional<fp::RegistryValue>& value)
 
 } // namespace
 
-AutomationServer::AutomationServer(MainWindow& window, int replyFd)
-    : QObject(&window), window_(window), watcher_(new FormWatcher(this)), replyFd_(replyFd)
+AutomationServer::AutomationServer(MainWindow& window, int requestFd, int replyFd)
+    : QObject(&window), window_(window), watcher_(new FormWatcher(this)), requestFd_(requestFd), replyFd_(replyFd)
 {
+    if (::pipe2(stopPipe_, O_CLOEXEC) != 0)
+        throw fp::HostError(std::string("The automation mode cannot start: ") + std::strerror(errno) + ".");
     window_.setFolderChooser([](const std::string& title) -> std::optional<std::string> {
         auto answer = fp::automation::takeFileDialogAnswer().value_or(std::nullopt);
         fp::automation::recordEvent({{"type", "filedialog"},
@@ -157,8 +137,11 @@ AddinLoader& AutomationServer::loader() const
 
 AutomationServer::~AutomationServer()
 {
+    stopReading();
     if (reader_.joinable())
-        reader_.detach();
+        reader_.join();
+    ::close(stopPipe_[0]);
+    ::close(stopPipe_[1]);
 }
 
 void AutomationServer::start(AddinLoader* loader)
@@ -169,34 +152,70 @@ void AutomationServer::start(AddinLoader* loader)
 
 void AutomationServer::readRequests()
 {
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        QMetaObject::invokeMethod(this, [this, line] { handleLine(line); }, Qt::BlockingQueuedConnection);
-        if (quitting_)
+    LineReader input(requestFd_, stopPipe_[0], kMaxRequestBytes + 1);
+    while (auto line = input.next())
+        if (!handOver([this, line = std::move(*line)] { handleLine(line); }))
             return;
+    handOver([this] { endOfInput(); });
+}
+
+bool AutomationServer::handOver(std::function<void()> task)
+{
+    std::unique_lock lock(mutex_);
+    if (stopping_)
+        return false;
+    taskPending_ = true;
+    // Posted under the lock: the server cannot be past stopReading() meanwhile.
+    QMetaObject::invokeMethod(this, [this, task = std::move(task)] {
+        task();
+        taskDone();
+    }, Qt::QueuedConnection);
+    taskDone_.wait(lock, [this] { return !taskPending_ || stopping_; });
+    return !stopping_;
+}
+
+void AutomationServer::taskDone()
+{
+    std::lock_guard lock(mutex_);
+    taskPending_ = false;
+    taskDone_.notify_all();
+}
+
+void AutomationServer::stopReading()
+{
+    std::lock_guard lock(mutex_);
+    if (stopping_)
+        return;
+    stopping_ = true;
+    taskDone_.notify_all();
+    const char wake = 0;
+    while (::write(stopPipe_[1], &wake, 1) < 0 && errno == EINTR) {
     }
-    QMetaObject::invokeMethod(this, [this] {
-        if (quitting_)
-            return;
-        quitting_ = true;
-        shutdown();
-        fp::automation::takeEvents();
-        QCoreApplication::exit(0);
-    }, Qt::BlockingQueuedConnection);
 }
 
 void AutomationServer::handleLine(const std::string& line)
 {
-    const bool blank = line.find_first_not_of(" \t\r") == std::string::npos;
-    json reply = blank ? json{{"ok", false}, {"error", kEmptyLine}} : run(line);
+    json reply = run(line);
     settle();
     json events = json::array();
     for (auto& event : fp::automation::takeEvents())
         events.push_back(std::move(event));
     reply["events"] = std::move(events);
     writeReply(reply);
-    if (quitting_)
+    if (quitting_) {
+        stopReading();
         QCoreApplication::exit(0);
+    }
+}
+
+void AutomationServer::endOfInput()
+{
+    if (quitting_)
+        return;
+    quitting_ = true;
+    shutdown();
+    fp::automation::takeEvents();
+    QCoreApplication::exit(0);
 }
 
 void AutomationServer::settle()
@@ -211,14 +230,8 @@ void AutomationServer::settle()
 
 void AutomationServer::writeReply(const json& reply)
 {
-    const std::string text = reply.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const auto written = ::write(replyFd_, text.data() + done, text.size() - done);
-        if (written <= 0)
-            return;
-        done += static_cast<std::size_t>(written);
-    }
+    // A driver that went away reads no more replies; the request has run all the same.
+    writeAll(replyFd_, reply.dump(-1, ' ', false, json::error_handler_t::replace) + "\n");
 }
 
 void AutomationServer::shutdown()
@@ -510,8 +523,8 @@ json AutomationServer::quit(const json&)
 
 json AutomationServer::run(const std::string& line)
 {
-    using Request = json (AutomationServer::*)(const json&);
-    static const std::map<std::string, Request> requests = {
+    using Handler = json (AutomationServer::*)(const json&);
+    static const std::map<std::string, Handler> requests = {
         {"host", &AutomationServer::hostRequest},
         {"web.open", &AutomationServer::webOpen},
         {"web.new", &AutomationServer::webNew},
@@ -545,15 +558,10 @@ json AutomationServer::run(const std::string& line)
         {"quit", &AutomationServer::quit},
     };
 
-    json request;
-    try {
-        request = json::parse(line);
-    } catch (const json::exception& e) {
-        return {{"ok", false}, {"error", std::string("The line is not JSON: ") + e.what()}};
-    }
-    if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string())
-        return {{"ok", false}, {"error", "A request is a JSON object with a text \"cmd\"."}};
-    const std::string cmd = request["cmd"].get<std::string>();
+    auto parsed = parseRequest(line);
+    if (auto* refused = std::get_if<RequestError>(&parsed))
+        return {{"ok", false}, {"error", refused->message}};
+    const auto& [cmd, request] = std::get<Request>(parsed);
     auto found = requests.find(cmd);
     if (found == requests.end())
         return {{"ok", false}, {"error", "Unknown cmd \"" + cmd + "\"."}};

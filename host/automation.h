@@ -1,12 +1,15 @@
 #pragma once
-// The automation mode: one JSON request per line on standard input, one JSON reply per line
-// on the protocol output, each written after the request ran to completion.
+// The automation mode: one JSON request per line on the request input, one JSON reply per
+// line on the protocol output, each written after the request ran to completion.
 #include <nlohmann/json.hpp>
 
 #include "platform/events.h"
 
 #include <QObject>
 
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -20,20 +23,29 @@ class PageEditor;
 class AutomationServer : public QObject {
     Q_OBJECT
 public:
-    // `replyFd` is the descriptor replies are written to. Records the new-web event from
-    // now on, ahead of every add-in's own handling of it.
-    AutomationServer(MainWindow& window, int replyFd);
+    // Requests are read from `requestFd`, replies written to `replyFd`. Records the new-web
+    // event from now on, ahead of every add-in's own handling of it.
+    AutomationServer(MainWindow& window, int requestFd, int replyFd);
+    // Stops the reading thread and waits for it, whatever it was doing.
     ~AutomationServer() override;
 
-    // Starts reading requests on a thread of its own; each runs on the GUI thread. `loader`
-    // (nullptr when the add-ins could not be read) answers the add-in requests.
+    // Starts reading requests on a thread of its own; each runs on the GUI thread, the next
+    // read only once the last one was answered. `loader` (nullptr when the add-ins could not
+    // be read) answers the add-in requests.
     void start(AddinLoader* loader);
     // Runs one request line; gives the reply (without the events).
     nlohmann::json run(const std::string& line);
 
 private:
+    // The reading thread's side: it never touches the server but through these.
     void readRequests();
+    // Runs `task` on the GUI thread and waits until it ran; false once the reading is to stop.
+    bool handOver(std::function<void()> task);
+    void taskDone();
+    void stopReading();
+
     void handleLine(const std::string& line);
+    void endOfInput();
     void settle();
     void writeReply(const nlohmann::json& reply);
     void shutdown();
@@ -77,9 +89,16 @@ private:
     AddinLoader* loader_ = nullptr;
     fp::Connection webNew_;
     FormWatcher* watcher_;
+    int requestFd_;
     int replyFd_;
-    std::thread reader_;
     bool quitting_ = false;
+
+    std::mutex mutex_;
+    std::condition_variable taskDone_;
+    bool taskPending_ = false; // guarded by mutex_
+    bool stopping_ = false;    // guarded by mutex_
+    int stopPipe_[2] = {-1, -1};
+    std::thread reader_;
 };
 
 } // namespace fphost

@@ -1,5 +1,6 @@
 #include "host/form_probe.h"
 
+#include "host/automation_request.h"
 #include "platform/automation.h"
 #include "platform/errors.h"
 #include "platform/ui/keyed_tree.h"
@@ -162,14 +163,6 @@ Kind& usable(QWidget& form, const std::string& name, const char* kindName)
     return *control;
 }
 
-const json& argument(const json& request, const char* name)
-{
-    auto found = request.find(name);
-    if (found == request.end())
-        throw fp::HostError(std::string("The request needs \"") + name + "\".");
-    return *found;
-}
-
 void typeInto(QLineEdit& edit, const QString& value)
 {
     if (edit.isReadOnly())
@@ -186,6 +179,16 @@ void choose(QComboBox& combo, int index)
     combo.setCurrentIndex(index);
     emit combo.activated(index);
     emit combo.textActivated(combo.itemText(index));
+}
+
+int entryIndex(const QComboBox& combo, const json& index)
+{
+    if (!index.is_number())
+        throw fp::HostError("\"index\" must be a number.");
+    const auto entry = wholeNumber(index, 0, combo.count() - 1);
+    if (!entry)
+        throw fp::HostError("The combo box " + text(combo.objectName()) + " has no entry " + index.dump() + ".");
+    return static_cast<int>(*entry);
 }
 
 int indexOfText(QComboBox& combo, const QString& value)
@@ -242,16 +245,16 @@ void setControl(QWidget& form, const std::string& name, const json& request)
     QWidget& widget = findControl(form, name);
     if (qobject_cast<QLineEdit*>(&widget)) {
         typeInto(usable<QLineEdit>(form, name, "text box"),
-                 QString::fromStdString(argument(request, "text").get<std::string>()));
+                 QString::fromStdString(textArgument(request, "text")));
     } else if (qobject_cast<QPlainTextEdit*>(&widget)) {
         usable<QPlainTextEdit>(form, name, "text box")
-            .setPlainText(QString::fromStdString(argument(request, "text").get<std::string>()));
+            .setPlainText(QString::fromStdString(textArgument(request, "text")));
     } else if (qobject_cast<QTextEdit*>(&widget)) {
         usable<QTextEdit>(form, name, "text box")
-            .setPlainText(QString::fromStdString(argument(request, "text").get<std::string>()));
+            .setPlainText(QString::fromStdString(textArgument(request, "text")));
     } else if (qobject_cast<QComboBox*>(&widget)) {
         auto& combo = usable<QComboBox>(form, name, "combo box");
-        const QString value = QString::fromStdString(argument(request, "text").get<std::string>());
+        const QString value = QString::fromStdString(textArgument(request, "text"));
         if (combo.isEditable() && combo.lineEdit())
             typeInto(*combo.lineEdit(), value);
         else
@@ -259,14 +262,14 @@ void setControl(QWidget& form, const std::string& name, const json& request)
     } else if (qobject_cast<QCheckBox*>(&widget)) {
         auto& box = usable<QCheckBox>(form, name, "check box");
         const json& value = argument(request, "value");
-        const int wanted = value.is_boolean() ? (value.get<bool>() ? 1 : 0) : value.get<int>();
-        if (wanted != 0 && wanted != 1)
+        const auto wanted = value.is_boolean() ? std::optional(value.get<bool>() ? 1LL : 0LL) : wholeNumber(value, 0, 1);
+        if (!wanted)
             throw fp::HostError("A check box takes the value 0 or 1.");
-        if (checkValue(box) != wanted)
+        if (checkValue(box) != *wanted)
             box.click();
     } else if (qobject_cast<QRadioButton*>(&widget)) {
         auto& option = usable<QRadioButton>(form, name, "option button");
-        if (!argument(request, "value").get<bool>())
+        if (!truthArgument(request, "value"))
             throw fp::HostError("An option button is cleared by choosing another one.");
         if (!option.isChecked())
             option.click();
@@ -284,9 +287,9 @@ void chooseEntry(QWidget& form, const std::string& name, const json& request)
 {
     auto& combo = usable<QComboBox>(form, name, "combo box");
     if (request.contains("index"))
-        choose(combo, request["index"].get<int>());
+        choose(combo, entryIndex(combo, argument(request, "index")));
     else
-        choose(combo, indexOfText(combo, QString::fromStdString(argument(request, "text").get<std::string>())));
+        choose(combo, indexOfText(combo, QString::fromStdString(textArgument(request, "text"))));
 }
 
 void selectTreeNode(QWidget& form, const std::string& name, const std::string& path)

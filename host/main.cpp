@@ -114,7 +114,7 @@ int main(int argc, char** argv)
         QObject::connect(&window, &fphost::MainWindow::closed, &qapp, &QCoreApplication::quit, Qt::QueuedConnection);
         fphost::AutomationServer* automation = nullptr;
         if (options->automation)
-            automation = new fphost::AutomationServer(window, replyFd);
+            automation = new fphost::AutomationServer(window, STDIN_FILENO, replyFd);
         window.show();
 
         std::optional<fphost::AddinLoader> loader;

@@ -1,0 +1,92 @@
+#include "host/automation.h"
+
+#include "host/line_io.h"
+#include "host/main_window.h"
+#include "platform/automation.h"
+#include "platform/qt_test_app.h"
+#include "platform/services.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+
+namespace fphost {
+namespace {
+
+using nlohmann::json;
+
+constexpr int kRounds = 400;
+constexpr int kHungMilliseconds = 20000;
+
+struct Pipe {
+    Pipe() { EXPECT_EQ(::pipe2(fds, O_CLOEXEC), 0); }
+    ~Pipe()
+    {
+        ::close(fds[0]);
+        ::close(fds[1]);
+    }
+    int fds[2] = {-1, -1};
+};
+
+json readReply(int fd)
+{
+    LineReader replies(fd, -1, 4096);
+    const auto line = replies.next();
+    return line ? json::parse(*line) : json();
+}
+
+// Runs the event loop until the server ends it; 1 when it never does.
+int runUntilTheServerQuits()
+{
+    QTimer hung;
+    hung.setSingleShot(true);
+    QObject::connect(&hung, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    hung.start(kHungMilliseconds);
+    return QCoreApplication::exec();
+}
+
+class AutomationServerTest : public ::testing::Test {
+protected:
+    void SetUp() override { fp::useAutomationServices(); }
+
+    fp::testing::ApplicationRunning running_;
+};
+
+// The window (and the server with it) goes away right after the quit, while a request is
+// waiting for the GUI thread, or while the reading thread waits for input: the thread must
+// be done with the server before it is gone, and the destruction must not wait forever.
+TEST_F(AutomationServerTest, TheServerCanGoAwayWhateverItsReadingThreadIsDoing)
+{
+    const char* quitting[] = {R"({"cmd":"quit"})", R"({"cmd":"bars.click","bar":"","path":["&File","E&xit"]})"};
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        Pipe requests, replies;
+        auto window = std::make_unique<MainWindow>(
+            std::make_shared<HostApplication>(kDefaultVersion, std::make_shared<HostCommandBars>()));
+        (new AutomationServer(*window, requests.fds[0], replies.fds[1]))->start(nullptr);
+        switch (round % 4) {
+        case 0:
+        case 1:
+            ASSERT_TRUE(writeAll(requests.fds[1], std::string(quitting[round % 2]) + "\n{\"cmd\":\"host\"}\n"));
+            ASSERT_EQ(runUntilTheServerQuits(), 0);
+            window.reset();
+            EXPECT_EQ(readReply(replies.fds[0]), json({{"ok", true}, {"events", json::array()}}));
+            break;
+        case 2:
+            ASSERT_TRUE(writeAll(requests.fds[1], "{\"cmd\":\"host\"}\n"));
+            window.reset();
+            break;
+        case 3:
+            window.reset();
+            break;
+        }
+        fp::automation::takeEvents();
+    }
+}
+
+} // namespace
+} // namespace fphost
