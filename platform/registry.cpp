@@ -114,6 +114,8 @@ std::string describeFailure(sqlite3* db, const std::string& file, const char* wh
         message += "it stayed locked by another program";
     else if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
         message += "the file is damaged or not a registry database";
+    else if (code == SQLITE_FULL)
+        message += "the disk is full";
     else
         message += db ? sqlite3_errmsg(db) : "out of memory";
     return message;
