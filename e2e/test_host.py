@@ -1,6 +1,7 @@
 """fphost with the test add-in, driven through the automation protocol: loading, command bars,
 clicks that paste into the page, the new-web event and disconnection."""
 import os
+import signal
 import unittest
 
 from fphost_driver import TESTADDIN, Host, Profile, events_of
@@ -151,6 +152,29 @@ class HostWithTestAddin(unittest.TestCase):
         self.host.ok("bars.click", bar="", path=[MENU, MENU_BUTTON])
         self.assertEqual(count(self.host, "Clicks"), 1)
         self.assertFalse(self.host.send("addin.connect", progId="No.Such")["ok"])
+
+
+class EndedBySignal(unittest.TestCase):
+    """SIGTERM and SIGINT end the host as File > Exit does: the unsaved page is asked about (in
+    automation it takes the default answer and is saved) and the add-ins are disconnected."""
+
+    def test_the_unsaved_page_is_saved_and_the_addin_disconnected(self):
+        for sent in (signal.SIGTERM, signal.SIGINT):
+            with self.subTest(sent.name):
+                profile = Profile()
+                self.addCleanup(profile.cleanup)
+                profile.register(TESTADDIN)
+                web = make_web(profile)
+                host = Host(profile)
+                host.ok("web.open", path=web)
+                host.ok("page.open", path="index.htm")
+                host.ok("bars.click", bar=BAR, path=[BAR_BUTTON])
+                host.proc.send_signal(sent)
+                self.assertEqual(host.proc.wait(timeout=30), 0, host.stderr())
+                with open(os.path.join(web, "index.htm"), encoding="utf-8", newline="") as page:
+                    self.assertEqual(page.read(), PASTED + PAGE)
+                with Host(profile) as after:
+                    self.assertEqual(count(after, "Disconnections"), 1)
 
 
 if __name__ == "__main__":

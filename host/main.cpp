@@ -6,6 +6,7 @@
 #include "host/application.h"
 #include "host/automation.h"
 #include "host/main_window.h"
+#include "host/stop_signals.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
 #include "platform/services.h"
@@ -106,12 +107,16 @@ int main(int argc, char** argv)
 
     QApplication qapp(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    fphost::StopSignals stopSignals;
     auto bars = std::make_shared<fphost::HostCommandBars>();
     auto app = std::make_shared<fphost::HostApplication>(options->version, bars);
     int status = 0;
     {
         fphost::MainWindow window(app);
         QObject::connect(&window, &fphost::MainWindow::closed, &qapp, &QCoreApplication::quit, Qt::QueuedConnection);
+        // As File > Exit: the unsaved page is asked about (in automation it takes the default
+        // answer and is saved), and the add-ins are disconnected below.
+        QObject::connect(&stopSignals, &fphost::StopSignals::stopRequested, &window, &QWidget::close);
         fphost::AutomationServer* automation = nullptr;
         if (options->automation)
             automation = new fphost::AutomationServer(window, STDIN_FILENO, replyFd);

@@ -1,10 +1,11 @@
 // A small add-in for the host's tests: a menu "&Test Add-In" with one button and a tool bar
 // "TestBar" with one button; a click on either pastes kPasteText into the active page. Every
-// click and every new web is counted in the per-user settings (app "FpTestAddin", section
-// "Counts"), so that a test can read what reached the add-in. A second menu button shows the
-// form frmTestForm, whose controls log their events in its label Label1. With the environment
-// variable FP_TESTADDIN_REFUSE set, the connection fails (for the host's failure tests); with
-// FP_TESTADDIN_BAR set, the tool bar takes that name (so that another add-in finds it taken).
+// click, every new web and every disconnection is counted in the per-user settings (app
+// "FpTestAddin", section "Counts"), so that a test can read what reached the add-in, even
+// after the host ended. A second menu button shows the form frmTestForm, whose controls log
+// their events in its label Label1. With the environment variable FP_TESTADDIN_REFUSE set,
+// the connection fails (for the host's failure tests); with FP_TESTADDIN_BAR set, the tool
+// bar takes that name (so that another add-in finds it taken).
 #include "host/testaddin/test_form.h"
 #include "platform/com.h"
 #include "platform/errors.h"
@@ -52,6 +53,7 @@ constexpr const char* kSettingsSection = "Counts";
 constexpr const char* kClicksKey = "Clicks";
 constexpr const char* kWebNewKey = "WebNew";
 constexpr const char* kLastWebNewKey = "LastWebNew";
+constexpr const char* kDisconnectionsKey = "Disconnections";
 
 std::atomic<int> liveObjects{0};
 
@@ -117,6 +119,7 @@ public:
 
     void OnDisconnection(fp::DisconnectMode, fp::Custom&) override
     {
+        increment(kDisconnectionsKey);
         clicks_.clear();
         webNew_.reset();
         app_.reset();
