@@ -8,7 +8,6 @@
 #include "platform/registry.h"
 
 #include <atomic>
-#include <exception>
 #include <new>
 
 namespace tolvari {
@@ -39,7 +38,7 @@ public:
         try {
             fp::ComPtr<AddInDesigner1> instance(new AddInDesigner1());
             return instance->QueryInterface(iid, object);
-        } catch (const std::exception&) {
+        } catch (...) {
             return fp::E_FAIL;
         }
     }
@@ -65,6 +64,8 @@ std::string thisModulePath()
 
 #define TOLVARI_EXPORT __attribute__((visibility("default")))
 
+// No exception of any kind may leave an entry point: the host sees only the result code.
+
 extern "C" {
 
 TOLVARI_EXPORT fp::HResult DllRegisterServer()
@@ -72,7 +73,7 @@ TOLVARI_EXPORT fp::HResult DllRegisterServer()
     try {
         tolvari::RegisterServer(fp::Registry::user(), tolvari::thisModulePath());
         return fp::S_OK;
-    } catch (const std::exception&) {
+    } catch (...) {
         return fp::SELFREG_E_CLASS;
     }
 }
@@ -82,7 +83,7 @@ TOLVARI_EXPORT fp::HResult DllUnregisterServer()
     try {
         tolvari::UnregisterServer(fp::Registry::user());
         return fp::S_OK;
-    } catch (const std::exception&) {
+    } catch (...) {
         return fp::SELFREG_E_CLASS;
     }
 }
@@ -98,7 +99,7 @@ TOLVARI_EXPORT fp::HResult DllGetClassObject(const fp::Guid* clsid, const fp::Gu
     try {
         fp::ComPtr<tolvari::AddInFactory> factory(new tolvari::AddInFactory());
         return factory->QueryInterface(*iid, object);
-    } catch (const std::exception&) {
+    } catch (...) {
         return fp::E_FAIL;
     }
 }
@@ -106,10 +107,14 @@ TOLVARI_EXPORT fp::HResult DllGetClassObject(const fp::Guid* clsid, const fp::Gu
 TOLVARI_EXPORT fp::HResult DllCanUnloadNow()
 {
     // Forms are the module's objects too: unloading under a living widget would crash.
-    const bool inUse = tolvari::AddInDesigner1::liveInstances() > 0 ||
-                       tolvari::liveFactories > 0 || tolvari::serverLocks > 0 ||
-                       tolvari::anyFormExists();
-    return inUse ? fp::S_FALSE : fp::S_OK;
+    try {
+        const bool inUse = tolvari::AddInDesigner1::liveInstances() > 0 ||
+                           tolvari::liveFactories > 0 || tolvari::serverLocks > 0 ||
+                           tolvari::anyFormExists();
+        return inUse ? fp::S_FALSE : fp::S_OK;
+    } catch (...) {
+        return fp::S_FALSE;
+    }
 }
 
 } // extern "C"
