@@ -20,41 +20,41 @@ public:
     frmSetup();
     void Form_Load() override;
 
-    QGroupBox* Frame1;
-    QGroupBox* Frame2;
-    QGroupBox* Frame3;
-    QGroupBox* Frame4;
-    QLabel* Label1;
-    QLabel* Label2;
-    QLabel* Label3;
-    QLabel* Label4;
-    QLabel* Label5;
-    QLabel* Label6;
-    QLabel* Label7;
-    QLabel* Label8;
-    QLabel* Label9;
-    QLabel* Label10;
-    QLineEdit* Text1;
-    QLineEdit* Text2;
-    QLineEdit* Text4;
-    QCheckBox* Check1;
-    QCheckBox* Check2;
-    QCheckBox* Check3;
-    QRadioButton* Option1;
-    QRadioButton* Option2;
-    QRadioButton* Option3;
-    QPushButton* Command1;
-    QPushButton* Command2;
-    QPushButton* Command3;
-    QPushButton* Command4;
-    QPushButton* Command5;
-    QPushButton* Command6;
-    QPushButton* Command7;
-    QPushButton* Command8;
-    QPushButton* Command9;
-    QLabel* Image1;
-    CommonDialog CD1;
-    HotLink SSHotLink1;
+    QGroupBox* Frame1; // holds the three groups below
+    QGroupBox* Frame2; // connection details, left upper group
+    QGroupBox* Frame3; // item file setup, left lower group
+    QGroupBox* Frame4; // connect item file, right-hand group
+    QLabel* Label1;    // step 1, beside the sign-up button
+    QLabel* Label2;    // step 2, the merchant ID
+    QLabel* Label3;    // the password
+    QLabel* Label4;    // step 3, download the item file
+    QLabel* Label5;    // step 4, edit the item file
+    QLabel* Label6;    // step 5, upload the item file
+    QLabel* Label7;    // step 6, log in
+    QLabel* Label8;    // hidden; receives the item file path on opening
+    QLabel* Label9;    // heads the item file box
+    QLabel* Label10;   // heads the three separator options
+    QLineEdit* Text1;  // merchant ID
+    QLineEdit* Text2;  // password, every character shown as "*"
+    QLineEdit* Text4;  // item file path, typed or browsed
+    QCheckBox* Check1; // save the password in the properties file and the settings
+    QCheckBox* Check2; // remove-headers flag
+    QCheckBox* Check3; // remove-quotes flag
+    QRadioButton* Option1; // item file type Tab
+    QRadioButton* Option2; // item file type Semicolon
+    QRadioButton* Option3; // item file type Comma
+    QPushButton* Command1; // sign-up page
+    QPushButton* Command2; // the dialog's help page
+    QPushButton* Command3; // item file download page, for the typed ID and password
+    QPushButton* Command4; // help page on editing the item file
+    QPushButton* Command5; // item file upload page, for the typed ID and password
+    QPushButton* Command6; // administration login, for the typed ID and password
+    QPushButton* Command7; // browse for the item file
+    QPushButton* Command8; // Cancel: hides the dialog, nothing written
+    QPushButton* Command9; // Update Store Properties: saves and closes; the default button
+    QLabel* Image1;        // the product logo
+    CommonDialog CD1;      // the item file's open dialog
+    HotLink SSHotLink1;    // opens the store service pages of steps 3, 5 and 6
 
 private:
     void Command1_Click();
