@@ -236,6 +236,12 @@ void SnippetDialog::showEvent(QShowEvent* event)
     order.insert(order.end(), {Command4, Command5, Command6});
     for (std::size_t i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
+    // The author types at once: the focus opens in the first text box, not on OK.
+    const auto firstTextBox = std::find_if(order.begin(), order.end(), [](QWidget* widget) {
+        return qobject_cast<QLineEdit*>(widget) != nullptr;
+    });
+    if (firstTextBox != order.end())
+        (*firstTextBox)->setFocus(Qt::OtherFocusReason);
     AddinForm::showEvent(event);
 }
 

@@ -97,7 +97,7 @@ protected:
 
     static std::string textOf(const QLineEdit* field);
 
-    // Tab order follows the rows, then OK, Cancel and Help.
+    // Tab order follows the rows, then OK, Cancel and Help; the focus opens in the first text box.
     void showEvent(QShowEvent* event) override;
 
     void restoreRemembered(const std::string& section);

@@ -66,13 +66,6 @@ std::string text(const QLineEdit* box)
     return box->text().toStdString();
 }
 
-QPushButton* button(const char* name, const char* caption)
-{
-    auto* command = newButton(nullptr, name, caption);
-    command->setAutoDefault(false);
-    return command;
-}
-
 QLabel* label(const char* name, const char* caption)
 {
     return newLabel(nullptr, name, caption);
@@ -117,15 +110,17 @@ void frmSetup::createControls()
     Option1 = named(new QRadioButton(qs(store::kTypeTab)), "Option1");
     Option2 = named(new QRadioButton(qs(store::kTypeSemicolon)), "Option2");
     Option3 = named(new QRadioButton(qs(store::kTypeComma)), "Option3");
-    Command1 = button("Command1", kCommand1);
-    Command2 = button("Command2", kCommand2);
-    Command3 = button("Command3", kCommand3);
-    Command4 = button("Command4", kCommand4);
-    Command5 = button("Command5", kCommand5);
-    Command6 = button("Command6", kCommand6);
-    Command7 = button("Command7", kCommand7);
-    Command8 = button("Command8", kCommand8);
-    Command9 = button("Command9", kCommand9);
+    Command1 = newButton(this, "Command1", kCommand1);
+    Command2 = newButton(this, "Command2", kCommand2);
+    Command3 = newButton(this, "Command3", kCommand3);
+    Command4 = newButton(this, "Command4", kCommand4);
+    Command5 = newButton(this, "Command5", kCommand5);
+    Command6 = newButton(this, "Command6", kCommand6);
+    Command7 = newButton(this, "Command7", kCommand7);
+    Command8 = newButton(this, "Command8", kCommand8);
+    Command9 = newButton(this, "Command9", kCommand9);
+    // Enter runs the update unless the focus is on another button, which Enter then presses.
+    Command9->setDefault(true);
     Image1 = named(new QLabel, "Image1");
     Image1->setPixmap(QPixmap(qs(InstallFolder() + kLogoPicture)));
 }
