@@ -453,8 +453,17 @@ json AutomationServer::formClose(const json& r)
 
 json AutomationServer::treeSelect(const json& r)
 {
-    selectTreeNode(findForm(textArgument(r, "form")), textArgument(r, "control"), textArgument(r, "path"));
+    selectTreeNode(findForm(textArgument(r, "form")), textArgument(r, "control"), textArgument(r, "path"),
+                   r.value("double", false));
     return json::object();
+}
+
+json AutomationServer::formGeometry(const json& r)
+{
+    std::optional<std::string> control;
+    if (r.contains("control"))
+        control = textArgument(r, "control");
+    return describeGeometry(findForm(textArgument(r, "form")), control);
 }
 
 json AutomationServer::fileDialogQueue(const json& r)
@@ -547,6 +556,7 @@ json AutomationServer::run(const std::string& line)
         {"form.click", &AutomationServer::formClick},
         {"form.choose", &AutomationServer::formChoose},
         {"form.close", &AutomationServer::formClose},
+        {"form.geometry", &AutomationServer::formGeometry},
         {"tree.select", &AutomationServer::treeSelect},
         {"filedialog.queue", &AutomationServer::fileDialogQueue},
         {"msgbox.queue", &AutomationServer::msgboxQueue},

@@ -77,6 +77,7 @@ private:
     nlohmann::json formChoose(const nlohmann::json&);
     nlohmann::json formClose(const nlohmann::json&);
     nlohmann::json treeSelect(const nlohmann::json&);
+    nlohmann::json formGeometry(const nlohmann::json&);
     nlohmann::json fileDialogQueue(const nlohmann::json&);
     nlohmann::json msgboxQueue(const nlohmann::json&);
     nlohmann::json screenshot(const nlohmann::json&);

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QWidget>
@@ -292,7 +293,7 @@ void chooseEntry(QWidget& form, const std::string& name, const json& request)
         choose(combo, indexOfText(combo, QString::fromStdString(textArgument(request, "text"))));
 }
 
-void selectTreeNode(QWidget& form, const std::string& name, const std::string& path)
+void selectTreeNode(QWidget& form, const std::string& name, const std::string& path, bool doubleClick)
 {
     auto& tree = usable<QTreeWidget>(form, name, "tree");
     const QString wanted = QString::fromStdString(path);
@@ -308,6 +309,29 @@ void selectTreeNode(QWidget& form, const std::string& name, const std::string& p
         throw fp::HostError("The tree " + name + " has no node " + path + ".");
     tree.setCurrentItem(node);
     emit tree.itemClicked(node, 0);
+    if (doubleClick)
+        emit tree.itemDoubleClicked(node, 0);
+}
+
+namespace {
+
+json rectangle(const QRect& area)
+{
+    return {{"x", area.x()}, {"y", area.y()}, {"width", area.width()}, {"height", area.height()}};
+}
+
+} // namespace
+
+json describeGeometry(QWidget& form, const std::optional<std::string>& control)
+{
+    QRect area = form.frameGeometry();
+    if (control) {
+        QWidget& widget = findControl(form, *control);
+        area = QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size());
+    }
+    json reply = rectangle(area);
+    reply["screen"] = rectangle(form.screen()->availableGeometry());
+    return reply;
 }
 
 FormWatcher::FormWatcher(QObject* parent) : QObject(parent)

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QSet>
 
+#include <optional>
 #include <string>
 
 class QWidget;
@@ -25,7 +26,12 @@ nlohmann::json describeForm(QWidget& form);
 void setControl(QWidget& form, const std::string& control, const nlohmann::json& request);
 void clickControl(QWidget& form, const std::string& control);
 void chooseEntry(QWidget& form, const std::string& control, const nlohmann::json& request);
-void selectTreeNode(QWidget& form, const std::string& control, const std::string& path);
+// Selects the node as a click would; with doubleClick, then double-clicks it.
+void selectTreeNode(QWidget& form, const std::string& control, const std::string& path,
+                    bool doubleClick = false);
+// {"x", "y", "width", "height"} on the desktop of the form's frame, or of one of its controls
+// when `control` is given, with "screen": the same for the available area of its screen.
+nlohmann::json describeGeometry(QWidget& form, const std::optional<std::string>& control);
 
 // Records form-shown, form-hidden and form-unloaded events for the forms.
 class FormWatcher : public QObject {

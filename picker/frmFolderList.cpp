@@ -35,6 +35,8 @@ constexpr const char* kIconFolder = "/icons/tree/";
 constexpr const char* kIconSuffix = ".png";
 constexpr const char* kRefreshPicture = "refresh";
 constexpr const char* kImportPicture = "import";
+constexpr const char* kRefreshTip = "Refresh the folder list";
+constexpr const char* kImportTip = "Copy an image from this computer into the web";
 constexpr int kIconSize = 16;
 constexpr int kInitialWidth = 320;
 constexpr int kInitialHeight = 380;
@@ -89,12 +91,20 @@ QPushButton* textButton(QWidget* parent, const char* name, const char* caption)
     return button;
 }
 
-QPushButton* pictureButton(QWidget* parent, const char* name, std::string_view picture)
+// A button that shows only a picture says what it does in its tooltip.
+QPushButton* pictureButton(QWidget* parent, const char* name, std::string_view picture, const char* tip)
 {
     auto* button = textButton(parent, name, "");
+    button->setToolTip(qs(tip));
     button->setIcon(QIcon(picturePath(picture)));
     button->setIconSize(QSize(kIconSize, kIconSize));
     return button;
+}
+
+bool isFileNode(const QTreeWidgetItem& node)
+{
+    const QString icon = node.data(0, fp::ui::IconKeyRole).toString();
+    return icon != qs(kRootIcon) && icon != qs(kFolderIcon);
 }
 
 } // namespace
@@ -111,9 +121,9 @@ frmFolderList::frmFolderList() : AddinForm(kFormName)
 void frmFolderList::buildControls()
 {
     Label1 = newLabel(this, "Label1", kFolderListLabel);
-    Command4 = pictureButton(this, "Command4", kRefreshPicture);
+    Command4 = pictureButton(this, "Command4", kRefreshPicture, kRefreshTip);
     Label2 = newLabel(this, "Label2", kLocalPcLabel);
-    Command3 = pictureButton(this, "Command3", kImportPicture);
+    Command3 = pictureButton(this, "Command3", kImportPicture, kImportTip);
     TreeView1 = named(new fp::ui::KeyedTree(this), "TreeView1");
     Command2 = textButton(this, "Command2", kOkCaption);
     Command1 = textButton(this, "Command1", kCancelCaption);
@@ -152,6 +162,11 @@ void frmFolderList::connectClicks()
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
     connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
+    // A double-click on a file answers as OK does; on a folder it only opens or closes it.
+    connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* node) {
+        if (isFileNode(*node))
+            Command2_Click();
+    });
 }
 
 void frmFolderList::Form_Load()

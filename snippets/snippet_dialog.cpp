@@ -10,6 +10,7 @@
 #include "platform/objectmodel.h"
 #include "platform/services.h"
 #include "platform/settings.h"
+#include "platform/ui/window_placement.h"
 #include "snippets/dialog_pictures.h"
 #include "snippets/snippet_html.h"
 #include "store/store_settings.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -39,7 +41,17 @@ constexpr const char* kOkCaption = "&OK";
 constexpr const char* kCancelCaption = "&Cancel";
 constexpr const char* kHelpCaption = "&Help";
 constexpr const char* kUseImageCaption = "Use &Image";
+constexpr const char* kBrowseTip = "Choose an image from the web";
 constexpr int kDialogMinimumWidth = 380;
+
+// The picker opens beside the asking dialog, on its screen, leaving the field it fills in view.
+void placeBesideCaller(QWidget& picker, const QWidget& caller, const QWidget& field)
+{
+    const QRect fieldArea(field.mapToGlobal(QPoint(0, 0)), field.size());
+    const QRect place = fp::ui::placeBeside(caller.frameGeometry(), fieldArea, picker.frameGeometry().size(),
+                                            caller.screen()->availableGeometry());
+    picker.move(place.topLeft());
+}
 
 QLabel* newLogo(QWidget* parent)
 {
@@ -73,12 +85,16 @@ void RequestImage(const std::string& formName, const std::string& fieldName)
 {
     auto& request = addinState().Picker;
     request.FromLocalFile = 0;
-    if (auto* caller = existingForm(formName))
+    auto* caller = existingForm(formName);
+    if (caller)
         if (auto* useImage = caller->findChild<QCheckBox*>(qs(kTickBoxName)))
             useImage->setChecked(true);
     request.CallerForm = formName;
     request.CallerField = fieldName;
     auto& picker = form(kPickerForm);
+    if (caller)
+        if (const auto* field = caller->findChild<QLineEdit*>(qs(fieldName)))
+            placeBesideCaller(picker, *caller, *field);
     picker.show();
     picker.raise();
 }
@@ -152,6 +168,7 @@ std::tuple<QLabel*, QLineEdit*, QPushButton*> SnippetDialog::addImageRow(const c
     auto [label, field] = addTextRow(labelName, caption, fieldName);
     auto* browse = named(new QPushButton(this), buttonName);
     browse->setIcon(FolderIcon());
+    browse->setToolTip(qs(kBrowseTip));
     browse->setAutoDefault(false);
     // Stays the picture's size when a list of choices widens the column.
     browse->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
