@@ -1,9 +1,6 @@
-"""fphost's webs and pages through the automation protocol: listing order, server webs on
-loopback, page editing and saving, and the refusal of bad input."""
-import functools
-import http.server
+"""fphost's webs and pages through the automation protocol: listing order, page editing and
+saving, and the refusal of bad input."""
 import os
-import threading
 import unittest
 
 from fphost_driver import Host, Profile, events_of
@@ -191,32 +188,6 @@ class WebsAndPages(unittest.TestCase):
         self.assertEqual(self.host.ok("host")["version"], "6.0")
 
 
-class ServerWeb(unittest.TestCase):
-    def setUp(self):
-        self.profile = Profile()
-        self.served = os.path.join(self.profile.root, "served")
-        for name in ("index.htm", "my page.htm", "images/logo.gif"):
-            write(os.path.join(self.served, name), b"x")
-        handler = functools.partial(QuietHandler, directory=self.served)
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
-        self.url = f"http://127.0.0.1:{self.server.server_address[1]}"
-        self.host = Host(self.profile)
-
-    def tearDown(self):
-        self.host.quit()
-        self.server.shutdown()
-        self.server.server_close()
-        self.profile.cleanup()
-
-    def test_a_server_web_lists_its_index_pages(self):
-        self.assertEqual(self.host.ok("web.open", url=self.url + "/")["url"], self.url)
-        self.assertEqual(self.host.ok("web.files")["files"], [
-            {"path": "images", "folder": True}, {"path": "images/logo.gif", "folder": False},
-            {"path": "index.htm", "folder": False}, {"path": "my page.htm", "folder": False}])
-        self.assertFalse(self.host.send("page.open", path="index.htm")["ok"])
-
-
 class Start(unittest.TestCase):
     def setUp(self):
         self.profile = Profile()
@@ -240,23 +211,6 @@ class Start(unittest.TestCase):
         done = self.profile.run_host("--bogus")
         self.assertEqual(done.returncode, 2)
         self.assertIn("usage: fphost", done.stderr)
-
-
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-
-    def send_head(self):
-        # Always the listing, never index.htm in its place.
-        path = self.translate_path(self.path)
-        if os.path.isdir(path):
-            if not self.path.endswith("/"):
-                self.send_response(301)
-                self.send_header("Location", self.path + "/")
-                self.end_headers()
-                return None
-            return self.list_directory(path)
-        return super().send_head()
 
 
 if __name__ == "__main__":

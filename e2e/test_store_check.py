@@ -1,11 +1,9 @@
 """The open-web check through the real host: no web, a web without store properties file,
 a web with one (on disk and on a server), damaged files and a new web."""
-import functools
-import http.server
 import os
-import threading
 import unittest
 
+from dav_server import DavServer
 from fphost_driver import TOLVARIFP, Host, Profile, events_of
 from tolvari_names import APP, MENU, NO_WEB_TEXT, SNIPPET_COMMANDS
 from tolvari_names import PROPERTIES_FILE as PROPERTIES
@@ -250,33 +248,20 @@ class WebWithPropertiesFile(StoreHostMixin, unittest.TestCase):
         self.assertEqual(shown_forms(reply), [])
 
 
-class _Handler(http.server.SimpleHTTPRequestHandler):
-    missing = set()
-
-    def do_GET(self):
-        if os.path.basename(self.path) in self.missing:
-            self.send_error(404)
-            return
-        super().do_GET()
-
-    def log_message(self, *args):
-        pass
-
-
 class ServerWeb(StoreHostMixin, unittest.TestCase):
     def setUp(self):
         super().setUp()
-        # no index page, so the server answers the folder with its directory listing
         self.web = os.path.join(self.profile.root, "served")
         os.makedirs(self.web)
         with open(os.path.join(self.web, "home.htm"), "w") as page:
             page.write("<html><body>Shop</body></html>\n")
-        handler = functools.partial(_Handler, directory=self.profile.root)
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
-        self.addCleanup(self.server.server_close)
-        self.addCleanup(self.server.shutdown)
-        self.address = "http://127.0.0.1:%d/served" % self.server.server_address[1]
+        self.server = DavServer(self.web, prefix="served").start()
+        self.addCleanup(self.server.stop)
+        self.address = self.server.url
+
+    def put_web_file(self, data, folder=None):
+        super().put_web_file(data, folder)
+        self.server.adopt(self.web_file(folder))
 
     def test_the_check_fetches_the_file_from_the_server(self):
         data = properties_bytes("10442", scramble("pw"), "", "Semicolon")
@@ -292,8 +277,7 @@ class ServerWeb(StoreHostMixin, unittest.TestCase):
     def test_an_answer_other_than_success_takes_the_error_path(self):
         self.put_web_file(properties_bytes("10442", b"", "", "Tab"))
         self.host.ok("web.open", url=self.address)
-        _Handler.missing = {PROPERTIES}
-        self.addCleanup(setattr, _Handler, "missing", set())
+        os.chmod(self.web_file(), 0)  # listed, but the server answers 403 to its GET
         reply = self.click(VIEW_CART)
         self.assertEqual(messages(reply), [NO_WEB_BOX])
         self.assertEqual(shown_forms(reply), [])

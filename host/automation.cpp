@@ -8,6 +8,7 @@
 #include "host/main_window.h"
 #include "host/web_server.h"
 #include "platform/automation.h"
+#include "platform/credentials.h"
 #include "platform/errors.h"
 #include "platform/service_forms.h"
 #include "platform/settings.h"
@@ -262,7 +263,8 @@ json AutomationServer::webOpen(const json& r)
 {
     bool opened = false;
     if (r.contains("path")) {
-        opened = window_.openWeb(textArgument(r, "path"));
+        const std::string path = textArgument(r, "path");
+        opened = isServerAddress(path) ? window_.openServerWeb(path) : window_.openWeb(path);
     } else {
         const std::string url = textArgument(r, "url");
         if (url.rfind(kFileUrlPrefix, 0) == 0)
@@ -485,6 +487,20 @@ json AutomationServer::msgboxQueue(const json& r)
     return json::object();
 }
 
+json AutomationServer::credentialsQueue(const json& r)
+{
+    if (r.value("cancel", false)) {
+        fp::queueCredentialsAnswer(std::nullopt);
+        return json::object();
+    }
+    const json& remember = r.contains("remember") ? argument(r, "remember") : json(false);
+    if (!remember.is_boolean())
+        throw fp::HostError("\"remember\" must be true or false.");
+    fp::queueCredentialsAnswer(
+        fp::CredentialsAnswer{{textArgument(r, "user"), textArgument(r, "password")}, remember.get<bool>()});
+    return json::object();
+}
+
 json AutomationServer::screenshot(const json& r)
 {
     QWidget& widget = r.contains("form") ? findForm(textArgument(r, "form")) : static_cast<QWidget&>(window_);
@@ -560,6 +576,7 @@ json AutomationServer::run(const std::string& line)
         {"tree.select", &AutomationServer::treeSelect},
         {"filedialog.queue", &AutomationServer::fileDialogQueue},
         {"msgbox.queue", &AutomationServer::msgboxQueue},
+        {"credentials.queue", &AutomationServer::credentialsQueue},
         {"screenshot", &AutomationServer::screenshot},
         {"settings.get", &AutomationServer::settingsGet},
         {"settings.section", &AutomationServer::settingsSection},

@@ -80,6 +80,7 @@ private:
     nlohmann::json formGeometry(const nlohmann::json&);
     nlohmann::json fileDialogQueue(const nlohmann::json&);
     nlohmann::json msgboxQueue(const nlohmann::json&);
+    nlohmann::json credentialsQueue(const nlohmann::json&);
     nlohmann::json screenshot(const nlohmann::json&);
     nlohmann::json settingsGet(const nlohmann::json&);
     nlohmann::json settingsSection(const nlohmann::json&);

@@ -3,6 +3,7 @@
 #include "host/bar_view.h"
 #include "host/find_replace_dialog.h"
 #include "host/web_disk.h"
+#include "host/web_location_dialog.h"
 #include "host/web_server.h"
 #include "platform/errors.h"
 #include "platform/services.h"
@@ -10,7 +11,6 @@
 #include <Qsci/qsciscintilla.h>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QPointer>
 #include <QSplitter>
@@ -33,6 +33,8 @@ constexpr const char* kAboutText = "fphost, a web-authoring host for add-ins.";
 constexpr const char* kNewWebHandlerFailed = "An add-in failed on the new web: ";
 constexpr const char* kSaveChangesPrompt = "Save changes to ";
 constexpr const char* kOpenedAsAnsi = " is not valid UTF-8: opened as Windows-1252.";
+constexpr const char* kPageChangedQuestion =
+    " Keep your edits in the editor? (No reloads the page from the server.)";
 constexpr const char* kOpenWebTitle = "Open Web";
 constexpr const char* kNewWebTitle = "New Web";
 constexpr const char* kTitleSeparator = " \u2013 ";
@@ -56,14 +58,7 @@ MainWindow::MainWindow(std::shared_ptr<HostApplication> app, QWidget* parent)
     resize(1000, 700);
 
     app_->setDocumentSource([this] { return page_->document(); });
-    chooseFolder_ = [this](const std::string& title) -> std::optional<std::string> {
-        QFileDialog dialog(this, QString::fromStdString(title));
-        dialog.setFileMode(title == kNewWebTitle ? QFileDialog::AnyFile : QFileDialog::Directory);
-        dialog.setOption(QFileDialog::ShowDirsOnly);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return std::nullopt;
-        return dialog.selectedFiles().front().toStdString();
-    };
+    chooseFolder_ = [this](const std::string& title) { return askWebLocation(this, title, title == kNewWebTitle); };
     barView_ = new BarView(*this, app_->bars());
     buildHostMenus();
     barView_->flush();
@@ -141,6 +136,8 @@ void MainWindow::runCommand(void (MainWindow::*command)())
 {
     try {
         (this->*command)();
+    } catch (const PageChangedOnServer&) {
+        // Already told, with the choice to reload.
     } catch (const std::exception& e) {
         fp::MsgBox(e.what(), fp::MsgButtons::Ok, fp::MsgIcon::Critical, kHostTitle);
     }
@@ -166,6 +163,8 @@ bool MainWindow::openServerWeb(const std::string& url)
 
 bool MainWindow::newWeb(const std::string& folder)
 {
+    if (isServerAddress(folder))
+        return newServerWeb(folder);
     const fs::path path(folder);
     if (!path.is_absolute())
         throw fp::HostError("A new web is given as an absolute folder path: " + folder);
@@ -178,7 +177,21 @@ bool MainWindow::newWeb(const std::string& folder)
     if (ec)
         throw fp::HostError("The folder " + folder + " cannot be created: " + ec.message() + ".");
     writeFileAtomic(path / kStarterPageName, kStarterPage);
-    auto web = openDiskWeb(folder);
+    startNewWeb(openDiskWeb(folder));
+    return true;
+}
+
+bool MainWindow::newServerWeb(const std::string& url)
+{
+    if (!closePage())
+        return false;
+    createServerWeb(url, kStarterPageName, kStarterPage);
+    startNewWeb(fphost::openServerWeb(url));
+    return true;
+}
+
+void MainWindow::startNewWeb(const std::shared_ptr<fp::Web>& web)
+{
     setActiveWeb(web);
     try {
         app_->raiseWebNew(web);
@@ -187,7 +200,6 @@ bool MainWindow::newWeb(const std::string& folder)
         fp::MsgBox(kNewWebHandlerFailed + std::string(e.what()), fp::MsgButtons::Ok, fp::MsgIcon::Critical,
                    kHostTitle);
     }
-    return true;
 }
 
 bool MainWindow::closeWeb()
@@ -255,13 +267,10 @@ void MainWindow::openPage(const std::string& relativePath)
     auto web = app_->ActiveWeb();
     if (!web)
         throw fp::HostError("No web is open.");
-    const auto folder = diskWebFolder(*web);
-    if (!folder)
-        throw fp::HostError("Pages of a web on a server cannot be edited here.");
-    const fs::path file = pageFile(*folder, relativePath);
+    auto store = pageStore(*web, relativePath);
     if (!closePage())
         return;
-    page_->open(file.string(), relativePath);
+    page_->open(std::move(store), relativePath);
     if (page_->encoding() == PageEncoding::Windows1252)
         showStatus(relativePath + kOpenedAsAnsi);
     else
@@ -284,9 +293,26 @@ bool MainWindow::closePage()
     return true;
 }
 
+std::unique_ptr<PageStore> MainWindow::pageStore(const fp::Web& web, const std::string& relativePath) const
+{
+    if (const auto folder = diskWebFolder(web))
+        return diskPageStore(pageFile(*folder, relativePath).string());
+    if (const auto root = serverWebAddress(web))
+        return serverPageStore(serverPageAddress(*root, relativePath));
+    throw fp::HostError("The page " + relativePath + " cannot be opened in this web.");
+}
+
 void MainWindow::savePage()
 {
-    page_->save();
+    try {
+        page_->save();
+    } catch (const PageChangedOnServer& e) {
+        const auto answer = fp::MsgBox(e.what() + std::string(kPageChangedQuestion), fp::MsgButtons::YesNo,
+                                       fp::MsgIcon::Exclamation, kHostTitle);
+        if (answer == fp::MsgAnswer::No)
+            page_->reload();
+        throw;
+    }
     showStatus("Saved " + page_->relativePath() + ".");
     refreshFolderList();
 }
@@ -296,7 +322,7 @@ void MainWindow::previewInBrowser()
     if (!page_->isOpen())
         throw fp::HostError("No page is open.");
     savePage();
-    fp::addressOpener().open(page_->filePath());
+    fp::addressOpener().open(page_->address());
 }
 
 void MainWindow::showStatus(const std::string& message)
@@ -343,8 +369,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 void MainWindow::commandOpenWeb()
 {
-    if (const auto folder = chooseFolder_(kOpenWebTitle))
-        openWeb(*folder);
+    if (const auto location = chooseFolder_(kOpenWebTitle))
+        isServerAddress(*location) ? openServerWeb(*location) : openWeb(*location);
 }
 
 void MainWindow::commandNewWeb()

@@ -30,7 +30,7 @@ std::string windowTitleFor(const std::string& webUrl, const std::string& page, b
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    // Asks for a folder (the title says what for); nullopt when the user cancels.
+    // Asks for a folder or a server address (the title says what for); nullopt when the user cancels.
     using FolderChooser = std::function<std::optional<std::string>(const std::string& title)>;
 
     explicit MainWindow(std::shared_ptr<HostApplication> app, QWidget* parent = nullptr);
@@ -45,7 +45,7 @@ public:
     bool openWeb(const std::string& folder);
     bool openServerWeb(const std::string& url);
     // Creates the folder (which must not exist, or be empty) with a starter page, makes it
-    // the active web and raises the new-web event.
+    // the active web and raises the new-web event. An http(s) address makes the web on its server.
     bool newWeb(const std::string& folder);
     bool closeWeb();
 
@@ -56,7 +56,7 @@ public:
     void previewInBrowser();
     void refreshFolderList();
     void showStatus(const std::string& message);
-    // Replaces the folder dialog of Open Web and New Web.
+    // Replaces the location dialog of Open Web and New Web.
     void setFolderChooser(FolderChooser chooser) { chooseFolder_ = std::move(chooser); }
 
 signals:
@@ -73,6 +73,9 @@ private:
     void reportOpenerFailures();
     FindReplaceDialog& findReplaceDialog();
     void setActiveWeb(std::shared_ptr<fp::Web> web);
+    bool newServerWeb(const std::string& url);
+    void startNewWeb(const std::shared_ptr<fp::Web>& web);
+    std::unique_ptr<PageStore> pageStore(const fp::Web& web, const std::string& relativePath) const;
     void addFolderItems(QTreeWidgetItem* parent, const fp::WebFolder& folder, const std::string& relative);
     void openItem(QTreeWidgetItem* item);
     void updateTitle();

@@ -93,7 +93,23 @@ private:
     PageRef page_;
 };
 
+class DiskPageStore final : public PageStore {
+public:
+    explicit DiskPageStore(std::string path) : path_(std::move(path)) {}
+    std::string read() override { return fp::readFileBytes(path_); }
+    void write(const std::string& bytes) override { writeFileAtomic(path_, bytes); }
+    std::string address() const override { return path_; }
+
+private:
+    std::string path_;
+};
+
 } // namespace
+
+std::unique_ptr<PageStore> diskPageStore(const std::string& filePath)
+{
+    return std::make_unique<DiskPageStore>(filePath);
+}
 
 PageEditor::PageEditor(QWidget* parent)
     : QWidget(parent), stack_(new QStackedWidget(this)), editor_(new QsciScintilla(stack_)),
@@ -115,12 +131,44 @@ PageEditor::PageEditor(QWidget* parent)
 
 void PageEditor::open(const std::string& filePath, const std::string& relativePath)
 {
+    open(diskPageStore(filePath), relativePath);
+}
+
+void PageEditor::open(std::unique_ptr<PageStore> store, const std::string& relativePath)
+{
     std::string bytes;
     try {
-        bytes = fp::readFileBytes(filePath);
+        bytes = store->read();
     } catch (const fp::Error& e) {
         throw fp::HostError("The page " + relativePath + " cannot be read: " + e.what());
     }
+    show(bytes);
+    store_ = std::move(store);
+    relativePath_ = relativePath;
+    open_ = true;
+    ++generation_;
+    setView(PageView::Normal);
+    emit pageStateChanged();
+}
+
+void PageEditor::reload()
+{
+    if (!open_)
+        throw fp::HostError("No page is open.");
+    std::string bytes;
+    try {
+        bytes = store_->read();
+    } catch (const fp::Error& e) {
+        throw fp::HostError("The page " + relativePath_ + " cannot be read: " + e.what());
+    }
+    show(bytes);
+    ++generation_;
+    setView(PageView::Normal);
+    emit pageStateChanged();
+}
+
+void PageEditor::show(const std::string& bytes)
+{
     const auto page = decodePage(bytes);
     editor_->SendScintilla(QsciScintilla::SCI_CLEARALL);
     editor_->SendScintilla(QsciScintilla::SCI_APPENDTEXT, page.text.size(), page.text.data());
@@ -130,13 +178,7 @@ void PageEditor::open(const std::string& filePath, const std::string& relativePa
     editor_->SendScintilla(QsciScintilla::SCI_GOTOPOS, 0UL);
     editor_->setModified(false);
     editor_->setEnabled(true);
-    filePath_ = filePath;
-    relativePath_ = relativePath;
     encoding_ = page.encoding;
-    open_ = true;
-    ++generation_;
-    setView(PageView::Normal);
-    emit pageStateChanged();
 }
 
 void PageEditor::close()
@@ -147,7 +189,7 @@ void PageEditor::close()
     editor_->setEnabled(false);
     preview_->clear();
     open_ = false;
-    filePath_.clear();
+    store_.reset();
     relativePath_.clear();
     encoding_ = PageEncoding::Utf8;
     ++generation_;
@@ -166,7 +208,7 @@ void PageEditor::save()
         throw fp::HostError("The page " + relativePath_ + " is kept in Windows-1252 and cannot hold its text: " +
                             e.what());
     }
-    writeFileAtomic(filePath_, bytes);
+    store_->write(bytes);
     editor_->setModified(false);
 }
 

@@ -2,6 +2,7 @@
 // The page editor: the HTML text of one page of the web with its caret and selection
 // (Normal view), or the page rendered read-only (Preview view); and the page document that
 // add-ins reach through the application object.
+#include "host/page_store.h"
 #include "host/page_text.h"
 #include "platform/objectmodel.h"
 
@@ -19,22 +20,27 @@ namespace fphost {
 
 enum class PageView { Normal, Preview };
 
+
 class PageEditor : public QWidget {
     Q_OBJECT
 public:
     explicit PageEditor(QWidget* parent = nullptr);
 
-    // Opens the page file in the Normal view with the caret at 0; raises fp::HostError.
+    // Opens the page in the Normal view with the caret at 0; raises fp::HostError.
+    void open(std::unique_ptr<PageStore> store, const std::string& relativePath);
     void open(const std::string& filePath, const std::string& relativePath);
+    // Reads the open page again from its store, dropping the edits.
+    void reload();
     // Closes the page without asking.
     void close();
-    // Writes the page to its file atomically; raises fp::Error.
+    // Writes the page to its store as a whole; raises fp::Error.
     void save();
 
     bool isOpen() const { return open_; }
     bool isModified() const;
     const std::string& relativePath() const { return relativePath_; }
-    const std::string& filePath() const { return filePath_; }
+    // Where a browser opens the page.
+    std::string address() const { return store_ ? store_->address() : std::string(); }
     PageEncoding encoding() const { return encoding_; }
 
     PageView view() const { return view_; }
@@ -81,8 +87,10 @@ private:
     QStackedWidget* stack_;
     QsciScintilla* editor_;
     QTextBrowser* preview_;
+    void show(const std::string& bytes);
+
     bool open_ = false;
-    std::string filePath_;
+    std::unique_ptr<PageStore> store_;
     std::string relativePath_;
     PageEncoding encoding_ = PageEncoding::Utf8;
     PageView view_ = PageView::Normal;

@@ -1,102 +1,20 @@
 #include "host/web_server.h"
 
+#include "host/walk_guard.h"
+#include "platform/ansi.h"
 #include "platform/errors.h"
-#include "platform/services.h"
 
 #include <algorithm>
-#include <cctype>
+#include <chrono>
+#include <filesystem>
 
 namespace fphost {
 
 namespace {
 
-bool startsWithNoCase(std::string_view text, std::string_view prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
-            return false;
-    return true;
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
-
-std::string percentDecode(std::string_view text)
-{
-    std::string decoded;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            const int high = hexDigit(text[i + 1]);
-            const int low = hexDigit(text[i + 2]);
-            if (high >= 0 && low >= 0) {
-                decoded.push_back(static_cast<char>(high * 16 + low));
-                i += 2;
-                continue;
-            }
-        }
-        decoded.push_back(text[i]);
-    }
-    return decoded;
-}
-
-std::string htmlUnescapeAmp(std::string_view text)
-{
-    constexpr std::string_view kEscapedAmp = "&amp;";
-    std::string plain;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        plain.push_back(text[i]);
-        if (text.substr(i, kEscapedAmp.size()) == kEscapedAmp)
-            i += kEscapedAmp.size() - 1;
-    }
-    return plain;
-}
-
-// Every href value of the page, in order.
-std::vector<std::string> hrefs(std::string_view html)
-{
-    std::vector<std::string> values;
-    for (std::size_t i = 0; i + 5 < html.size(); ++i) {
-        if (!startsWithNoCase(html.substr(i), "href"))
-            continue;
-        std::size_t at = i + 4;
-        while (at < html.size() && std::isspace(static_cast<unsigned char>(html[at])))
-            ++at;
-        if (at >= html.size() || html[at] != '=')
-            continue;
-        ++at;
-        while (at < html.size() && std::isspace(static_cast<unsigned char>(html[at])))
-            ++at;
-        if (at >= html.size())
-            break;
-        std::size_t end;
-        if (html[at] == '"' || html[at] == '\'') {
-            const char quote = html[at++];
-            end = html.find(quote, at);
-        } else {
-            end = html.find_first_of(" \t\r\n>", at);
-        }
-        if (end == std::string_view::npos)
-            end = html.size();
-        values.emplace_back(html.substr(at, end - at));
-        i = end;
-    }
-    return values;
-}
-
-void addUnique(std::vector<std::string>& names, std::string name)
-{
-    if (std::find(names.begin(), names.end(), name) == names.end())
-        names.push_back(std::move(name));
-}
-
-constexpr const char* kReadOnlyWeb = "Files cannot be added to a web on a server.";
+using Clock = std::chrono::steady_clock;
+constexpr std::chrono::seconds kListingLifetime{1};
+constexpr const char* kUnknownEtag = "W/\"\"";
 
 std::string trimTrailingSlashes(std::string address)
 {
@@ -105,14 +23,15 @@ std::string trimTrailingSlashes(std::string address)
     return address;
 }
 
-IndexListing readIndex(const std::string& folderUrl)
+std::string joinRelative(const std::string& parent, const std::string& name)
 {
-    try {
-        return parseDirectoryIndex(fp::urlFetcher().get(folderUrl + "/"));
-    } catch (const fp::FetchError& e) {
-        throw fp::HostError("The folder " + folderUrl + " cannot be read: " + e.what());
-    }
+    return parent.empty() ? name : parent + "/" + name;
 }
+
+struct ServerWebData {
+    std::string url; // as given, without a trailing slash
+    dav::Address root;
+};
 
 class ServerFile : public fp::WebFile {
 public:
@@ -127,124 +46,288 @@ private:
 
 class ServerFolder : public fp::WebFolder, public std::enable_shared_from_this<ServerFolder> {
 public:
-    ServerFolder(std::string url, std::string name) : url_(std::move(url)), name_(std::move(name)) {}
-    std::string Url() const override { return url_; }
-    std::string Name() const override { return name_; }
+    ServerFolder(std::shared_ptr<const ServerWebData> web, std::string relative, dav::Address address,
+                 std::vector<std::string> chain)
+        : web_(std::move(web)), relative_(std::move(relative)), address_(std::move(address)), chain_(std::move(chain))
+    {
+    }
+
+    std::string Url() const override { return relative_.empty() ? web_->url : web_->url + "/" + relative_; }
+    std::string Name() const override
+    {
+        const std::string& path = relative_.empty() ? web_->url : relative_;
+        return path.substr(path.rfind('/') + 1);
+    }
     std::shared_ptr<fp::WebFolders> Folders() const override;
     std::shared_ptr<fp::WebFiles> Files() const override;
 
+    const dav::Listing& listing() const
+    {
+        if (!listing_ || Clock::now() - readAt_ > kListingLifetime) {
+            listing_ = dav::list(address_);
+            readAt_ = Clock::now();
+        }
+        return *listing_;
+    }
+    void forgetListing() const { listing_.reset(); }
+
+    bool mayEnter(const std::string& name) const { return fphost::mayEnter(chain_, joinRelative(relative_, name)); }
+
+    std::shared_ptr<ServerFolder> child(const std::string& name) const
+    {
+        auto chain = chain_;
+        chain.push_back(joinRelative(relative_, name));
+        return std::make_shared<ServerFolder>(web_, chain.back(), dav::childAddress(address_, name, true),
+                                              std::move(chain));
+    }
+
+    std::shared_ptr<ServerFile> file(const std::string& name) const
+    {
+        return std::make_shared<ServerFile>(Url() + "/" + name, name);
+    }
+
+    const dav::Address& address() const { return address_; }
+
 private:
-    std::string url_;
-    std::string name_;
+    std::shared_ptr<const ServerWebData> web_;
+    std::string relative_;
+    dav::Address address_;
+    std::vector<std::string> chain_; // the relative paths from the root ("") down to this folder
+    mutable std::optional<dav::Listing> listing_;
+    mutable Clock::time_point readAt_;
 };
+
+void checkEntryName(const std::string& name)
+{
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+        throw fp::HostError("\"" + name + "\" is not a valid folder name.");
+}
+
+bool contains(const std::vector<std::string>& names, const std::string& name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
 
 class ServerFolders : public fp::WebFolders {
 public:
-    explicit ServerFolders(std::string url) : url_(std::move(url)) {}
+    explicit ServerFolders(std::shared_ptr<const ServerFolder> folder) : folder_(std::move(folder)) {}
+
     std::vector<std::shared_ptr<fp::WebFolder>> Items() const override
     {
         std::vector<std::shared_ptr<fp::WebFolder>> items;
-        for (auto& name : readIndex(url_).folders)
-            items.push_back(std::make_shared<ServerFolder>(url_ + "/" + name, name));
+        for (const auto& name : folder_->listing().folders)
+            if (folder_->mayEnter(name))
+                items.push_back(folder_->child(name));
         return items;
     }
+
     std::shared_ptr<fp::WebFolder> Item(const std::string& name) const override
     {
-        const auto names = readIndex(url_).folders;
-        if (std::find(names.begin(), names.end(), name) == names.end())
-            throw fp::HostError("The folder \"" + name + "\" is not in " + url_ + ".");
-        return std::make_shared<ServerFolder>(url_ + "/" + name, name);
+        if (!folder_->mayEnter(name) || !contains(folder_->listing().folders, name))
+            throw fp::HostError("The folder \"" + name + "\" is not in " + folder_->Url() + ".");
+        return folder_->child(name);
     }
-    std::shared_ptr<fp::WebFolder> Add(const std::string&) override { throw fp::HostError(kReadOnlyWeb); }
+
+    std::shared_ptr<fp::WebFolder> Add(const std::string& name) override
+    {
+        checkEntryName(name);
+        folder_->forgetListing();
+        if (contains(folder_->listing().folders, name))
+            return folder_->child(name);
+        dav::makeFolder(dav::childAddress(folder_->address(), name, true));
+        folder_->forgetListing();
+        return folder_->child(name);
+    }
 
 private:
-    std::string url_;
+    std::shared_ptr<const ServerFolder> folder_;
 };
 
 class ServerFiles : public fp::WebFiles {
 public:
-    explicit ServerFiles(std::string url) : url_(std::move(url)) {}
+    explicit ServerFiles(std::shared_ptr<const ServerFolder> folder) : folder_(std::move(folder)) {}
+
     std::vector<std::shared_ptr<fp::WebFile>> Items() const override
     {
         std::vector<std::shared_ptr<fp::WebFile>> items;
-        for (auto& name : readIndex(url_).files)
-            items.push_back(std::make_shared<ServerFile>(url_ + "/" + name, name));
+        for (const auto& name : folder_->listing().files)
+            items.push_back(folder_->file(name));
         return items;
     }
+
     std::shared_ptr<fp::WebFile> Find(const std::string& name) const override
     {
-        const auto names = readIndex(url_).files;
-        if (std::find(names.begin(), names.end(), name) == names.end())
-            return nullptr;
-        return std::make_shared<ServerFile>(url_ + "/" + name, name);
+        return contains(folder_->listing().files, name) ? folder_->file(name) : nullptr;
     }
-    std::shared_ptr<fp::WebFile> Add(const std::string&, bool) override { throw fp::HostError(kReadOnlyWeb); }
+
+    std::shared_ptr<fp::WebFile> Add(const std::string& localPath, bool overwrite) override
+    {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(localPath, ec))
+            throw fp::HostError("The file " + localPath + " does not exist.");
+        const std::string name = std::filesystem::path(localPath).filename().string();
+        folder_->forgetListing();
+        if (contains(folder_->listing().folders, name))
+            throw fp::HostError("A folder named \"" + name + "\" is already in " + folder_->Url() + ".");
+        std::string bytes;
+        try {
+            bytes = fp::readFileBytes(localPath);
+        } catch (const fp::Error& e) {
+            throw fp::HostError("The file " + localPath + " cannot be read: " + e.what());
+        }
+        try {
+            dav::put(dav::childAddress(folder_->address(), name, false), std::move(bytes),
+                     overwrite ? dav::PutWhen::Always : dav::PutWhen::Absent);
+        } catch (const dav::ConditionFailed&) {
+            throw fp::HostError("A file named \"" + name + "\" is already in " + folder_->Url() + ".");
+        }
+        folder_->forgetListing();
+        return folder_->file(name);
+    }
 
 private:
-    std::string url_;
+    std::shared_ptr<const ServerFolder> folder_;
 };
 
 std::shared_ptr<fp::WebFolders> ServerFolder::Folders() const
 {
-    return std::make_shared<ServerFolders>(url_);
+    return std::make_shared<ServerFolders>(shared_from_this());
 }
 
 std::shared_ptr<fp::WebFiles> ServerFolder::Files() const
 {
-    return std::make_shared<ServerFiles>(url_);
+    return std::make_shared<ServerFiles>(shared_from_this());
 }
 
 class ServerWeb : public fp::Web {
 public:
-    explicit ServerWeb(std::string url) : url_(std::move(url)) {}
-    std::string Url() const override { return url_; }
+    explicit ServerWeb(std::shared_ptr<const ServerWebData> data) : data_(std::move(data)) {}
+    std::string Url() const override { return data_->url; }
     std::shared_ptr<fp::WebFolder> RootFolder() const override
     {
-        const auto slash = url_.rfind('/');
-        return std::make_shared<ServerFolder>(url_, url_.substr(slash + 1));
+        return std::make_shared<ServerFolder>(data_, "", data_->root, std::vector<std::string>{""});
     }
+    const dav::Address& root() const { return data_->root; }
 
 private:
-    std::string url_;
+    std::shared_ptr<const ServerWebData> data_;
 };
+
+class ServerPageStore final : public PageStore {
+public:
+    explicit ServerPageStore(dav::Address page) : page_(std::move(page)) {}
+
+    std::string read() override
+    {
+        auto resource = dav::get(page_);
+        etag_ = resource.etag;
+        return std::move(resource.bytes);
+    }
+
+    void write(const std::string& bytes) override
+    {
+        try {
+            dav::put(page_, bytes, condition(), etag_);
+        } catch (const dav::ConditionFailed&) {
+            throw changed();
+        }
+        try {
+            etag_ = dav::currentEtag(page_);
+        } catch (const fp::Error&) {
+            etag_ = kUnknownEtag; // the next save refuses rather than write over changes it cannot see
+        }
+    }
+
+    std::string address() const override { return page_.text(); }
+
+private:
+    PageChangedOnServer changed() const
+    {
+        return PageChangedOnServer("The page " + page_.text() + " was changed on the server since it was opened.");
+    }
+
+    dav::PutWhen condition()
+    {
+        if (etag_.empty())
+            return dav::PutWhen::Always;
+        if (!dav::isWeak(etag_))
+            return dav::PutWhen::Unchanged;
+        const std::string now = dav::currentEtag(page_);
+        if (!dav::sameEntity(now, etag_))
+            throw changed();
+        etag_ = now;
+        return dav::isWeak(now) ? dav::PutWhen::Always : dav::PutWhen::Unchanged;
+    }
+
+    dav::Address page_;
+    std::string etag_;
+};
+
+dav::Address addressOf(const std::string& address)
+{
+    if (!isServerAddress(address))
+        throw fp::HostError("A web on a server is opened by its http or https address, not \"" + address + "\".");
+    try {
+        return dav::folderAddress(fp::http::parseAddress(trimTrailingSlashes(address)));
+    } catch (const fp::FetchError& e) {
+        throw fp::HostError(e.what());
+    }
+}
 
 } // namespace
 
-IndexListing parseDirectoryIndex(std::string_view html)
-{
-    IndexListing listing;
-    for (auto& href : hrefs(html)) {
-        std::string target = htmlUnescapeAmp(href);
-        if (target.empty() || target.find_first_of("?#:") != std::string::npos || target.front() == '/' ||
-            target.front() == '.')
-            continue;
-        const bool folder = target.back() == '/';
-        if (folder)
-            target.pop_back();
-        if (target.empty() || target.find('/') != std::string::npos)
-            continue;
-        std::string name = percentDecode(target);
-        if (name.empty() || name.find('/') != std::string::npos)
-            continue;
-        addUnique(folder ? listing.folders : listing.files, std::move(name));
-    }
-    std::sort(listing.folders.begin(), listing.folders.end());
-    std::sort(listing.files.begin(), listing.files.end());
-    return listing;
-}
-
 bool isServerAddress(const std::string& address)
 {
-    return startsWithNoCase(address, "http://") || startsWithNoCase(address, "https://");
+    auto startsWith = [&](std::string_view prefix) {
+        return address.size() >= prefix.size() &&
+               std::equal(prefix.begin(), prefix.end(), address.begin(),
+                          [](char expected, char given) { return std::tolower(static_cast<unsigned char>(given)) == expected; });
+    };
+    return startsWith("http://") || startsWith("https://");
 }
 
 std::shared_ptr<fp::Web> openServerWeb(const std::string& address)
 {
-    if (!isServerAddress(address))
-        throw fp::HostError("A web on a server is opened by its http or https address, not \"" + address + "\".");
-    const std::string url = trimTrailingSlashes(address);
-    readIndex(url);
-    return std::make_shared<ServerWeb>(url);
+    const dav::Address root = addressOf(address);
+    dav::list(root);
+    return std::make_shared<ServerWeb>(std::make_shared<ServerWebData>(ServerWebData{trimTrailingSlashes(address), root}));
+}
+
+void createServerWeb(const std::string& address, const std::string& starterName, const std::string& starterPage)
+{
+    const dav::Address root = addressOf(address);
+    dav::makeFolder(root);
+    dav::put(dav::childAddress(root, starterName, false), starterPage, dav::PutWhen::Absent);
+}
+
+std::optional<dav::Address> serverWebAddress(const fp::Web& web)
+{
+    if (auto server = dynamic_cast<const ServerWeb*>(&web))
+        return server->root();
+    return std::nullopt;
+}
+
+std::unique_ptr<PageStore> serverPageStore(const dav::Address& page)
+{
+    return std::make_unique<ServerPageStore>(page);
+}
+
+dav::Address serverPageAddress(const dav::Address& root, const std::string& relative)
+{
+    if (relative.empty() || relative.front() == '/')
+        throw fp::HostError("A page is named by its path below the web's folder, not \"" + relative + "\".");
+    dav::Address address = root;
+    std::size_t start = 0;
+    for (;;) {
+        const auto slash = relative.find('/', start);
+        const std::string part = relative.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (part.empty() || part == "." || part == "..")
+            throw fp::HostError("The page " + relative + " is not inside the web.");
+        address = dav::childAddress(address, part, slash != std::string::npos);
+        if (slash == std::string::npos)
+            return address;
+        start = slash + 1;
+    }
 }
 
 } // namespace fphost

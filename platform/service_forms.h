@@ -20,7 +20,7 @@ std::unique_ptr<MessageBoxService> makeAutomationMessageBox();
 std::unique_ptr<FileOpenDialogService> makeAutomationFileOpenDialog();
 std::unique_ptr<AddressOpenerService> makeAutomationAddressOpener();
 
-std::unique_ptr<UrlFetcherService> makeCurlUrlFetcher(const FetchLimits& limits = {});
+std::unique_ptr<UrlFetcherService> makeHttpUrlFetcher(const FetchLimits& limits = {});
 std::unique_ptr<ClockService> makeSystemClock();
 
 // "Text Files (*.txt)|*.txt|All Files (*.*)|*.*|" as Qt's "Text Files (*.txt);;All Files (*)",

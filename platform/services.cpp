@@ -1,6 +1,8 @@
 #include "platform/services.h"
 
 #include "platform/automation.h"
+#include "platform/credentials.h"
+#include "platform/network_wait.h"
 #include "platform/service_forms.h"
 
 #include <algorithm>
@@ -232,7 +234,7 @@ AddressOpenerService& addressOpener()
 
 UrlFetcherService& urlFetcher()
 {
-    return orDefault(installed().urlFetcher, [] { return makeCurlUrlFetcher(); });
+    return orDefault(installed().urlFetcher, [] { return makeHttpUrlFetcher(); });
 }
 
 ClockService& clock()
@@ -270,6 +272,8 @@ void useAutomationServices()
     setMessageBoxService(makeAutomationMessageBox());
     setFileOpenDialogService(makeAutomationFileOpenDialog());
     setAddressOpenerService(makeAutomationAddressOpener());
+    setCredentialsService(makeAutomationCredentialsDialog());
+    useAutomationProgress();
 }
 
 MsgAnswer MsgBox(const std::string& text, MsgButtons buttons, MsgIcon icon, const std::string& title)

@@ -97,8 +97,9 @@ void setAddressOpenerService(std::unique_ptr<AddressOpenerService>);
 void setUrlFetcherService(std::unique_ptr<UrlFetcherService>);
 void setClockService(std::unique_ptr<ClockService>);
 
-// Switches message box, file dialog and address opener to their automation forms, which
-// record each use in the automation event log (platform/automation.h) instead of showing it.
+// Switches message box, file dialog, address opener, the sign-in dialog and the network
+// progress dialog to their automation forms, which record each use in the automation event
+// log (platform/automation.h) instead of showing it.
 void useAutomationServices();
 
 // Shorthand for messageBox().show(...).

@@ -267,7 +267,7 @@ std::string fetchError(UrlFetcherService& fetcher, const std::string& url)
 TEST(UrlFetcher, GivesTheBodyOfA2xxAnswerUnchanged)
 {
     LoopbackServer server;
-    auto fetcher = makeCurlUrlFetcher();
+    auto fetcher = makeHttpUrlFetcher();
     EXPECT_EQ(fetcher->get(server.url("/props.tvx")), "Merchant\r\nPassword\r\n\xE9t\xE9\r\n");
     EXPECT_EQ(fetcher->get(server.url("/moved")), "Merchant\r\nPassword\r\n\xE9t\xE9\r\n");
     EXPECT_EQ(fetcher->get(server.url("/big")).size(), 200000u);
@@ -278,7 +278,7 @@ TEST(UrlFetcher, FailsForEveryOtherAnswer)
     LoopbackServer server;
     FetchLimits limits;
     limits.maxBytes = 100000;
-    auto fetcher = makeCurlUrlFetcher(limits);
+    auto fetcher = makeHttpUrlFetcher(limits);
     const std::vector<std::pair<std::string, std::string>> cases = {
         {server.url("/missing.tvx"), "answered 404"},
         {server.url("/error"), "answered 500"},
@@ -308,10 +308,10 @@ TEST(UrlFetcher, GivesUpOnAServerThatNeverAnswers)
     ::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length);
     FetchLimits limits;
     limits.totalTimeout = std::chrono::milliseconds(300);
-    auto fetcher = makeCurlUrlFetcher(limits);
+    auto fetcher = makeHttpUrlFetcher(limits);
     const std::string message =
         fetchError(*fetcher, "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/props.tvx");
-    EXPECT_NE(message.find("timed out"), std::string::npos) << message;
+    EXPECT_NE(message.find("did not answer in time"), std::string::npos) << message;
     ::close(silent);
 }
 

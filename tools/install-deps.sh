@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev libqscintilla2-qt6-dev
-  libsqlite3-dev libsodium-dev libcurl4-openssl-dev nlohmann-json3-dev
+  libsqlite3-dev libsodium-dev nlohmann-json3-dev
   googletest libgtest-dev
   python3 xvfb xauth
   libneon27-dev apache2 qt6-webengine-dev qt6-webengine-dev-tools clang libfuzzer-14-dev llvm

@@ -1,0 +1,309 @@
+#include "host/webdav.h"
+
+#include "platform/errors.h"
+
+#include <neon/ne_207.h>
+#include <neon/ne_string.h>
+#include <neon/ne_uri.h>
+#include <neon/ne_xml.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace fphost::dav {
+
+namespace {
+
+using fp::http::Request;
+using fp::http::Response;
+
+constexpr const char* kDavNamespace = "DAV:";
+constexpr const char* kPropfindBody =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<D:propfind xmlns:D=\"DAV:\"><D:prop><D:resourcetype/></D:prop></D:propfind>\n";
+constexpr int kResourceTypeState = NE_207_STATE_TOP + 1;
+constexpr int kCollectionState = NE_207_STATE_TOP + 2;
+constexpr int kMultiStatus = 207;
+
+// ---- Reading a multistatus answer --------------------------------------------------------
+
+struct Member {
+    bool inside = false;
+    std::string name;
+    bool collection = false;
+};
+
+struct Reading {
+    ne_xml_parser* xml = nullptr;
+    ne_207_parser* multistatus = nullptr;
+    const Address* folder = nullptr;
+    std::string folderPath; // decoded, without a trailing '/'
+    bool sawMultistatus = false;
+    std::vector<std::unique_ptr<Member>> members;
+};
+
+// Empty for a path that does not decode, or that decodes to a NUL (which would cut the name short).
+std::string decodedPath(const char* escaped)
+{
+    if (!escaped || std::strstr(escaped, "%00"))
+        return {};
+    char* plain = ne_path_unescape(escaped);
+    if (!plain)
+        return {};
+    std::string path(plain);
+    std::free(plain);
+    return path;
+}
+
+std::string withoutTrailingSlashes(std::string path)
+{
+    while (!path.empty() && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+bool sameServer(const ne_uri& uri, const Address& folder)
+{
+    if (!uri.scheme || !uri.host)
+        return false;
+    const unsigned port = uri.port ? uri.port : ne_uri_defaultport(uri.scheme);
+    return ne_strcasecmp(uri.scheme, folder.scheme.c_str()) == 0 &&
+           ne_strcasecmp(uri.host, folder.host.c_str()) == 0 && port == folder.port;
+}
+
+// The member's name when the href names something directly inside the folder.
+std::string memberName(const Reading& reading, const ne_uri& uri)
+{
+    if (!sameServer(uri, *reading.folder))
+        return {};
+    const std::string path = withoutTrailingSlashes(decodedPath(uri.path));
+    const std::string prefix = reading.folderPath + "/";
+    if (path.size() <= prefix.size() || path.compare(0, prefix.size(), prefix) != 0)
+        return {};
+    std::string name = path.substr(prefix.size());
+    if (name == "." || name == ".." || name.find('/') != std::string::npos)
+        return {};
+    return name;
+}
+
+void* startMember(void* data, const ne_uri* uri)
+{
+    auto* reading = static_cast<Reading*>(data);
+    auto member = std::make_unique<Member>();
+    member->name = memberName(*reading, *uri);
+    member->inside = !member->name.empty();
+    reading->members.push_back(std::move(member));
+    return reading->members.back().get();
+}
+
+int startElement(void* data, int parent, const char* nspace, const char* name, const char**)
+{
+    auto* reading = static_cast<Reading*>(data);
+    const bool dav = nspace && std::strcmp(nspace, kDavNamespace) == 0;
+    if (parent == NE_207_STATE_PROP && dav && std::strcmp(name, "resourcetype") == 0)
+        return kResourceTypeState;
+    if (parent == kResourceTypeState && dav && std::strcmp(name, "collection") == 0) {
+        if (auto* member = static_cast<Member*>(ne_207_get_current_response(reading->multistatus)))
+            member->collection = true;
+        return kCollectionState;
+    }
+    return NE_XML_DECLINE;
+}
+
+// Sees the document element: a body whose root is not DAV:multistatus is no listing.
+int startRoot(void* data, int parent, const char* nspace, const char* name, const char**)
+{
+    auto* reading = static_cast<Reading*>(data);
+    if (parent == NE_XML_STATEROOT && nspace && std::strcmp(nspace, kDavNamespace) == 0 &&
+        std::strcmp(name, "multistatus") == 0)
+        reading->sawMultistatus = true;
+    return NE_XML_DECLINE;
+}
+
+void addUnique(std::vector<std::string>& names, const std::string& name)
+{
+    if (std::find(names.begin(), names.end(), name) == names.end())
+        names.push_back(name);
+}
+
+// ---- Answers -------------------------------------------------------------------------------
+
+std::string hintFor(int status)
+{
+    switch (status) {
+    case 403: return "the server does not allow it";
+    case 404: return "it is not there";
+    case 405: return "the server does not allow this there";
+    case 409: return "the folder it belongs in is not there";
+    case 412: return "it was changed on the server";
+    case 423: return "it is locked on the server";
+    case 507: return "the server has no room left";
+    default: return "the server refused it";
+    }
+}
+
+fp::HostError refusal(const std::string& what, const Response& response)
+{
+    return fp::HostError(what + ": " + hintFor(response.status) + " (the server answered " +
+                         fp::http::statusText(response) + ").");
+}
+
+Response exchange(const Address& address, Request request, const std::string& what)
+{
+    try {
+        return fp::http::send(address, request);
+    } catch (const fp::FetchError& e) {
+        throw fp::HostError(what + ": " + e.what());
+    }
+}
+
+bool succeeded(const Response& response)
+{
+    return response.status >= 200 && response.status <= 299;
+}
+
+std::string opaquePart(const std::string& etag)
+{
+    return isWeak(etag) ? etag.substr(2) : etag;
+}
+
+} // namespace
+
+Listing readPropfindAnswer(std::string_view body, const Address& folder)
+{
+    Reading reading;
+    reading.folder = &folder;
+    reading.folderPath = withoutTrailingSlashes(decodedPath(folder.path.c_str()));
+    ne_uri base{};
+    ne_uri_parse(folderAddress(folder).text().c_str(), &base);
+    std::unique_ptr<ne_xml_parser, decltype(&ne_xml_destroy)> xml(ne_xml_create(), ne_xml_destroy);
+    reading.xml = xml.get();
+    ne_xml_push_handler(xml.get(), startRoot, nullptr, nullptr, &reading);
+    std::unique_ptr<ne_207_parser, decltype(&ne_207_destroy)> multistatus(ne_207_create(xml.get(), &base, &reading),
+                                                                         ne_207_destroy);
+    reading.multistatus = multistatus.get();
+    ne_207_set_response_handlers(multistatus.get(), startMember, nullptr);
+    ne_xml_push_handler(xml.get(), startElement, nullptr, nullptr, &reading);
+    if (!body.empty())
+        ne_xml_parse(xml.get(), body.data(), body.size());
+    ne_xml_parse(xml.get(), nullptr, 0);
+    ne_uri_free(&base);
+    if (ne_xml_failed(xml.get()) || !reading.sawMultistatus)
+        throw fp::HostError(std::string("the answer is not a WebDAV listing") +
+                            (ne_xml_failed(xml.get()) ? std::string(" (") + ne_xml_get_error(xml.get()) + ")" : ""));
+    Listing listing;
+    for (const auto& member : reading.members)
+        if (member->inside)
+            addUnique(member->collection ? listing.folders : listing.files, member->name);
+    std::sort(listing.folders.begin(), listing.folders.end());
+    std::sort(listing.files.begin(), listing.files.end());
+    return listing;
+}
+
+Address folderAddress(Address address)
+{
+    if (address.path.empty() || address.path.back() != '/')
+        address.path += '/';
+    return address;
+}
+
+Address childAddress(const Address& folder, const std::string& name, bool isFolder)
+{
+    Address child = folderAddress(folder);
+    char* escaped = ne_path_escape(name.c_str());
+    child.path += escaped;
+    std::free(escaped);
+    if (isFolder)
+        child.path += '/';
+    return child;
+}
+
+Listing list(const Address& folder)
+{
+    const Address address = folderAddress(folder);
+    const std::string what = "The folder " + address.text() + " cannot be read";
+    Request request;
+    request.method = "PROPFIND";
+    request.headers = {{"Depth", "1"}, {"Content-Type", "application/xml; charset=utf-8"}};
+    request.body = kPropfindBody;
+    const Response response = exchange(address, std::move(request), what);
+    if (response.status != kMultiStatus) {
+        if (succeeded(response))
+            throw fp::HostError(what + ": it does not answer as a WebDAV folder (the server answered " +
+                                fp::http::statusText(response) + ").");
+        throw refusal(what, response);
+    }
+    try {
+        return readPropfindAnswer(response.body, address);
+    } catch (const fp::HostError& e) {
+        throw fp::HostError(what + ": " + e.what() + ".");
+    }
+}
+
+Resource get(const Address& file)
+{
+    const std::string what = "The file " + file.text() + " cannot be read";
+    Response response = exchange(file, {}, what);
+    if (!succeeded(response))
+        throw refusal(what, response);
+    return {std::move(response.body), response.etag};
+}
+
+std::string currentEtag(const Address& file)
+{
+    const std::string what = "The file " + file.text() + " cannot be read";
+    Request request;
+    request.method = "HEAD";
+    const Response response = exchange(file, std::move(request), what);
+    if (!succeeded(response))
+        throw refusal(what, response);
+    return response.etag;
+}
+
+void put(const Address& file, std::string bytes, PutWhen when, const std::string& etag)
+{
+    const std::string what = "The file " + file.text() + " cannot be written";
+    Request request;
+    request.method = "PUT";
+    request.body = std::move(bytes);
+    if (when == PutWhen::Absent)
+        request.headers.emplace_back("If-None-Match", "*");
+    else if (when == PutWhen::Unchanged)
+        request.headers.emplace_back("If-Match", etag);
+    const Response response = exchange(file, std::move(request), what);
+    if (response.status == 412 && when != PutWhen::Always) {
+        const std::string why = when == PutWhen::Absent ? "a file of that name is already there"
+                                                        : "it was changed on the server since it was read";
+        throw ConditionFailed(what + ": " + why + " (the server answered " + fp::http::statusText(response) + ").");
+    }
+    if (!succeeded(response))
+        throw refusal(what, response);
+}
+
+void makeFolder(const Address& folder)
+{
+    const Address address = folderAddress(folder);
+    const std::string what = "The folder " + address.text() + " cannot be created";
+    Request request;
+    request.method = "MKCOL";
+    const Response response = exchange(address, std::move(request), what);
+    if (response.status == 405)
+        throw fp::HostError(what + ": something of that name is already there (the server answered " +
+                            fp::http::statusText(response) + ").");
+    if (!succeeded(response))
+        throw refusal(what, response);
+}
+
+bool isWeak(const std::string& etag)
+{
+    return etag.rfind("W/", 0) == 0;
+}
+
+bool sameEntity(const std::string& left, const std::string& right)
+{
+    return !left.empty() && opaquePart(left) == opaquePart(right);
+}
+
+} // namespace fphost::dav

@@ -1,0 +1,61 @@
+#pragma once
+// WebDAV (RFC 4918) over the platform's HTTP stack: a folder's listing (PROPFIND, Depth 1), a
+// file's bytes and entity tag (GET, HEAD), writing a file (PUT, with If-None-Match or If-Match),
+// making a folder (MKCOL). Every failure is an fp::HostError naming the address and the
+// server's answer.
+#include "platform/errors.h"
+#include "platform/http.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fphost::dav {
+
+using fp::http::Address;
+
+struct Listing {
+    std::vector<std::string> folders;
+    std::vector<std::string> files;
+};
+
+// Reads a PROPFIND answer (a multistatus body) for the folder at `folder`: the resources
+// directly inside it by their decoded names, collections as folders and the rest as files,
+// each group in byte-wise order. The folder itself, an href outside it (another server, another
+// path), ".", ".." and a name that decodes to one of them or holds a '/' are left out. Raises
+// fp::HostError when the body is not a multistatus document.
+Listing readPropfindAnswer(std::string_view body, const Address& folder);
+
+// The address of `name` inside the folder at `folder` (whose path ends with '/').
+Address childAddress(const Address& folder, const std::string& name, bool isFolder);
+// The folder's address with a trailing '/'.
+Address folderAddress(Address address);
+
+Listing list(const Address& folder);
+
+struct Resource {
+    std::string bytes;
+    std::string etag;
+};
+Resource get(const Address& file);
+// The entity tag the server gives the file now; empty when it gives none.
+std::string currentEtag(const Address& file);
+
+// When a PUT may replace what is there.
+enum class PutWhen { Always, Absent, Unchanged };
+// Writes the file; with Unchanged `etag` is the tag it must still have. Raises ChangedOnServer
+// when the condition does not hold.
+void put(const Address& file, std::string bytes, PutWhen when, const std::string& etag = {});
+void makeFolder(const Address& folder);
+
+// A PUT's condition did not hold: the file is there (Absent) or was changed (Unchanged).
+class ConditionFailed : public fp::HostError {
+public:
+    using fp::HostError::HostError;
+};
+
+// "W/\"x\"" and "\"x\"" name the same content; the server marks a tag weak for a while.
+bool sameEntity(const std::string& left, const std::string& right);
+bool isWeak(const std::string& etag);
+
+} // namespace fphost::dav

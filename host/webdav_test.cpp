@@ -1,0 +1,85 @@
+#include "host/webdav.h"
+#include "host/web_server.h"
+
+#include <gtest/gtest.h>
+
+namespace fphost {
+namespace {
+
+dav::Address folder()
+{
+    return fp::http::parseAddress("http://127.0.0.1:8080/my%20web/");
+}
+
+std::string answer(const std::string& responses)
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<D:multistatus xmlns:D=\"DAV:\">" + responses +
+           "</D:multistatus>";
+}
+
+std::string member(const std::string& href, bool collection)
+{
+    return "<D:response><D:href>" + href + "</D:href><D:propstat><D:prop><D:resourcetype>" +
+           (collection ? "<D:collection/>" : "") +
+           "</D:resourcetype></D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response>";
+}
+
+TEST(PropfindAnswer, ListsTheMembersByDecodedNameInDiskOrderAndNothingOutsideTheFolder)
+{
+    const auto listing = dav::readPropfindAnswer(
+        answer(member("/my%20web/", true) + member("/my%20web/images/", true) + member("/my%20web/Zeta.htm", false) +
+               member("/my%20web/a%20page.htm", false) + member("http://127.0.0.1:8080/my%20web/Docs/", true) +
+               member("/my%20web/B.htm", false) + member("/my%20web/.hidden", false) +
+               member("/my%20web/B.htm", false) + member("/my%20web/caf%C3%A9.htm", false) +
+               // outside the folder, or names that are not one entry of it
+               member("/other/x.htm", false) + member("/my%20web/sub/deep.htm", false) +
+               member("http://elsewhere.test/my%20web/far.htm", false) +
+               member("https://127.0.0.1:8080/my%20web/tls.htm", false) + member("/my%20web/./", true) +
+               member("/my%20web/%2E/", true) + member("/my%20web/%2e%2E/", true) + member("/my%20web/../", true) +
+               member("/my%20web/a%2Fb.htm", false) + member("/my%20web/bad%zz.htm", false) +
+               member("/my%20webextra.htm", false) + member("relative.htm", false) +
+               member("/my%20web/nul%00.htm", false)),
+        folder());
+    EXPECT_EQ(listing.folders, (std::vector<std::string>{"Docs", "images"}));
+    EXPECT_EQ(listing.files, (std::vector<std::string>{".hidden", "B.htm", "Zeta.htm", "a page.htm", "caf\xC3\xA9.htm",
+                                                       "relative.htm"}));
+}
+
+TEST(PropfindAnswer, RefusesABodyThatIsNoMultistatusDocument)
+{
+    for (const std::string body : {std::string(), std::string("<html><body>Index of /</body></html>"),
+                                   std::string("<?xml version=\"1.0\"?><D:multistatus xmlns:D=\"DAV:\"><D:response>"),
+                                   std::string("<multistatus/>"), std::string("\x01\x02 not xml")}) {
+        SCOPED_TRACE(body);
+        EXPECT_THROW(dav::readPropfindAnswer(body, folder()), fp::HostError);
+    }
+    EXPECT_TRUE(dav::readPropfindAnswer(answer(""), folder()).files.empty());
+}
+
+TEST(ServerAddresses, NamesAreEscapedAndPagesStayInsideTheWeb)
+{
+    EXPECT_EQ(dav::childAddress(folder(), "a page#1?.htm", false).text(),
+              "http://127.0.0.1:8080/my%20web/a%20page%231%3f.htm");
+    EXPECT_EQ(dav::childAddress(folder(), "images", true).path, "/my%20web/images/");
+    EXPECT_EQ(serverPageAddress(folder(), "news/to day.htm").path, "/my%20web/news/to%20day.htm");
+    for (const std::string bad : {"", "/etc/passwd", "../x.htm", "news/../../x.htm", "a//b.htm", "./a.htm"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(serverPageAddress(folder(), bad), fp::HostError);
+    }
+    EXPECT_TRUE(isServerAddress("HTTPS://example.test/"));
+    EXPECT_FALSE(isServerAddress("file:///home/ann/webs/shop"));
+    EXPECT_FALSE(isServerAddress("ftp://example.test/"));
+}
+
+TEST(EntityTags, AWeakTagNamesTheSameContentAsItsStrongForm)
+{
+    EXPECT_TRUE(dav::sameEntity("W/\"3-66a\"", "\"3-66a\""));
+    EXPECT_TRUE(dav::sameEntity("\"3-66a\"", "\"3-66a\""));
+    EXPECT_FALSE(dav::sameEntity("\"3-66a\"", "\"3-66b\""));
+    EXPECT_FALSE(dav::sameEntity("", ""));
+    EXPECT_TRUE(dav::isWeak("W/\"x\""));
+    EXPECT_FALSE(dav::isWeak("\"x\""));
+}
+
+} // namespace
+} // namespace fphost

@@ -1,0 +1,53 @@
+#pragma once
+// The platform's one HTTP stack (neon), shared by the URL fetcher and the host's server webs:
+// one persistent connection per origin, reused call after call; TLS certificates always
+// verified against the system's authorities; time limits and a size cap on every answer;
+// Basic and Digest sign-in with the credentials of platform/credentials.h, sent over plain
+// http only to a loopback address. Every call runs as a network call (platform/network_wait.h).
+#include "platform/services.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fp::http {
+
+struct Address {
+    std::string scheme; // "http" or "https"
+    std::string host;
+    unsigned port = 0;
+    std::string path; // escaped, as sent; starts with '/'
+
+    std::string origin() const; // "http://127.0.0.1:8080"
+    std::string text() const;   // origin + path
+};
+
+// Raises fp::FetchError for an address that is not an http or https address.
+Address parseAddress(const std::string& url);
+bool isLoopbackHost(const std::string& host);
+// The address a reference (a Location header, an href) names, read against `base`.
+Address resolveAddress(const Address& base, const std::string& reference);
+
+struct Request {
+    std::string method = "GET";
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+};
+
+struct Response {
+    int status = 0;
+    std::string reason;
+    std::string body;
+    std::string etag;
+    std::string location;
+};
+
+// Sends one request and gives the answer whatever its status, except 401: a sign-in that was
+// refused, cancelled or not allowed raises. Raises fp::FetchError naming the address when no
+// usable answer comes (no connection, time-out or Cancel, an answer over the size cap).
+Response send(const Address& address, const Request& request, const FetchLimits& limits = {});
+
+// "403 Forbidden": the status line's code and reason.
+std::string statusText(const Response& response);
+
+} // namespace fp::http
