@@ -48,6 +48,9 @@ class BadInput(unittest.TestCase):
              '"value" must be a text.'),
             ("a text for the path", b'{"cmd":"bars.click","bar":"","path":"&File"}',
              '"path" must be a list of captions.'),
+            ("a number among the captions", b'{"cmd":"bars.click","bar":"","path":["&File",5]}',
+             '"path" must be a list of captions.'),
+            ("a text for a truth", b'{"cmd":"filedialog.queue","cancel":"yes"}', '"cancel" must be true or false.'),
             ("a missing argument", b'{"cmd":"settings.get","app":"A","section":"S"}', 'The request needs "key".'),
         ]
         for what, line, error in cases:

@@ -18,6 +18,7 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -403,7 +404,8 @@ json AutomationServer::barsClick(const json& r)
 {
     const std::string barName = textArgument(r, "bar");
     const json& path = argument(r, "path");
-    if (!path.is_array() || path.empty())
+    if (!path.is_array() || path.empty() ||
+        !std::all_of(path.begin(), path.end(), [](const json& caption) { return caption.is_string(); }))
         throw fp::HostError("\"path\" must be a list of captions.");
     auto& bars = *window_.app().bars();
     auto bar = barName.empty() ? bars.menuBar() : std::static_pointer_cast<HostBar>(bars.Item(barName));
@@ -470,7 +472,7 @@ json AutomationServer::formGeometry(const json& r)
 
 json AutomationServer::fileDialogQueue(const json& r)
 {
-    if (r.value("cancel", false))
+    if (r.contains("cancel") && truthArgument(r, "cancel"))
         fp::automation::queueFileDialogAnswer(std::nullopt);
     else
         fp::automation::queueFileDialogAnswer(textArgument(r, "path"));
