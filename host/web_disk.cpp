@@ -33,6 +33,13 @@ bool isHostTempName(const std::string& name)
     return name.rfind(kHostTempPrefix, 0) == 0;
 }
 
+// A name that can stand for one entry of a folder and is not the host's own.
+bool isEntryName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           !isHostTempName(name);
+}
+
 // A temporary file ".fphost-tmp-<pid>-XXXXXX" whose writing process is gone.
 bool isStaleHostTempName(std::string_view name)
 {
@@ -168,8 +175,7 @@ public:
     // The one entry of that name, judged as the listing judges it.
     std::shared_ptr<DiskFile> findFile(const std::string& name) const
     {
-        if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
-            isHostTempName(name))
+        if (!isEntryName(name))
             return nullptr;
         std::error_code ec;
         const fs::directory_entry entry(realPath() / name, ec);
@@ -200,8 +206,7 @@ std::shared_ptr<DiskFolder> makeFolder(std::shared_ptr<const DiskWebData> web,
 
 void checkEntryName(const std::string& name)
 {
-    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
-        isHostTempName(name))
+    if (!isEntryName(name))
         throw fp::HostError("\"" + name + "\" is not a valid folder name.");
 }
 
