@@ -12,6 +12,7 @@ from test_store_check import (APP, BASE, KEY, LOG_IN, STORE_PROPS, addresses, me
 from tolvari_names import PROPERTIES_FILE
 
 SECONDS = 3.0
+LEAST_ROUNDS = 20  # on a slow machine the test takes longer rather than looking less
 WEBS = {  # web name: (merchant ID, password, item file, item file type)
     "alpha": ("11111", "alpha-secret", "/srv/alpha/items.txt", "Tab"),
     "beta": ("22222", "beta-secret", "/srv/beta/items.csv", "Comma"),
@@ -64,7 +65,7 @@ class OneHost:
     def run(self, start, deadline):
         try:
             start.wait()
-            while time.monotonic() < deadline:
+            while time.monotonic() < deadline or self.rounds < LEAST_ROUNDS:
                 self.rounds += 1
                 self.check()
                 self.update()
@@ -91,7 +92,6 @@ class TwoHostsOnTwoWebs(unittest.TestCase):
             thread.join()
         for one in self.hosts:
             self.assertIsNone(one.error)
-            self.assertGreater(one.rounds, 5)
         summary = ", ".join(f"{os.path.basename(one.web)}: {one.rounds} rounds, "
                             f"{len({f.split(':')[0] for f in one.findings})} with a finding"
                             for one in self.hosts)
