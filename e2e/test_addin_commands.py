@@ -4,7 +4,8 @@ import os
 import unittest
 
 from fphost_driver import TOLVARIFP, Host, Profile, events_of
-from tolvari_names import MENU, NO_WEB_TEXT, PROPERTIES_FILE, SNIPPET_COMMANDS, TOOLBAR
+from store_web import write_properties
+from tolvari_names import MENU, NO_WEB_TEXT, SNIPPET_COMMANDS, TOOLBAR
 
 PROG_ID = "TolvariFP.AddInDesigner1"
 BASE = "http://127.0.0.1:9"
@@ -90,9 +91,7 @@ class CommandsTest(unittest.TestCase):
 
     def test_web_with_properties_file_opens_each_dialog(self):
         web = os.path.join(self.profile.root, "shop")
-        os.makedirs(web)
-        with open(os.path.join(web, PROPERTIES_FILE), "wb") as f:
-            f.write(b"M100\r\n\r\nitems.txt\r\nTab\r\n")
+        write_properties(web, merchant="M100", item_file="items.txt")
         self.host.ok("web.open", path=web)
         for menu, button, form in DIALOG_COMMANDS:
             for click in clicks_of(menu, button):

@@ -4,9 +4,10 @@ import os
 import unittest
 
 from fphost_driver import events_of
-from test_snippets import ADD_TO_CART, APP, StoreWebCase
+from store_web import StoreWebCase
+from tolvari_names import ADD_TO_CART, APP
 
-FORM = "frmAddToCart"
+FORM = ADD_TO_CART[1]
 
 
 def codes(count):

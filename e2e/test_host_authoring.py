@@ -4,8 +4,8 @@ import os
 import unittest
 
 from fphost_driver import events_of
-from test_snippets import INSERT_FAILED, VIEW_CART, StoreWebCase
-from tolvari_names import APP
+from store_web import StoreWebCase
+from tolvari_names import APP, INSERT_FAILED, VIEW_CART
 
 ITEMS = "Item1\tWidget\t9.99\r\n"
 

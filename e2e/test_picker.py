@@ -3,10 +3,9 @@ import os
 import unittest
 
 from fphost_driver import Host, Profile, TOLVARIFP, events_of, find_control
+from store_web import write_properties
 from tolvari_names import MENU, PROPERTIES_FILE
 
-# Merchant, empty (unsaved) password, no item file, tab-separated.
-PROPERTIES = b"M100\r\n\r\nNONE\r\nTab\r\n"
 IMPORT_FILTER = ("All Files (*.*)|*.*|GIF Images (*.gif)|*.gif|JPG Images (*.jpg)|*.jpg|"
                  "PNG Images (*.png)|*.png|")
 COPY_NOTICE = "This file needs to be copied to your site.\r\nIt will be stored in the 'images' folder."
@@ -37,7 +36,7 @@ class PickerTest(unittest.TestCase):
         self.addCleanup(self.profile.cleanup)
         self.profile.register(TOLVARIFP)
         self.web = os.path.join(self.profile.root, "shop")
-        write(os.path.join(self.web, PROPERTIES_FILE), PROPERTIES)
+        write_properties(self.web, merchant="M100")
         self.host = Host(self.profile)
         self.addCleanup(self.host.quit)
 

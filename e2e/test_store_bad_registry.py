@@ -10,8 +10,8 @@ import unittest
 from contextlib import closing
 
 from fphost_driver import TOLVARIFP, Host, Profile
-from test_snippets import VIEW_CART, StoreWebCase
-from tolvari_names import APP, MENU, NO_WEB_TEXT, PROPERTIES_FILE
+from store_web import StoreWebCase, write_properties
+from tolvari_names import APP, MENU, NO_WEB_TEXT, VIEW_CART
 
 UPDATE_FAILED = "An error occured.  Please try again."
 
@@ -42,8 +42,7 @@ class BadRegistryCase(StoreWebCase):
         return os.path.join(root, self.profile.config.lstrip("/"), "fphost", "registry.db")
 
     def set_merchant_in_web_file(self, merchant):
-        with open(os.path.join(self.web, PROPERTIES_FILE), "wb") as f:
-            f.write(f"{merchant}\r\n\r\nNONE\r\nTab\r\n".encode("cp1252"))
+        write_properties(self.web, merchant)
 
     def view_cart(self):
         return self.host.ok("bars.click", bar="", path=[MENU, VIEW_CART[0]])

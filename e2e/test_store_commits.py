@@ -4,8 +4,8 @@ import os
 import struct
 import unittest
 
-from test_snippets import VIEW_CART, StoreWebCase
-from tolvari_names import MENU
+from store_web import StoreWebCase
+from tolvari_names import MENU, VIEW_CART
 
 STORE_PROPS = ("&Store Properties", "frmSetup")
 

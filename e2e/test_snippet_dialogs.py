@@ -1,13 +1,15 @@
-"""The Search, Quick Search, Quick Form and Driven Search dialogs in the real host: their
-controls, the snippets they paste at the caret, their messages, their remembered values per
-web, their lifecycle and the picker filling their image fields."""
+"""The six snippet dialogs in the real host, as one table of dialogs: their controls, the
+snippets they paste at the caret, their messages, their remembered values per web, their
+lifecycle, where the focus opens, and the picker filling their image fields."""
 import os
 import unittest
 
 from fphost_driver import TOLVARIFP, events_of
-from test_snippets import (ADD_TO_CART, ADD_TO_CART_KEYS, APP, BASE, INSERT_FAILED, PAGE_TEXT,
-                           SELECT_IMAGE, VIEW_CART, VIEW_CART_KEYS, StoreWebCase, image_name_in)
+from store_web import BASE, PAGE_TEXT, StoreWebCase, image_name_in
+from tolvari_names import APP, INSERT_FAILED
 
+SELECT_IMAGE = "Please select an image first."
+NO_PRODUCT = "You must select a product!"
 PICKER = "frmFolderList"
 PICKED = "images/logo.gif"
 
@@ -16,7 +18,7 @@ class Dialog:
     """What the tests know of one dialog: its command, controls, keys and worked examples."""
 
     def __init__(self, form, menu, caption, help_page, controls, browse, keys, prefix,
-                 text_example, image_example, choices=()):
+                 text_example, image_example, choices=(), needs=None, first_field="Text1"):
         self.form, self.menu, self.caption, self.help_page = form, menu, caption, help_page
         self.controls = controls
         self.browse = browse            # browse button -> image field, main image field first
@@ -25,6 +27,8 @@ class Dialog:
         self.text_example = text_example    # (typed fields, chosen list entries, expected)
         self.image_example = image_example  # same; "{N}" stands for the drawn image name
         self.choices = choices          # (list, entry, field the entry goes into)
+        self.needs = needs or {}        # typed so that OK gets past the dialog's own check
+        self.first_field = first_field  # the text box the focus opens in
 
     @property
     def command(self):
@@ -51,17 +55,53 @@ def combobox(*items):
     return ("combobox", "items", list(items))
 
 
+def order_head(merchant="demo123", product="A100"):
+    return (f'<form method="post" action="{BASE}/dwos-bin/proc_ordr.pl">\r\n'
+            f'<input type="hidden" name="nccust" value="{merchant}">\r\n'
+            f'<input type="hidden" name="{product}" value="1">\r\n')
+
+
 COMMON = {"Check1": ("checkbox", "caption", "Use &Image"), "Command4": button("&OK"),
           "Command5": button("&Cancel"), "Command6": button("&Help")}
 LINK_IMAGES = {"Text2": textbox(), "Text3": textbox(), "Text4": textbox(),
                "Command3": button(), "Command1": button(), "Command2": button()}
 LINK_BROWSE = {"Command3": "Text2", "Command1": "Text3", "Command2": "Text4"}
+LINK_LABELS = {"Label2": label("Image:"), "Label3": label("Roll Over Image:"),
+               "Label4": label("On Click Image:")}
+CART = BASE + "/dwos-bin/gen-m2o.pl?-mdemo123+-t"
+
+VIEW_CART = Dialog(
+    "frmViewCart", "&View Cart", "Tolvari View Cart", "ViewCart QuickHelp.htm",
+    {**COMMON, **LINK_IMAGES, **LINK_LABELS, "Text1": textbox("View Cart"),
+     "Label1": label("Link Text:")},
+    LINK_BROWSE, {"VCImg": "Text2", "VCROImg": "Text3", "VOCImg": "Text4", "VOCCheck": "Check1"},
+    "ViewCartImage",
+    ({}, {}, f'<a href="{CART}">View Cart</a>\r\n'),
+    ({"Text1": "ignored in the image form", "Text2": "images/cart.gif",
+      "Text3": "images/cart_on.gif", "Text4": "images/cart_down.gif"}, {},
+     f'<a href="{CART}"'
+     ' onmouseover= "{N}.src=\'images/cart_on.gif\';" onmouseout= "{N}.src=\'images/cart.gif\';"'
+     ' onMouseDown="{N}.src=\'images/cart_down.gif\';">\r\n'
+     '<img src="images/cart.gif" name="{N}" border="0">\r\n</a>\r\n'))
+
+ADD_TO_CART = Dialog(
+    "frmAddToCart", "&Add To Cart", "Tolvari Add To Cart", "AddtoCart QuickHelp.htm",
+    {**COMMON, "Text1": textbox(), "Text2": textbox("Add To Cart"), "Text3": textbox(),
+     "Command1": button("&-30 Items"), "Command2": button("&+30 Items"), "Command3": button(),
+     "Label1": label("Product Code"), "Label2": label("Button Text:"),
+     "Combo1": combobox(), "Combo2": combobox()},
+    {"Command3": "Text3"}, {"AddCartImage": "Text3", "AddCartImageCh": "Check1"}, None,
+    ({"Text1": "A100"}, {},
+     order_head() + '<input type="submit" name="order" value="Add To Cart">\r\n</form>\r\n'),
+    ({"Text1": "A100", "Text3": "images/add.gif"}, {},
+     order_head() + '<input type="hidden" name="order" value="Add To Cart">\r\n'
+     '<input type="image" src="images/add.gif" border="0">\r\n</form>\r\n'),
+    needs={"Text1": "A100"})
 
 SEARCH = Dialog(
     "frmSearch", "&Search", "Tolvari Search", "Search QuickHelp.htm",
-    {**COMMON, **LINK_IMAGES, "Text1": textbox("Search"), "Label1": label("Link Text:"),
-     "Label2": label("Image:"), "Label3": label("Roll Over Image:"),
-     "Label4": label("On Click Image:")},
+    {**COMMON, **LINK_IMAGES, **LINK_LABELS, "Text1": textbox("Search"),
+     "Label1": label("Link Text:")},
     LINK_BROWSE, {"SImg": "Text2", "SROImg": "Text3", "SONCImg": "Text4", "SONCheck": "Check1"},
     "SearchImage",
     ({}, {}, f'<a href="{BASE}/dwos-bin/gen-srch.pl?demo123">Search</a>\r\n'),
@@ -133,10 +173,20 @@ DRIVEN_SEARCH = Dialog(
      '<img src="images/shoes.gif" name="{N}" border="0"></a>\r\n'),
     choices=[("Combo1", "Code", "Text1"), ("Combo2", "Description", "Text6")])
 
-DIALOGS = [SEARCH, QUICK_SEARCH, QUICK_FORM, DRIVEN_SEARCH]
+DIALOGS = [VIEW_CART, ADD_TO_CART, SEARCH, QUICK_SEARCH, QUICK_FORM, DRIVEN_SEARCH]
 
 
-class DialogsTest(StoreWebCase, unittest.TestCase):
+def overlaps(a, b):
+    return (a["x"] < b["x"] + b["width"] and b["x"] < a["x"] + a["width"]
+            and a["y"] < b["y"] + b["height"] and b["y"] < a["y"] + a["height"])
+
+
+def inside(inner, outer):
+    return (outer["x"] <= inner["x"] and inner["x"] + inner["width"] <= outer["x"] + outer["width"]
+            and outer["y"] <= inner["y"] and inner["y"] + inner["height"] <= outer["y"] + outer["height"])
+
+
+class SnippetDialogsTest(StoreWebCase, unittest.TestCase):
     def setUp(self):
         self.start_host()
         self.webs = 0
@@ -147,13 +197,19 @@ class DialogsTest(StoreWebCase, unittest.TestCase):
         web = self.make_web(f"shop{self.webs}", merchant=merchant)
         return web, self.open_web(web)
 
-    def fill(self, dialog, typed, chosen):
-        for control, entry in chosen.items():
+    def fill(self, dialog, typed, chosen=None):
+        for control, entry in (chosen or {}).items():
             self.host.ok("form.choose", form=dialog.form, control=control, text=entry)
         self.type_into(dialog.form, **typed)
 
     def remembered(self, url, dialog):
         return [self.setting(url, key) for key in dialog.keys]
+
+    def expect_pasted(self, dialog, expected):
+        snippet = self.pasted()
+        if "{N}" in expected:
+            expected = expected.replace("{N}", image_name_in(self, snippet, dialog.prefix))
+        self.assertEqual(snippet, expected)
 
     def test_controls_names_captions_and_design_time_values(self):
         self.fresh_web()
@@ -170,6 +226,22 @@ class DialogsTest(StoreWebCase, unittest.TestCase):
                     if kind == "combobox":
                         self.assertEqual((controls[name]["index"], controls[name]["text"]), (-1, ""))
 
+    def test_focus_opens_in_the_first_text_box(self):
+        self.fresh_web()
+        for dialog in DIALOGS:
+            with self.subTest(dialog.form):
+                self.open_dialog(dialog.command)
+                self.assertEqual(self.controls(dialog.form)[1]["focus"], dialog.first_field)
+                # Again at the next opening, after the image check moved the focus.
+                self.tick(dialog.form)
+                self.type_into(dialog.form, **dialog.needs)
+                self.click(dialog.form, "Command4")
+                self.assertEqual(self.controls(dialog.form)[1]["focus"], dialog.main_image)
+                self.click(dialog.form, "Command5")
+                self.open_dialog(dialog.command)
+                self.assertEqual(self.controls(dialog.form)[1]["focus"], dialog.first_field)
+                self.click(dialog.form, "Command5")
+
     def test_worked_examples_are_pasted_at_the_caret(self):
         for dialog in DIALOGS:
             for form_kind, tick, (typed, chosen, expected) in (
@@ -181,83 +253,76 @@ class DialogsTest(StoreWebCase, unittest.TestCase):
                     self.fill(dialog, typed, chosen)
                     reply = self.click(dialog.form, "Command4")
                     self.assertEqual(self.messages(reply), [])
-                    snippet = self.pasted()
-                    if "{N}" in expected:
-                        expected = expected.replace("{N}", image_name_in(self, snippet, dialog.prefix))
-                    self.assertEqual(snippet, expected)
+                    self.expect_pasted(dialog, expected)
                     self.assertIn(dialog.form, [e["form"] for e in events_of(reply, "form-unloaded")])
                     self.assertFalse(self.form_exists(dialog.form))
+                    # Written for the text form too.
                     written = [typed.get(field, "") for field in dialog.keys.values()][:-1] + [str(tick)]
                     self.assertEqual(self.remembered(url, dialog), written)
 
-    def test_ok_writes_the_remembered_keys_in_their_order(self):
-        cases = [(d.command, list(d.keys), {}) for d in DIALOGS] + [
-            (VIEW_CART, VIEW_CART_KEYS, {}), (ADD_TO_CART, ADD_TO_CART_KEYS, {"Text1": "A100"})]
-        self.log_setting_writes()
-        for command, keys, typed in cases:
-            for tick in (0, 1):
-                with self.subTest(command[1], tick=tick):
-                    _, url = self.fresh_web()
-                    self.open_dialog(command)
-                    self.tick(command[1], tick)
-                    self.type_into(command[1], **typed)
-                    self.take_setting_writes(url)
-                    # Ticked with no image, OK stops at the image check after the writes.
-                    self.click(command[1], "Command4")
-                    self.assertEqual(self.take_setting_writes(url), keys)
-                    if tick:
-                        self.click(command[1], "Command5")
-
-    def test_image_alone_and_blank_merchant(self):
+    def test_more_examples_values_as_typed_and_the_merchant_id_trimmed(self):
         cases = [
-            (SEARCH, {"Text2": "i.gif"},
+            (VIEW_CART, "demo123", 1, {"Text2": "images/cart.gif", "Text3": "images/cart_on.gif"},
+             f'<a href="{CART}"'
+             ' onmouseover= "{N}.src=\'images/cart_on.gif\';" onmouseout= "{N}.src=\'images/cart.gif\';">\r\n'
+             '<img src="images/cart.gif" name="{N}" border="0">\r\n</a>\r\n'),
+            (VIEW_CART, "demo123", 1, {"Text2": "images/cart.gif"},
+             f'<a href="{CART}" onmouseout= "{{N}}.src=\'images/cart.gif\';">\r\n'
+             '<img src="images/cart.gif" name="{N}" border="0">\r\n</a>\r\n'),
+            (VIEW_CART, "  m 2  ", 0, {}, f'<a href="{BASE}/dwos-bin/gen-m2o.pl?-mm 2+-t">View Cart</a>\r\n'),
+            (VIEW_CART, "", 0, {"Text1": ""}, f'<a href="{BASE}/dwos-bin/gen-m2o.pl?-m+-t"></a>\r\n'),
+            (ADD_TO_CART, "demo123", 0, {"Text1": " B 7 ", "Text2": ""},
+             order_head(product=" B 7 ") + '<input type="submit" name="order" value="">\r\n</form>\r\n'),
+            (SEARCH, "   ", 1, {"Text2": "i.gif"},
              f'<a href="{BASE}/dwos-bin/gen-srch.pl?" onmouseout = "{{N}}.src=\'i.gif\';">\r\n'
              '<img src="i.gif" name="{N}" border="0">\r\n</a>\r\n'),
-            (DRIVEN_SEARCH, {"Text2": "i.gif", "Text7": "5"},
-             f'<a href="{BASE}/dwos-bin/query.pl?nccust=&=&limit=5" onMouseOut="{{N}}.src=\'i.gif\';">\r\n'
-             '<img src="i.gif" name="{N}" border="0"></a>\r\n'),
-            (QUICK_FORM, {"Text2": "i.gif"},
-             f'<form method="post" action="{BASE}/dwos-bin/proc_ordr.pl">\r\n'
-             '<input type="hidden" name="nccust" value="">\r\n'
-             '<input type="hidden" name="func" value="frontend">\r\n'
-             '<input type="image" name="Config" src="i.gif" border="0">\r\n</form>\r\n'),
-        ]
-        for dialog, typed, expected in cases:
-            with self.subTest(dialog.form):
-                self.fresh_web(merchant="   ")
-                self.open_dialog(dialog.command)
-                self.tick(dialog.form)
-                self.type_into(dialog.form, **typed)
-                self.click(dialog.form, "Command4")
-                snippet = self.pasted()
-                if dialog.prefix:
-                    expected = expected.replace("{N}", image_name_in(self, snippet, dialog.prefix))
-                self.assertEqual(snippet, expected)
-
-    def test_values_go_in_as_typed(self):
-        cases = [
-            (QUICK_SEARCH, {"Text1": "my field", "Text2": "", "Text3": '"red" & <b>'},
+            (SEARCH, "demo123", 0, {"Text1": "", "Text2": "ignored.gif"},
+             f'<a href="{BASE}/dwos-bin/gen-srch.pl?demo123"></a>\r\n'),
+            (QUICK_SEARCH, "demo123", 0, {"Text1": "my field", "Text2": "", "Text3": '"red" & <b>'},
              f'<FORM method="post" action="{BASE}/dwos-bin/query.pl">\r\n'
              '<INPUT TYPE="hidden" NAME="nccust" VALUE="demo123">\r\n'
              '<INPUT TYPE="text" NAME="my field" VALUE=""red" & <b>" SIZE="">\r\n'
              '<INPUT TYPE="submit" NAME="Submit" VALUE="Search">\r\n</FORM>\r\n'),
-            (DRIVEN_SEARCH, {"Text1": "Name", "Text5": "red & blue=x y", "Text6": "Code"},
-             f'<a href="{BASE}/dwos-bin/query.pl?nccust=demo123&Name=red & blue=x y&sortby=Code"></a>\r\n'),
-            (QUICK_FORM, {"Text1": ""},
+            (QUICK_FORM, "   ", 1, {"Text2": "i.gif"},
+             f'<form method="post" action="{BASE}/dwos-bin/proc_ordr.pl">\r\n'
+             '<input type="hidden" name="nccust" value="">\r\n'
+             '<input type="hidden" name="func" value="frontend">\r\n'
+             '<input type="image" name="Config" src="i.gif" border="0">\r\n</form>\r\n'),
+            (QUICK_FORM, "demo123", 0, {"Text1": ""},
              f'<form method="post" action="{BASE}/dwos-bin/proc_ordr.pl">\r\n'
              '<input type="hidden" name="nccust" value="demo123">\r\n'
              '<input type="hidden" name="func" value="frontend">\r\n'
              '<input type="Submit" name="Config" value="">\r\n</form>\r\n'),
-            (SEARCH, {"Text1": "", "Text2": "ignored.gif"},
-             f'<a href="{BASE}/dwos-bin/gen-srch.pl?demo123"></a>\r\n'),
+            (DRIVEN_SEARCH, "   ", 1, {"Text2": "i.gif", "Text7": "5"},
+             f'<a href="{BASE}/dwos-bin/query.pl?nccust=&=&limit=5" onMouseOut="{{N}}.src=\'i.gif\';">\r\n'
+             '<img src="i.gif" name="{N}" border="0"></a>\r\n'),
+            (DRIVEN_SEARCH, "demo123", 0, {"Text1": "Name", "Text5": "red & blue=x y", "Text6": "Code"},
+             f'<a href="{BASE}/dwos-bin/query.pl?nccust=demo123&Name=red & blue=x y&sortby=Code"></a>\r\n'),
         ]
-        for dialog, typed, expected in cases:
-            with self.subTest(dialog.form):
-                self.fresh_web()
+        for dialog, merchant, tick, typed, expected in cases:
+            with self.subTest(dialog.form, merchant=merchant, typed=typed):
+                self.fresh_web(merchant=merchant)
                 self.open_dialog(dialog.command)
+                self.tick(dialog.form, tick)
                 self.type_into(dialog.form, **typed)
                 self.click(dialog.form, "Command4")
-                self.assertEqual(self.pasted(), expected)
+                self.expect_pasted(dialog, expected)
+
+    def test_ok_writes_the_remembered_keys_in_their_order(self):
+        self.log_setting_writes()
+        for dialog in DIALOGS:
+            for tick in (0, 1):
+                with self.subTest(dialog.form, tick=tick):
+                    _, url = self.fresh_web()
+                    self.open_dialog(dialog.command)
+                    self.tick(dialog.form, tick)
+                    self.type_into(dialog.form, **dialog.needs)
+                    self.take_setting_writes(url)
+                    # Ticked with no image, OK stops at the image check after the writes.
+                    self.click(dialog.form, "Command4")
+                    self.assertEqual(self.take_setting_writes(url), list(dialog.keys))
+                    if tick:
+                        self.click(dialog.form, "Command5")
 
     def test_image_required_when_use_image_is_ticked(self):
         for dialog in DIALOGS:
@@ -265,6 +330,7 @@ class DialogsTest(StoreWebCase, unittest.TestCase):
                 _, url = self.fresh_web()
                 self.open_dialog(dialog.command)
                 self.tick(dialog.form)
+                self.type_into(dialog.form, **dialog.needs)
                 reply = self.click(dialog.form, "Command4")
                 self.assertEqual(self.messages(reply), [(SELECT_IMAGE, APP, "critical", "ok")])
                 controls, form = self.controls(dialog.form)
@@ -289,7 +355,7 @@ class DialogsTest(StoreWebCase, unittest.TestCase):
                 chosen = {field: f"{field}.gif" for field in fields}
                 self.open_dialog(dialog.command)
                 self.tick(dialog.form)
-                self.type_into(dialog.form, **chosen)
+                self.type_into(dialog.form, **dialog.needs, **chosen)
                 self.click(dialog.form, "Command4")
                 self.assertFalse(self.form_exists(dialog.form))
 
@@ -308,25 +374,27 @@ class DialogsTest(StoreWebCase, unittest.TestCase):
                 self.click(dialog.form, "Command5")
 
     def test_failed_insertion_leaves_the_dialog_as_it_was(self):
-        self.fresh_web()
-        for dialog in DIALOGS:
-            with self.subTest(dialog.form):
-                self.open_dialog(dialog.command)
-                self.tick(dialog.form)
-                self.type_into(dialog.form, **{dialog.main_image: "kept.gif"})
-                self.host.ok("page.view", mode="preview")
-                reply = self.click(dialog.form, "Command4")
-                self.assertEqual(self.messages(reply), [(INSERT_FAILED, APP, "critical", "ok")])
-                self.assertEqual(events_of(reply, "form-unloaded"), [])
-                controls, form = self.controls(dialog.form)
-                self.assertTrue(form["visible"])
-                self.assertEqual((controls["Check1"]["value"], controls[dialog.main_image]["text"]),
-                                 (1, "kept.gif"))
-                self.host.ok("page.view", mode="normal")
-                self.click(dialog.form, "Command5")
+        for break_page in ({"cmd": "page.view", "mode": "preview"}, {"cmd": "page.close"}):
+            for dialog in DIALOGS:
+                with self.subTest(dialog.form, page=break_page["cmd"]):
+                    self.fresh_web()
+                    self.open_dialog(dialog.command)
+                    self.tick(dialog.form)
+                    self.type_into(dialog.form, **dialog.needs, **{dialog.main_image: "kept.gif"})
+                    self.host.ok(**break_page)
+                    reply = self.click(dialog.form, "Command4")
+                    self.assertEqual(self.messages(reply), [(INSERT_FAILED, APP, "critical", "ok")])
+                    self.assertEqual(events_of(reply, "form-unloaded"), [])
+                    controls, form = self.controls(dialog.form)
+                    self.assertTrue(form["visible"])
+                    self.assertEqual((controls["Check1"]["value"], controls[dialog.main_image]["text"]),
+                                     (1, "kept.gif"))
+                    self.click(dialog.form, "Command5")
+                    self.host.send("page.close")
 
     def test_cancel_keeps_other_fields_and_restores_remembered_ones(self):
-        others = {SEARCH: {"Text1": "Find"}, QUICK_SEARCH: {"Text1": "Code", "Text2": "12", "Text3": "x"},
+        others = {VIEW_CART: {"Text1": "Basket"}, ADD_TO_CART: {"Text1": "A9", "Text2": "Buy"},
+                  SEARCH: {"Text1": "Find"}, QUICK_SEARCH: {"Text1": "Code", "Text2": "12", "Text3": "x"},
                   QUICK_FORM: {"Text1": "Buy"},
                   DRIVEN_SEARCH: {"Text1": "a", "Text5": "b", "Text6": "c", "Text7": "d", "Text8": "e"}}
         _, url = self.fresh_web()
@@ -365,7 +433,7 @@ class DialogsTest(StoreWebCase, unittest.TestCase):
                 self.assertTrue(os.path.isfile(page))
                 self.assertTrue(self.controls(dialog.form)[1]["visible"])
 
-    def test_picker_writes_into_the_field_beside_each_browse_button(self):
+    def test_picker_opens_beside_the_dialog_and_fills_the_field_of_each_browse_button(self):
         web, url = self.fresh_web()
         os.makedirs(os.path.join(web, "images"))
         with open(os.path.join(web, PICKED), "wb") as f:
@@ -373,20 +441,44 @@ class DialogsTest(StoreWebCase, unittest.TestCase):
         for dialog in DIALOGS:
             self.open_dialog(dialog.command)
             for browse, target in dialog.browse.items():
-                with self.subTest(dialog.form, button=browse):
-                    for field in dialog.browse.values():
-                        self.type_into(dialog.form, **{field: "before"})
-                    self.tick(dialog.form, 0)
-                    self.click(dialog.form, browse)
-                    self.assertEqual(self.controls(dialog.form)[0]["Check1"]["value"], 1)
-                    self.assertTrue(self.host.ok("form.get", form=PICKER)["visible"])
-                    self.host.ok("tree.select", form=PICKER, control="TreeView1", path=f"{url}/{PICKED}")
-                    reply = self.click(PICKER, "Command2")
-                    self.assertIn(PICKER, [e["form"] for e in events_of(reply, "form-hidden")])
-                    controls, form = self.controls(dialog.form)
-                    self.assertEqual({f: controls[f]["text"] for f in dialog.browse.values()},
-                                     {f: PICKED if f == target else "before" for f in dialog.browse.values()})
-                    self.assertTrue(form["visible"])
+                for answer in ("ok", "double-click"):
+                    with self.subTest(dialog.form, button=browse, answer=answer):
+                        for field in dialog.browse.values():
+                            self.type_into(dialog.form, **{field: "before"})
+                        self.tick(dialog.form, 0)
+                        self.click(dialog.form, browse)
+                        self.assertEqual(self.controls(dialog.form)[0]["Check1"]["value"], 1)
+                        self.assertTrue(self.host.ok("form.get", form=PICKER)["visible"])
+                        picker = self.host.ok("form.geometry", form=PICKER)
+                        field = self.host.ok("form.geometry", form=dialog.form, control=target)
+                        self.assertFalse(overlaps(picker, field), (picker, field))
+                        self.assertTrue(inside(picker, picker["screen"]), picker)
+
+                        path = f"{url}/{PICKED}"
+                        if answer == "ok":
+                            self.host.ok("tree.select", form=PICKER, control="TreeView1", path=path)
+                            reply = self.click(PICKER, "Command2")
+                        else:
+                            reply = self.host.ok("tree.select", form=PICKER, control="TreeView1",
+                                                 path=path, double=True)
+                        self.assertIn(PICKER, [e["form"] for e in events_of(reply, "form-hidden")])
+                        controls, form = self.controls(dialog.form)
+                        self.assertEqual({f: controls[f]["text"] for f in dialog.browse.values()},
+                                         {f: PICKED if f == target else "before" for f in dialog.browse.values()})
+                        self.assertTrue(form["visible"])
+
+    def test_add_to_cart_checks_the_product_before_anything_else(self):
+        _, url = self.fresh_web()
+        self.open_dialog(ADD_TO_CART.command)
+        controls, _ = self.controls(ADD_TO_CART.form)
+        self.assertTrue(controls["Combo1"]["visible"])
+        self.assertFalse(controls["Combo2"]["visible"])
+        self.tick(ADD_TO_CART.form)
+        reply = self.click(ADD_TO_CART.form, "Command4")
+        self.assertEqual(self.messages(reply), [(NO_PRODUCT, "Error", "critical", "ok")])
+        self.assertEqual(self.remembered(url, ADD_TO_CART), [None, None])
+        self.assertEqual(self.page_text(), PAGE_TEXT)
+        self.assertTrue(self.controls(ADD_TO_CART.form)[1]["visible"])
 
 
 if __name__ == "__main__":
