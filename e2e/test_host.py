@@ -2,6 +2,7 @@
 clicks that paste into the page, the new-web event and disconnection."""
 import os
 import signal
+import time
 import unittest
 
 from fphost_driver import TESTADDIN, Host, Profile, events_of
@@ -15,6 +16,7 @@ BAR_BUTTON = "Paste"
 PASTED = "<b>pasted by the test add-in</b>\r\n"
 PAGE = "<html>\r\n<body>\r\n<p>Hello, caf\u00e9</p>\r\n</body>\r\n</html>\r\n"
 COUNTS = dict(app="FpTestAddin", section="Counts")
+SIGNAL_POLLS = 250
 
 
 def make_web(profile, name="web"):
@@ -158,23 +160,44 @@ class EndedBySignal(unittest.TestCase):
     """SIGTERM and SIGINT end the host as File > Exit does: the unsaved page is asked about (in
     automation it takes the default answer and is saved) and the add-ins are disconnected."""
 
+    def changed_page(self):
+        """A host with the test add-in whose open page has a paste not saved yet; its web."""
+        profile = Profile()
+        self.addCleanup(profile.cleanup)
+        profile.register(TESTADDIN)
+        web = make_web(profile)
+        host = Host(profile)
+        host.ok("web.open", path=web)
+        host.ok("page.open", path="index.htm")
+        host.ok("bars.click", bar=BAR, path=[BAR_BUTTON])
+        return profile, host, web
+
     def test_the_unsaved_page_is_saved_and_the_addin_disconnected(self):
         for sent in (signal.SIGTERM, signal.SIGINT):
             with self.subTest(sent.name):
-                profile = Profile()
-                self.addCleanup(profile.cleanup)
-                profile.register(TESTADDIN)
-                web = make_web(profile)
-                host = Host(profile)
-                host.ok("web.open", path=web)
-                host.ok("page.open", path="index.htm")
-                host.ok("bars.click", bar=BAR, path=[BAR_BUTTON])
+                profile, host, web = self.changed_page()
                 host.proc.send_signal(sent)
                 self.assertEqual(host.proc.wait(timeout=30), 0, host.stderr())
                 with open(os.path.join(web, "index.htm"), encoding="utf-8", newline="") as page:
                     self.assertEqual(page.read(), PASTED + PAGE)
                 with Host(profile) as after:
                     self.assertEqual(count(after, "Disconnections"), 1)
+
+    def test_cancel_to_the_question_keeps_the_host_running_with_its_page(self):
+        profile, host, web = self.changed_page()
+        self.addCleanup(host.quit)
+        host.ok("msgbox.queue", button="cancel")
+        host.proc.send_signal(signal.SIGTERM)
+        boxes = []
+        for _ in range(SIGNAL_POLLS):
+            boxes = events_of(host.ok("host"), "msgbox")
+            if boxes:
+                break
+            time.sleep(0.02)
+        self.assertEqual([(b["text"], b["answer"]) for b in boxes], [("Save changes to index.htm?", "cancel")])
+        self.assertEqual(host.ok("page.text")["text"], PASTED + PAGE)
+        with open(os.path.join(web, "index.htm"), encoding="utf-8", newline="") as page:
+            self.assertEqual(page.read(), PAGE)
 
 
 if __name__ == "__main__":
