@@ -189,7 +189,7 @@ TEST_F(DiskWebTest, FindLooksUpOneNameAsTheListingJudgesIt)
 {
     fs::create_directories(base_ / "outside");
     std::ofstream(base_ / "outside" / "secret.txt") << "x";
-    for (const char* file : {"TolvariPropertiesFP.tvx", "real.htm", ".hidden", ".fphost-tmp-1-abcdef"})
+    for (const char* file : {"ShopProperties.dat", "real.htm", ".hidden", ".fphost-tmp-1-abcdef"})
         write(file, "x");
     fs::create_directories(root_ / "images");
     fs::create_symlink(root_ / "real.htm", root_ / "alias.htm");
@@ -199,7 +199,7 @@ TEST_F(DiskWebTest, FindLooksUpOneNameAsTheListingJudgesIt)
     std::vector<std::string> listed;
     for (auto& file : files->Items())
         listed.push_back(file->Name());
-    for (const char* name : {"TolvariPropertiesFP.tvx", "tolvaripropertiesfp.tvx", "TolvariPropertiesFP.tvx ",
+    for (const char* name : {"ShopProperties.dat", "shopproperties.dat", "ShopProperties.dat ",
                              "real.htm", ".hidden", "alias.htm", "secret.txt", "broken.htm", "images",
                              ".fphost-tmp-1-abcdef", "missing.htm", "", ".", "..", "images/x", "../shop"}) {
         const auto found = files->Find(name);
@@ -210,7 +210,7 @@ TEST_F(DiskWebTest, FindLooksUpOneNameAsTheListingJudgesIt)
             EXPECT_EQ(found->Url(), web()->Url() + "/" + name);
         }
     }
-    EXPECT_NE(files->Find("TolvariPropertiesFP.tvx"), nullptr);
+    EXPECT_NE(files->Find("ShopProperties.dat"), nullptr);
 }
 
 TEST_F(DiskWebTest, OpeningAWebRemovesTheTemporaryFilesOfKilledHosts)

@@ -52,11 +52,11 @@ TEST(PrivateFiles, TemporaryNamesNameTheirWriter)
         std::string name;
         pid_t writer;
     } cases[] = {
-        {"TolvariPropertiesFP.tvx.tmp.4242.0", 4242},
+        {"ShopProperties.dat.tmp.4242.0", 4242},
         {"secret.key.tmp.17.3000000000", 17},
         {"temp.txt.tmp.99.12", 99},
         {"a.tmp.b.tmp.7.1", 7},
-        {"TolvariPropertiesFP.tvx", 0},
+        {"ShopProperties.dat", 0},
         {"notes.tmp.txt", 0},
         {"x.tmp.abc.1", 0},
         {"x.tmp..1", 0},
@@ -114,9 +114,9 @@ TEST(PrivateFiles, AFileLosesGroupAndOtherAccessButALinkIsLeftAlone)
 TEST(PrivateFiles, TemporariesOfAKilledWriterAreRemovedAndOthersKept)
 {
     testing::TempHome home;
-    const std::string folder = home.path("state/TolvariFP");
+    const std::string folder = home.path("state/SomeAddIn");
     fs::create_directories(folder);
-    const std::string target = folder + "/TolvariPropertiesFP.tvx";
+    const std::string target = folder + "/ShopProperties.dat";
     std::string killedTemporary;
     inAKilledProcess([&] {
         // The child's name for its temporary file is made from its own pid.
@@ -128,20 +128,20 @@ TEST(PrivateFiles, TemporariesOfAKilledWriterAreRemovedAndOthersKept)
     ASSERT_TRUE(fs::exists(folder + "/" + killedTemporary));
     const std::string live = temporaryPathBeside(target);
     std::ofstream(live) << "being written";
-    for (const char* name : {"TolvariPropertiesFP.tvx", "temp.txt", "notes.tmp.txt", ".lock"})
+    for (const char* name : {"ShopProperties.dat", "temp.txt", "notes.tmp.txt", ".lock"})
         std::ofstream(folder + "/" + name) << "kept";
 
     preparePrivateFolder(folder);
     EXPECT_FALSE(fs::exists(folder + "/" + killedTemporary));
     EXPECT_TRUE(fs::exists(live));
-    for (const char* name : {"TolvariPropertiesFP.tvx", "temp.txt", "notes.tmp.txt", ".lock"})
+    for (const char* name : {"ShopProperties.dat", "temp.txt", "notes.tmp.txt", ".lock"})
         EXPECT_TRUE(fs::exists(folder + "/" + name)) << name;
 }
 
 TEST(PrivateFiles, AWorkingFileIsPrivateAndLeavesNoTemporary)
 {
     testing::TempHome home;
-    const std::string path = home.path("TolvariPropertiesFP.tvx");
+    const std::string path = home.path("ShopProperties.dat");
     touch(path, 0644);
     writeWorkingFileBytes(path, "10442\r\n\r\n\r\nTab\r\n");
     EXPECT_EQ(modeOf(path), 0600u);

@@ -7,6 +7,7 @@
 #include "snippets/frmViewCart.h"
 
 #include "addin_runtime/addin_state.h"
+#include "addin_runtime/form_test_main.h"
 #include "host/application.h"
 #include "host/web_disk.h"
 #include "platform/services.h"
@@ -201,11 +202,5 @@ TEST_F(SnippetFormTest, AddToCartOpensTheSameWayTwice)
 
 int main(int argc, char** argv)
 {
-    fp::testing::TempHome home;
-    // The forms run outside an installation, so the store's address comes from the environment.
-    ::setenv("TOLVARI_STORE_BASE", "http://127.0.0.1:9", 1);
-    ::setenv("TOLVARI_SCRAMBLER_KEY", "k3Y-8chr", 1);
-    QApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return tolvari::form_tests::runFormTests(argc, argv);
 }

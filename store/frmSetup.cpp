@@ -66,10 +66,6 @@ std::string text(const QLineEdit* box)
     return box->text().toStdString();
 }
 
-QLabel* label(const char* name, const char* caption)
-{
-    return newLabel(nullptr, name, caption);
-}
 
 } // namespace
 
@@ -87,17 +83,17 @@ void frmSetup::createControls()
     Frame2 = named(new QGroupBox(qs(kFrame2)), "Frame2");
     Frame3 = named(new QGroupBox(qs(kFrame3)), "Frame3");
     Frame4 = named(new QGroupBox(qs(kFrame4)), "Frame4");
-    Label1 = label("Label1", kLabel1);
-    Label2 = label("Label2", kLabel2);
-    Label3 = label("Label3", kLabel3);
-    Label4 = label("Label4", kLabel4);
-    Label5 = label("Label5", kLabel5);
-    Label6 = label("Label6", kLabel6);
-    Label7 = label("Label7", kLabel7);
-    Label8 = label("Label8", "");
+    Label1 = newLabel(this, "Label1", kLabel1);
+    Label2 = newLabel(this, "Label2", kLabel2);
+    Label3 = newLabel(this, "Label3", kLabel3);
+    Label4 = newLabel(this, "Label4", kLabel4);
+    Label5 = newLabel(this, "Label5", kLabel5);
+    Label6 = newLabel(this, "Label6", kLabel6);
+    Label7 = newLabel(this, "Label7", kLabel7);
+    Label8 = newLabel(this, "Label8", "");
     Label8->hide();
-    Label9 = label("Label9", kLabel9);
-    Label10 = label("Label10", kLabel10);
+    Label9 = newLabel(this, "Label9", kLabel9);
+    Label10 = newLabel(this, "Label10", kLabel10);
     Text1 = named(new QLineEdit, "Text1");
     Text2 = named(new QLineEdit, "Text2");
     Text2->setEchoMode(QLineEdit::Password);

@@ -2,6 +2,7 @@
 #include "store/frmSetup.h"
 
 #include "addin_runtime/addin_state.h"
+#include "addin_runtime/form_test_main.h"
 #include "host/application.h"
 #include "host/web_disk.h"
 #include "platform/automation.h"
@@ -86,12 +87,5 @@ TEST_F(SetupFormTest, EnterOnAnotherButtonPressesThatButtonOnly)
 
 int main(int argc, char** argv)
 {
-    fp::testing::TempHome home;
-    // Outside an installation the configuration comes from the environment.
-    ::setenv("TOLVARI_STORE_BASE", "http://127.0.0.1:9", 1);
-    ::setenv("TOLVARI_SCRAMBLER_KEY", "k3Y-8chr", 1);
-    QApplication app(argc, argv);
-    fp::useAutomationServices();
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return tolvari::form_tests::runFormTests(argc, argv);
 }

@@ -5,6 +5,7 @@
 #include "store/store_settings.h"
 
 #include "addin_runtime/addin_state.h"
+#include "addin_runtime/form_test_main.h"
 #include "addin_runtime/messages.h"
 #include "host/application.h"
 #include "host/web_disk.h"
@@ -27,7 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kKey = "k3Y-8chr";
+constexpr const char* kKey = form_tests::kTestScramblerKey;
 
 class StoreWebTest : public testing::Test {
 protected:
@@ -272,12 +273,5 @@ TEST_F(StoreWebTest, CheckOfADamagedFileEndsInTheOneMessage)
 
 int main(int argc, char** argv)
 {
-    fp::testing::TempHome home;
-    // Outside an installation the configuration comes from the environment.
-    ::setenv("TOLVARI_STORE_BASE", "http://127.0.0.1:9", 1);
-    ::setenv("TOLVARI_SCRAMBLER_KEY", tolvari::store::kKey, 1);
-    QApplication app(argc, argv);
-    fp::useAutomationServices();
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return tolvari::form_tests::runFormTests(argc, argv);
 }
