@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <sstream>
 
@@ -213,24 +216,55 @@ TEST_F(DiskWebTest, FindLooksUpOneNameAsTheListingJudgesIt)
     EXPECT_NE(files->Find("ShopProperties.dat"), nullptr);
 }
 
+// The host's temporary files in `folder`.
+std::vector<fs::path> hostTempFiles(const fs::path& folder)
+{
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().rfind(kHostTempPrefix, 0) == 0)
+            found.push_back(entry.path());
+    return found;
+}
+
+// A host killed while it copies a picture into `folder`: the copy reads from a pipe that is
+// fed half the picture and then held open, so the writer is surely inside its write when it
+// is killed. Gives the temporary file it left.
+fs::path killedWhileCopyingInto(const fs::path& folder, const fs::path& scratch)
+{
+    const fs::path pipe = scratch / "picture.gif";
+    if (::mkfifo(pipe.c_str(), 0600) != 0)
+        throw std::runtime_error("no pipe");
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        try {
+            copyFileAtomic(pipe, folder / "picture.gif");
+        } catch (...) {
+        }
+        ::_exit(1);
+    }
+    std::ofstream feed(pipe, std::ios::binary);
+    feed << "GIF89a half a picture" << std::flush;
+    for (int wait = 0; wait < 500 && hostTempFiles(folder).empty(); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ::kill(writer, SIGKILL);
+    int status = 0;
+    ::waitpid(writer, &status, 0);
+    fs::remove(pipe);
+    const auto left = hostTempFiles(folder);
+    if (left.size() != 1 || fs::exists(folder / "picture.gif"))
+        throw std::runtime_error("the killed writer left no temporary file");
+    return left.front();
+}
+
 TEST_F(DiskWebTest, OpeningAWebRemovesTheTemporaryFilesOfKilledHosts)
 {
     write("images/logo.gif", "GIF");
-    // A writer that made its temporary files and was killed before renaming them.
-    const pid_t writer = ::fork();
-    if (writer == 0) {
-        const std::string prefix = std::string(kHostTempPrefix) + std::to_string(::getpid()) + "-";
-        std::ofstream(root_ / (prefix + "a1B2c3")) << "half a page";
-        std::ofstream(root_ / "images" / (prefix + "Zz9Yy8")) << "half a picture";
-        ::kill(::getpid(), SIGKILL);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
-    const std::string killed = std::string(kHostTempPrefix) + std::to_string(writer) + "-";
-    ASSERT_TRUE(fs::exists(root_ / (killed + "a1B2c3")));
+    const fs::path inImages = killedWhileCopyingInto(root_ / "images", base_);
+    const fs::path inRoot = killedWhileCopyingInto(root_, base_);
+    const std::string killed = inRoot.filename().string().substr(0, inRoot.filename().string().rfind('-') + 1);
     const std::vector<fs::path> kept = {
-        root_ / (std::string(kHostTempPrefix) + std::to_string(::getpid()) + "-q1w2e3"),
-        root_ / "images" / (std::string(kHostTempPrefix) + "Q1w2E3"), // no writer named
+        root_ / (std::string(kHostTempPrefix) + std::to_string(::getpid()) + "-q1w2e3"), // a live writer
+        root_ / "images" / (std::string(kHostTempPrefix) + "Q1w2E3"),                   // no writer named
     };
     for (const auto& path : kept)
         std::ofstream(path) << "kept";
@@ -239,8 +273,8 @@ TEST_F(DiskWebTest, OpeningAWebRemovesTheTemporaryFilesOfKilledHosts)
     fs::create_directory_symlink(base_ / "outside", root_ / "out");
 
     web();
-    EXPECT_FALSE(fs::exists(root_ / (killed + "a1B2c3")));
-    EXPECT_FALSE(fs::exists(root_ / "images" / (killed + "Zz9Yy8")));
+    EXPECT_FALSE(fs::exists(inImages));
+    EXPECT_FALSE(fs::exists(inRoot));
     for (const auto& path : kept)
         EXPECT_TRUE(fs::exists(path)) << path;
     EXPECT_TRUE(fs::exists(base_ / "outside" / (killed + "OuTsId"))) << "a link out of the web was followed";
