@@ -271,6 +271,36 @@ TEST_F(PickerTest, OkWritesThePathBelowTheRootAndHides)
     }
 }
 
+TEST_F(PickerTest, DoubleClickOnAFileAnswersAsOkOnAFolderOnlyOpensIt)
+{
+    touch(web_ / "images" / "logo.gif");
+    touch(web_ / "index.htm");
+    const QString w = QString::fromStdString(openWeb());
+    const struct {
+        QString node;
+        bool answers;
+    } cases[] = {{w + "/images", false}, {w, false}, {w + "/index.htm", true}, {w + "/images/logo.gif", true}};
+    for (const auto& c : cases) {
+        auto& picker = browse("frmViewCart", "Text3");
+        select(picker, c.node);
+        auto* node = picker.TreeView1->findByFullPath(c.node);
+        emit picker.TreeView1->itemDoubleClicked(node, 0);
+        const QString expected = c.answers ? c.node.mid(w.size() + 1) : QString("typed");
+        EXPECT_EQ(field("frmViewCart", "Text3"), expected) << c.node.toStdString();
+        EXPECT_EQ(picker.isVisible(), !c.answers) << c.node.toStdString();
+    }
+}
+
+TEST_F(PickerTest, PictureButtonsSayWhatTheyDo)
+{
+    openWeb();
+    auto& picker = browse("frmViewCart", "Text2");
+    for (auto* button : {picker.Command3, picker.Command4}) {
+        EXPECT_TRUE(button->text().isEmpty());
+        EXPECT_FALSE(button->toolTip().isEmpty()) << button->objectName().toStdString();
+    }
+}
+
 TEST_F(PickerTest, OkAnswersTheLatestRequestOnly)
 {
     touch(web_ / "images" / "logo.gif");

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,25 @@ TEST_F(SnippetFormTest, TabOrderOfTheSearchAndQuickDialogs)
               (Names{"Text1", "Combo1", "Text5", "Text6", "Combo2", "Text7", "Text8", "Check1", "Text2",
                      "Command3", "Text3", "Command1", "Text4", "Command2", "Command4", "Command5",
                      "Command6"}));
+}
+
+TEST_F(SnippetFormTest, ButtonsThatShowOnlyAPictureSayWhatTheyDo)
+{
+    std::vector<SnippetDialog*> dialogs{&opened<frmViewCart>("frmViewCart"), &opened<frmAddToCart>("frmAddToCart"),
+                                        &opened<frmSearch>("frmSearch"), &opened<frmQuickSearch>("frmQuickSearch"),
+                                        &opened<frmQuickForm>("frmQuickForm"),
+                                        &opened<frmDrivenSearch>("frmDrivenSearch")};
+    for (auto* dialog : dialogs) {
+        int pictureButtons = 0;
+        for (auto* button : dialog->findChildren<QPushButton*>()) {
+            if (!button->text().isEmpty())
+                continue;
+            ++pictureButtons;
+            EXPECT_FALSE(button->toolTip().isEmpty())
+                << dialog->objectName().toStdString() << " " << button->objectName().toStdString();
+        }
+        EXPECT_GT(pictureButtons, 0) << dialog->objectName().toStdString();
+    }
 }
 
 TEST_F(SnippetFormTest, RestoresRememberedValuesTheSameEachTime)
