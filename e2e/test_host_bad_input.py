@@ -51,6 +51,8 @@ class BadInput(unittest.TestCase):
             ("a number among the captions", b'{"cmd":"bars.click","bar":"","path":["&File",5]}',
              '"path" must be a list of captions.'),
             ("a text for a truth", b'{"cmd":"filedialog.queue","cancel":"yes"}', '"cancel" must be true or false.'),
+            ("a number for a truth", b'{"cmd":"credentials.queue","user":"u","password":"p","remember":1}',
+             '"remember" must be true or false.'),
             ("a missing argument", b'{"cmd":"settings.get","app":"A","section":"S"}', 'The request needs "key".'),
         ]
         for what, line, error in cases:

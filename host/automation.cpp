@@ -458,7 +458,7 @@ json AutomationServer::formClose(const json& r)
 json AutomationServer::treeSelect(const json& r)
 {
     selectTreeNode(findForm(textArgument(r, "form")), textArgument(r, "control"), textArgument(r, "path"),
-                   r.value("double", false));
+                   flagArgument(r, "double"));
     return json::object();
 }
 
@@ -472,7 +472,7 @@ json AutomationServer::formGeometry(const json& r)
 
 json AutomationServer::fileDialogQueue(const json& r)
 {
-    if (r.contains("cancel") && truthArgument(r, "cancel"))
+    if (flagArgument(r, "cancel"))
         fp::automation::queueFileDialogAnswer(std::nullopt);
     else
         fp::automation::queueFileDialogAnswer(textArgument(r, "path"));
@@ -491,15 +491,12 @@ json AutomationServer::msgboxQueue(const json& r)
 
 json AutomationServer::credentialsQueue(const json& r)
 {
-    if (r.value("cancel", false)) {
+    if (flagArgument(r, "cancel")) {
         fp::queueCredentialsAnswer(std::nullopt);
         return json::object();
     }
-    const json& remember = r.contains("remember") ? argument(r, "remember") : json(false);
-    if (!remember.is_boolean())
-        throw fp::HostError("\"remember\" must be true or false.");
     fp::queueCredentialsAnswer(
-        fp::CredentialsAnswer{{textArgument(r, "user"), textArgument(r, "password")}, remember.get<bool>()});
+        fp::CredentialsAnswer{{textArgument(r, "user"), textArgument(r, "password")}, flagArgument(r, "remember")});
     return json::object();
 }
 

@@ -102,6 +102,11 @@ bool truthArgument(const json& request, const char* name)
     return value.get<bool>();
 }
 
+bool flagArgument(const json& request, const char* name)
+{
+    return request.contains(name) && truthArgument(request, name);
+}
+
 std::size_t offsetArgument(const json& request, const char* name)
 {
     const json& value = argument(request, name);

@@ -33,6 +33,8 @@ std::variant<Request, RequestError> parseRequest(std::string_view line);
 const nlohmann::json& argument(const nlohmann::json& request, const char* name);
 std::string textArgument(const nlohmann::json& request, const char* name);
 bool truthArgument(const nlohmann::json& request, const char* name);
+// A truth argument that may be left out: false then.
+bool flagArgument(const nlohmann::json& request, const char* name);
 // A character offset: a whole number, 0 or more.
 std::size_t offsetArgument(const nlohmann::json& request, const char* name);
 

@@ -115,6 +115,9 @@ TEST(AutomationRequest, ArgumentsOfTheWrongKindAreRefusedByName)
     };
     EXPECT_EQ(message([&] { textArgument(request, "text"); }), "\"text\" must be a text.");
     EXPECT_EQ(message([&] { truthArgument(request, "value"); }), "\"value\" must be true or false.");
+    EXPECT_EQ(message([&] { flagArgument(request, "value"); }), "\"value\" must be true or false.");
+    EXPECT_FALSE(flagArgument(request, "absent"));
+    EXPECT_TRUE(flagArgument({{"double", true}}, "double"));
     EXPECT_EQ(message([&] { offsetArgument(request, "start"); }), "\"start\" must be a character offset (0 or more).");
     EXPECT_EQ(message([&] { argument(request, "gone"); }), "The request needs \"gone\".");
     EXPECT_EQ(message([&] { argument(request, "absent"); }), "The request needs \"absent\".");
