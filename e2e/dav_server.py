@@ -112,6 +112,7 @@ class DavServer:
             f"PidFile {self.root}/httpd.pid",
             f"DefaultRuntimeDir {self.root}",
             f"ErrorLog {self.root}/error.log",
+            f'CustomLog {self.root}/access.log "%m %U %{{Depth}}i %>s"',
             "LogLevel warn",
             f"DavLockDB {self.root}/lock/DavLock",
             "TypesConfig /etc/mime.types",
@@ -163,6 +164,14 @@ class DavServer:
                 return log.read()
         except OSError:
             return ""
+
+    def requests(self):
+        """The requests served so far, one "METHOD PATH DEPTH STATUS" each ("-" for no Depth)."""
+        try:
+            with open(os.path.join(self.root, "access.log")) as log:
+                return log.read().splitlines()
+        except OSError:
+            return []
 
     def adopt(self, path):
         """Hands a file or folder the test made inside the served folder to the server's account."""

@@ -274,6 +274,24 @@ class ServerWeb(StoreHostMixin, unittest.TestCase):
         with open(self.working_copy(), "rb") as copy:
             self.assertEqual(copy.read(), data + b"\r\n")
 
+    def test_the_check_asks_for_the_one_file_and_lists_no_folder(self):
+        for present in (True, False):
+            with self.subTest(present=present):
+                if present:
+                    self.put_web_file(properties_bytes("10442", b"", "", "Tab"))
+                elif os.path.exists(self.web_file()):
+                    os.remove(self.web_file())
+                self.host.ok("web.open", url=self.address)
+                before = len(self.server.requests())
+                reply = self.click(VIEW_CART)
+                self.assertEqual(messages(reply), [])
+                self.assertEqual(shown_forms(reply), ["frmViewCart" if present else "frmSetup"])
+                asked = self.server.requests()[before:]
+                self.assertIn(f"PROPFIND /served/{PROPERTIES} 0 {207 if present else 404}", asked)
+                self.assertEqual([r for r in asked if r.split()[2] != "0" and r.startswith("PROPFIND")], [],
+                                 asked)
+                self.close_shown_forms()
+
     def test_an_answer_other_than_success_takes_the_error_path(self):
         self.put_web_file(properties_bytes("10442", b"", "", "Tab"))
         self.host.ok("web.open", url=self.address)

@@ -97,9 +97,14 @@ private:
     mutable Clock::time_point readAt_;
 };
 
+bool isEntryName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
 void checkEntryName(const std::string& name)
 {
-    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+    if (!isEntryName(name))
         throw fp::HostError("\"" + name + "\" is not a valid folder name.");
 }
 
@@ -157,7 +162,9 @@ public:
 
     std::shared_ptr<fp::WebFile> Find(const std::string& name) const override
     {
-        return contains(folder_->listing().files, name) ? folder_->file(name) : nullptr;
+        if (!isEntryName(name))
+            return nullptr;
+        return dav::holdsFile(folder_->address(), name) ? folder_->file(name) : nullptr;
     }
 
     std::shared_ptr<fp::WebFile> Add(const std::string& localPath, bool overwrite) override

@@ -242,6 +242,32 @@ Listing list(const Address& folder)
     }
 }
 
+bool holdsFile(const Address& folder, const std::string& name)
+{
+    const Address file = childAddress(folder, name, false);
+    const std::string what = "The file " + file.text() + " cannot be read";
+    Request request;
+    request.method = "PROPFIND";
+    request.headers = {{"Depth", "0"}, {"Content-Type", "application/xml; charset=utf-8"}};
+    request.body = kPropfindBody;
+    const Response response = exchange(file, std::move(request), what);
+    // Nothing of that name, or a folder, which the server sends to its address with a '/'.
+    if (response.status == 404 || (response.status >= 300 && response.status <= 399))
+        return false;
+    if (response.status != kMultiStatus) {
+        if (succeeded(response))
+            throw fp::HostError(what + ": it does not answer as a WebDAV server (the server answered " +
+                                fp::http::statusText(response) + ").");
+        throw refusal(what, response);
+    }
+    try {
+        const auto files = readPropfindAnswer(response.body, folder).files;
+        return std::find(files.begin(), files.end(), name) != files.end();
+    } catch (const fp::HostError& e) {
+        throw fp::HostError(what + ": " + e.what() + ".");
+    }
+}
+
 Resource get(const Address& file)
 {
     const std::string what = "The file " + file.text() + " cannot be read";

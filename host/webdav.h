@@ -32,6 +32,10 @@ Address childAddress(const Address& folder, const std::string& name, bool isFold
 Address folderAddress(Address address);
 
 Listing list(const Address& folder);
+// Whether the folder holds a file of that name, asked of that one resource (PROPFIND, Depth 0)
+// instead of the folder's listing: false when the server has nothing of that name or it is a
+// folder.
+bool holdsFile(const Address& folder, const std::string& name);
 
 struct Resource {
     std::string bytes;
