@@ -8,6 +8,7 @@
 #include <neon/ne_xml.h>
 
 #include <algorithm>
+#include <optional>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -220,15 +221,19 @@ Address childAddress(const Address& folder, const std::string& name, bool isFold
     return child;
 }
 
-Listing list(const Address& folder)
+// A PROPFIND of `address` to `depth` read as the listing of `folder`. `absent` tells whether an
+// answer means that nothing is there; any other answer than a multistatus fails.
+template <typename Absent>
+std::optional<Listing> propfind(const Address& address, const char* depth, const Address& folder,
+                                const std::string& what, Absent absent)
 {
-    const Address address = folderAddress(folder);
-    const std::string what = "The folder " + address.text() + " cannot be read";
     Request request;
     request.method = "PROPFIND";
-    request.headers = {{"Depth", "1"}, {"Content-Type", "application/xml; charset=utf-8"}};
+    request.headers = {{"Depth", depth}, {"Content-Type", "application/xml; charset=utf-8"}};
     request.body = kPropfindBody;
     const Response response = exchange(address, std::move(request), what);
+    if (absent(response.status))
+        return std::nullopt;
     if (response.status != kMultiStatus) {
         if (succeeded(response))
             throw fp::HostError(what + ": it does not answer as a WebDAV folder (the server answered " +
@@ -236,36 +241,27 @@ Listing list(const Address& folder)
         throw refusal(what, response);
     }
     try {
-        return readPropfindAnswer(response.body, address);
+        return readPropfindAnswer(response.body, folder);
     } catch (const fp::HostError& e) {
         throw fp::HostError(what + ": " + e.what() + ".");
     }
 }
 
+Listing list(const Address& folder)
+{
+    const Address address = folderAddress(folder);
+    return *propfind(address, "1", address, "The folder " + address.text() + " cannot be read",
+                     [](int) { return false; });
+}
+
 bool holdsFile(const Address& folder, const std::string& name)
 {
     const Address file = childAddress(folder, name, false);
-    const std::string what = "The file " + file.text() + " cannot be read";
-    Request request;
-    request.method = "PROPFIND";
-    request.headers = {{"Depth", "0"}, {"Content-Type", "application/xml; charset=utf-8"}};
-    request.body = kPropfindBody;
-    const Response response = exchange(file, std::move(request), what);
     // Nothing of that name, or a folder, which the server sends to its address with a '/'.
-    if (response.status == 404 || (response.status >= 300 && response.status <= 399))
-        return false;
-    if (response.status != kMultiStatus) {
-        if (succeeded(response))
-            throw fp::HostError(what + ": it does not answer as a WebDAV server (the server answered " +
-                                fp::http::statusText(response) + ").");
-        throw refusal(what, response);
-    }
-    try {
-        const auto files = readPropfindAnswer(response.body, folder).files;
-        return std::find(files.begin(), files.end(), name) != files.end();
-    } catch (const fp::HostError& e) {
-        throw fp::HostError(what + ": " + e.what() + ".");
-    }
+    const auto nothingThere = [](int status) { return status == 404 || (status >= 300 && status <= 399); };
+    const auto listing = propfind(file, "0", folderAddress(folder), "The file " + file.text() + " cannot be read",
+                                  nothingThere);
+    return listing && std::find(listing->files.begin(), listing->files.end(), name) != listing->files.end();
 }
 
 Resource get(const Address& file)
