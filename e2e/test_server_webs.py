@@ -1,8 +1,13 @@
 """Webs on a server through fphost --automation, against Apache httpd with mod_dav on loopback:
 listing, pages with their entity tags, new webs, sign-in, and the server faults; the faults
 Apache will not give on demand come from a small WebDAV stand-in on loopback."""
+import http.client
 import http.server
+import json
 import os
+import socket
+import ssl
+import subprocess
 import threading
 import time
 import unittest
@@ -12,6 +17,9 @@ from dav_server import DavServer
 from fphost_driver import Host, Profile, events_of
 
 MAX_WALK_DEPTH = 64
+ANSWER_CAP = 16 * 1024 * 1024
+USER, PASSWORD = "ann", "s3cret pass"
+CREDENTIALS_KEY = "HKEY_CURRENT_USER\\Software\\fphost\\Credentials\\"
 
 
 def write(path, data):
@@ -115,6 +123,11 @@ class Pages(ServerWebCase):
                 self.assertEqual(read(self.served_file("news/today.htm")), b"<p>theirs " + moment.encode() + b"</p>")
                 self.assertEqual(self.host.ok("page.text")["text"], "news/today.htm</p>\r\n")
                 time.sleep(1.1)
+        with self.subTest("No reloads the page"):
+            self.host.ok("msgbox.queue", button="no")
+            self.assertFalse(self.host.send("page.save")["ok"])
+            self.assertEqual(self.host.ok("page.text")["text"], "<p>theirs weak tag</p>")
+            self.assertEqual(read(self.served_file("news/today.htm")), b"<p>theirs weak tag</p>")
 
 
 class NewWeb(ServerWebCase):
@@ -130,6 +143,248 @@ class NewWeb(ServerWebCase):
         self.assertFalse(reply["ok"])
         self.assertIn("405", reply["error"])
         self.assertEqual(read(self.served_file("news/today.htm")), b"<p>news/today.htm</p>\r\n")
+
+
+class SignIn(ServerWebCase):
+    auth = "Basic"
+    users = {USER: PASSWORD}
+
+    def origin_events(self, reply):
+        return [(e["origin"], e["user"], e["remember"]) for e in events_of(reply, "credentials")]
+
+    def test_the_user_is_asked_once_per_origin_and_the_password_never_shows(self):
+        self.host.ok("credentials.queue", user=USER, password=PASSWORD)
+        reply = self.host.ok("web.open", url=self.url)
+        self.assertEqual(self.origin_events(reply), [(self.server.origin, USER, False)])
+        self.assertNotIn(PASSWORD, json.dumps(reply))
+        for cmd, args in [("web.files", {}), ("page.open", {"path": "a.htm"}), ("page.save", {}),
+                          ("web.open", {"url": self.url + "/news"})]:
+            with self.subTest(cmd):
+                self.assertEqual(self.origin_events(self.host.ok(cmd, **args)), [])
+        self.assertIsNone(self.host.ok("registry.get", key=CREDENTIALS_KEY + self.server.origin, name="User")["value"])
+
+    def test_remembered_credentials_are_kept_protected_and_serve_the_next_host(self):
+        self.host.ok("credentials.queue", user=USER, password=PASSWORD, remember=True)
+        self.host.ok("web.open", url=self.url)
+        key = CREDENTIALS_KEY + self.server.origin
+        self.assertEqual(self.host.ok("registry.get", key=key, name="User")["value"], USER)
+        stored = self.host.ok("registry.get", key=key, name="Password")["value"]
+        self.assertNotIn(PASSWORD, stored)
+        self.assertNotIn(PASSWORD.encode(), read(os.path.join(self.profile.config, "fphost", "registry.db")))
+        self.host.quit()
+        with Host(self.profile) as again:
+            reply = again.ok("web.open", url=self.url)
+            self.assertEqual(self.origin_events(reply), [])
+            self.assertEqual(len(again.ok("web.files")["files"]), 14)
+
+    def test_a_refused_or_missing_sign_in_fails_clearly_and_the_host_goes_on(self):
+        for what, queued, expected in [
+                ("401 after the answer", dict(user=USER, password="wrong"), "refused the user name and password"),
+                ("nothing given", dict(cancel=True), "asks for a user name and password, and none was given")]:
+            with self.subTest(what):
+                self.host.ok("credentials.queue", **queued)
+                reply = self.host.send("web.open", url=self.url)
+                self.assertFalse(reply["ok"])
+                self.assertIn(self.url + "/", reply["error"])
+                self.assertIn(expected, reply["error"])
+                self.assertIn("401", reply["error"])
+                self.assertEqual(len(events_of(reply, "credentials")), 1)
+        self.assertIsNone(self.host.ok("host")["activeWeb"])
+
+
+class DigestSignIn(ServerWebCase):
+    auth = "Digest"
+    users = {USER: PASSWORD}
+
+    def test_digest_credentials_open_the_web(self):
+        self.host.ok("credentials.queue", user=USER, password=PASSWORD)
+        self.host.ok("web.open", url=self.url)
+        self.assertEqual(len(self.host.ok("web.files")["files"]), 14)
+
+
+def lock(url):
+    """Takes an exclusive write lock on the resource, as another author's editor would."""
+    address = urllib.request.urlparse(url)
+    connection = http.client.HTTPConnection(address.hostname, address.port, timeout=10)
+    body = ('<?xml version="1.0"?><D:lockinfo xmlns:D="DAV:"><D:lockscope><D:exclusive/></D:lockscope>'
+            "<D:locktype><D:write/></D:locktype><D:owner>someone else</D:owner></D:lockinfo>")
+    connection.request("LOCK", address.path, body, {"Content-Type": "application/xml", "Timeout": "Second-60"})
+    answer = connection.getresponse()
+    answer.read()
+    connection.close()
+    if answer.status != 200:
+        raise AssertionError(f"LOCK gave {answer.status}")
+
+
+class ApacheFaults(ServerWebCase):
+    """Each failure names the address and the server's answer, writes nothing, and the host goes on."""
+
+    def test_each_refusal_of_the_server_is_told_and_nothing_is_half_written(self):
+        os.chmod(self.served_file("a.htm"), 0)
+        self.host.ok("web.open", url=self.url)
+        page = self.url + "/news/today.htm"
+        rows = [
+            ("403", "page.open", dict(path="a.htm"), self.url + "/a.htm", "403 Forbidden"),
+            ("404", "page.open", dict(path="gone.htm"), self.url + "/gone.htm", "404 Not Found"),
+            ("409", "web.new", dict(path=self.url + "/no/such/fresh"), self.url + "/no/such/fresh/", "409 Conflict"),
+        ]
+        for what, cmd, args, address, answer in rows:
+            with self.subTest(what):
+                reply = self.host.send(cmd, **args)
+                self.assertFalse(reply["ok"])
+                self.assertIn(address, reply["error"])
+                self.assertIn(answer, reply["error"])
+        self.assertFalse(os.path.exists(self.served_file("no")))
+        with self.subTest("423"):
+            self.host.ok("page.open", path="news/today.htm")
+            self.host.ok("page.select", start=0, end=3)
+            self.host.ok("bars.click", bar="", path=["&Edit", "Cu&t"])
+            lock(page)
+            reply = self.host.send("page.save")
+            self.assertFalse(reply["ok"])
+            self.assertIn(page, reply["error"])
+            self.assertIn("423 Locked", reply["error"])
+            self.assertEqual(read(self.served_file("news/today.htm")), b"<p>news/today.htm</p>\r\n")
+            self.assertEqual(self.host.ok("page.text")["text"], "news/today.htm</p>\r\n")
+        self.assertEqual(self.host.ok("host")["activeWeb"], self.url)
+
+    def test_a_server_that_goes_down_or_refuses_is_told(self):
+        self.host.ok("web.open", url=self.url)
+        self.server.stop()
+        with socket.socket() as probe:
+            probe.bind(("127.0.0.1", 0))
+            closed = f"http://127.0.0.1:{probe.getsockname()[1]}/web"
+        for what, cmd, args, address in [("down", "web.files", {}, self.url + "/"),
+                                         ("refused", "web.open", dict(url=closed), closed + "/")]:
+            with self.subTest(what):
+                reply = self.host.send(cmd, **args)
+                self.assertFalse(reply["ok"])
+                self.assertIn(address + " cannot be reached", reply["error"])
+        self.assertEqual(self.host.ok("host")["activeWeb"], self.url)
+
+
+class FaultyDav(http.server.BaseHTTPRequestHandler):
+    """A WebDAV stand-in for the answers Apache will not give on demand; `fault` picks one."""
+    protocol_version = "HTTP/1.1"
+    fault = None
+    page = b"<p>page</p>\r\n"
+
+    def log_message(self, *args):
+        pass
+
+    def answer(self, status, body=b"", headers=()):
+        self.send_response(status)
+        for name, value in headers:
+            self.send_header(name, value)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_PROPFIND(self):
+        self.rfile.read(int(self.headers.get("Content-Length", 0)))
+        if self.fault == "slow":
+            time.sleep(0.8)
+        if self.fault == "malformed":
+            return self.answer(207, b'<?xml version="1.0"?><D:multistatus xmlns:D="DAV:"><D:response><D:href>',
+                               [("Content-Type", "application/xml")])
+        body = ('<?xml version="1.0"?><D:multistatus xmlns:D="DAV:"><D:response><D:href>/web/</D:href>'
+                "<D:propstat><D:prop><D:resourcetype><D:collection/></D:resourcetype></D:prop>"
+                "<D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response><D:response>"
+                "<D:href>/web/page.htm</D:href><D:propstat><D:prop><D:resourcetype/></D:prop>"
+                "<D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response></D:multistatus>").encode()
+        self.answer(207, body, [("Content-Type", "application/xml")])
+
+    def do_GET(self):
+        if self.fault == "huge":
+            self.send_response(200)
+            self.send_header("Content-Length", str(ANSWER_CAP + 1))
+            self.end_headers()
+            block = b"x" * 65536
+            try:
+                for _ in range(ANSWER_CAP // len(block) + 1):
+                    self.wfile.write(block)
+            except OSError:
+                pass
+            return
+        self.answer(200, self.page, [("ETag", '"1"')])
+
+    def do_HEAD(self):
+        self.answer(200, headers=[("ETag", '"1"')])
+
+    def do_PUT(self):
+        self.rfile.read(int(self.headers.get("Content-Length", 0)))
+        if self.fault == "full":
+            return self.answer(507, b"no room")
+        self.answer(201)
+
+
+class StandInFaults(unittest.TestCase):
+    def setUp(self):
+        self.profile = Profile()
+        self.addCleanup(self.profile.cleanup)
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), FaultyDav)
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        self.addCleanup(self.server.server_close)
+        self.addCleanup(self.server.shutdown)
+        self.addCleanup(setattr, FaultyDav, "fault", None)
+        self.url = f"http://127.0.0.1:{self.server.server_address[1]}/web"
+        self.host = Host(self.profile)
+        self.addCleanup(self.host.quit)
+
+    def test_answers_a_real_server_will_not_give_are_told_with_the_address(self):
+        rows = [
+            ("507", "full", "page.save", {}, self.url + "/page.htm", "507 Insufficient Storage"),
+            ("malformed listing", "malformed", "web.files", {}, self.url + "/", "not a WebDAV listing"),
+            ("over the cap", "huge", "page.open", dict(path="other.htm"), self.url + "/other.htm",
+             f"larger than {ANSWER_CAP} bytes"),
+        ]
+        for what, fault, cmd, args, address, answer in rows:
+            with self.subTest(what):
+                FaultyDav.fault = None
+                self.host.ok("web.open", url=self.url)
+                self.host.ok("page.open", path="page.htm")
+                self.host.ok("page.select", start=0, end=3)
+                self.host.ok("bars.click", bar="", path=["&Edit", "Cu&t"])
+                FaultyDav.fault = fault
+                reply = self.host.send(cmd, **args)
+                self.assertFalse(reply["ok"])
+                self.assertIn(address, reply["error"])
+                self.assertIn(answer, reply["error"])
+                self.assertEqual(self.host.ok("page.text")["text"], "page</p>\r\n")
+                FaultyDav.fault = None
+                self.host.ok("page.close")
+
+    def test_a_slow_answer_shows_progress_naming_the_address(self):
+        FaultyDav.fault = "slow"
+        reply = self.host.ok("web.open", url=self.url)
+        addresses = [e["address"] for e in events_of(reply, "progress")]
+        self.assertTrue(addresses)
+        self.assertEqual(set(addresses), {self.url + "/"})
+        FaultyDav.fault = None
+        self.assertEqual(events_of(self.host.ok("web.files"), "progress"), [])
+
+
+class Tls(unittest.TestCase):
+    def test_a_certificate_that_is_not_trusted_is_refused(self):
+        profile = Profile()
+        self.addCleanup(profile.cleanup)
+        cert, key = os.path.join(profile.root, "cert.pem"), os.path.join(profile.root, "key.pem")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
+                        "-days", "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"],
+                       check=True, capture_output=True)
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), FaultyDav)
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(cert, key)
+        server.socket = context.wrap_socket(server.socket, server_side=True)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        self.addCleanup(server.server_close)
+        self.addCleanup(server.shutdown)
+        url = f"https://127.0.0.1:{server.server_address[1]}/web"
+        with Host(profile) as host:
+            reply = host.send("web.open", url=url)
+            self.assertFalse(reply["ok"])
+            self.assertIn(url + "/", reply["error"])
+            self.assertIn("certificate", reply["error"])
 
 
 class EndlessFolders(http.server.BaseHTTPRequestHandler):

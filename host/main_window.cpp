@@ -268,9 +268,14 @@ void MainWindow::openPage(const std::string& relativePath)
     if (!web)
         throw fp::HostError("No web is open.");
     auto store = pageStore(*web, relativePath);
+    // Read before the open page is closed, so that a page that cannot be read leaves it open.
+    std::string bytes = readPage(*store, relativePath);
+    const bool savesThisPage = page_->isModified() && page_->relativePath() == relativePath;
     if (!closePage())
         return;
-    page_->open(std::move(store), relativePath);
+    if (savesThisPage)
+        bytes = readPage(*store, relativePath);
+    page_->open(std::move(store), relativePath, bytes);
     if (page_->encoding() == PageEncoding::Windows1252)
         showStatus(relativePath + kOpenedAsAnsi);
     else

@@ -134,14 +134,23 @@ void PageEditor::open(const std::string& filePath, const std::string& relativePa
     open(diskPageStore(filePath), relativePath);
 }
 
-void PageEditor::open(std::unique_ptr<PageStore> store, const std::string& relativePath)
+std::string readPage(PageStore& store, const std::string& relativePath)
 {
-    std::string bytes;
     try {
-        bytes = store->read();
+        return store.read();
     } catch (const fp::Error& e) {
         throw fp::HostError("The page " + relativePath + " cannot be read: " + e.what());
     }
+}
+
+void PageEditor::open(std::unique_ptr<PageStore> store, const std::string& relativePath)
+{
+    const std::string bytes = readPage(*store, relativePath);
+    open(std::move(store), relativePath, bytes);
+}
+
+void PageEditor::open(std::unique_ptr<PageStore> store, const std::string& relativePath, const std::string& bytes)
+{
     show(bytes);
     store_ = std::move(store);
     relativePath_ = relativePath;
@@ -155,13 +164,7 @@ void PageEditor::reload()
 {
     if (!open_)
         throw fp::HostError("No page is open.");
-    std::string bytes;
-    try {
-        bytes = store_->read();
-    } catch (const fp::Error& e) {
-        throw fp::HostError("The page " + relativePath_ + " cannot be read: " + e.what());
-    }
-    show(bytes);
+    show(readPage(*store_, relativePath_));
     ++generation_;
     setView(PageView::Normal);
     emit pageStateChanged();

@@ -21,6 +21,9 @@ namespace fphost {
 enum class PageView { Normal, Preview };
 
 
+// Reads a page from its store; raises fp::HostError naming the page.
+std::string readPage(PageStore& store, const std::string& relativePath);
+
 class PageEditor : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +31,8 @@ public:
 
     // Opens the page in the Normal view with the caret at 0; raises fp::HostError.
     void open(std::unique_ptr<PageStore> store, const std::string& relativePath);
+    // The same with the bytes already read from the store.
+    void open(std::unique_ptr<PageStore> store, const std::string& relativePath, const std::string& bytes);
     void open(const std::string& filePath, const std::string& relativePath);
     // Reads the open page again from its store, dropping the edits.
     void reload();

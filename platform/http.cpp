@@ -9,6 +9,7 @@
 #include <neon/ne_session.h>
 #include <neon/ne_socket.h>
 #include <neon/ne_uri.h>
+#include <neon/ne_utils.h>
 
 #include <arpa/inet.h>
 
@@ -141,6 +142,8 @@ Pool& pool()
 std::shared_ptr<Session> sessionFor(const Address& address)
 {
     initNeon();
+    if (address.scheme == "https" && !ne_has_support(NE_FEATURE_SSL))
+        throw FetchError(address.text() + " cannot be reached: this system's network library has no TLS.");
     std::lock_guard guard(pool().lock);
     auto& slot = pool().sessions[address.origin()];
     if (!slot)
@@ -292,6 +295,11 @@ Address resolveAddress(const Address& base, const std::string& reference)
     ne_uri_free(&relative);
     ne_uri_free(&resolved);
     return parseAddress(text.empty() ? reference : text);
+}
+
+bool mayFollowRedirect(const Address& from, const Address& to)
+{
+    return from.scheme != "https" || to.scheme == "https";
 }
 
 bool isLoopbackHost(const std::string& host)

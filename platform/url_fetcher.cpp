@@ -47,7 +47,7 @@ private:
             if (redirects == kMaxRedirects)
                 throw FetchError("more than " + std::to_string(kMaxRedirects) + " redirects");
             http::Address next = http::resolveAddress(address, response.location);
-            if (address.scheme == "https" && next.scheme != "https")
+            if (!http::mayFollowRedirect(address, next))
                 throw FetchError("it redirects from https to " + next.text() + ", which is not followed");
             address = std::move(next);
         }

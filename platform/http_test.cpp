@@ -1,0 +1,117 @@
+#include "platform/errors.h"
+#include "platform/http.h"
+#include "platform/qt_test_app.h"
+
+#include <gtest/gtest.h>
+
+#include <QProgressDialog>
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+
+namespace fp {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Takes connections into the kernel's backlog and never answers.
+class SilentServer {
+public:
+    SilentServer()
+    {
+        socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(socket_, 4);
+        socklen_t length = sizeof address;
+        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
+        url_ = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/web/";
+    }
+    ~SilentServer() { ::close(socket_); }
+    const std::string& url() const { return url_; }
+
+private:
+    int socket_ = -1;
+    std::string url_;
+};
+
+std::string failureOf(const std::string& url, const FetchLimits& limits)
+{
+    try {
+        http::send(http::parseAddress(url), {}, limits);
+    } catch (const FetchError& e) {
+        return e.what();
+    }
+    return {};
+}
+
+TEST(NetworkCall, AServerThatNeverAnswersTimesOutNamingTheAddress)
+{
+    SilentServer server;
+    FetchLimits limits;
+    limits.totalTimeout = 300ms;
+    EXPECT_EQ(failureOf(server.url(), limits), server.url() + " did not answer in time.");
+}
+
+TEST(NetworkCall, AfterHalfASecondCancelInTheProgressDialogFailsTheCallAsATimeOut)
+{
+    testing::testApplication();
+    SilentServer server;
+    FetchLimits limits;
+    limits.totalTimeout = 20s;
+    const auto start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration shownAfter{};
+    QString label;
+    int ticksWhileShown = 0;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (auto* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QProgressDialog*>(widget);
+            if (!dialog || !dialog->isVisible() || dialog->objectName() != "NetworkProgress")
+                continue;
+            if (label.isEmpty()) {
+                shownAfter = std::chrono::steady_clock::now() - start;
+                label = dialog->labelText();
+            }
+            // The window's events keep being handled while the call waits; Cancel after a few.
+            if (++ticksWhileShown == 5)
+                dialog->cancel();
+        }
+    });
+    poll.start();
+    const std::string failure = failureOf(server.url(), limits);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(failure, server.url() + " did not answer in time.");
+    EXPECT_EQ(label.toStdString(), "Waiting for " + server.url());
+    EXPECT_GE(shownAfter, 500ms);
+    EXPECT_LT(took, 5s);
+    EXPECT_GE(ticksWhileShown, 5);
+}
+
+TEST(HttpAddresses, LoopbackHostsAndTheRedirectsThatAreFollowed)
+{
+    for (const std::string host : {"127.0.0.1", "127.3.4.5", "localhost", "::1"})
+        EXPECT_TRUE(http::isLoopbackHost(host)) << host;
+    for (const std::string host : {"128.0.0.1", "example.test", "10.0.0.1", "::2", "localhost.example.test", ""})
+        EXPECT_FALSE(http::isLoopbackHost(host)) << host;
+    const auto secure = http::parseAddress("https://example.test/a");
+    const auto plain = http::parseAddress("http://example.test/a");
+    EXPECT_TRUE(http::mayFollowRedirect(secure, http::resolveAddress(secure, "/b")));
+    EXPECT_TRUE(http::mayFollowRedirect(plain, secure));
+    EXPECT_FALSE(http::mayFollowRedirect(secure, http::resolveAddress(secure, "http://example.test/b")));
+    EXPECT_EQ(http::resolveAddress(secure, "b/c").text(), "https://example.test:443/b/c");
+    EXPECT_EQ(http::parseAddress("HTTP://[::1]:8080").origin(), "http://[::1]:8080");
+    EXPECT_THROW(http::parseAddress("ftp://example.test/"), FetchError);
+    EXPECT_THROW(http::parseAddress("file:///etc/passwd"), FetchError);
+}
+
+} // namespace
+} // namespace fp
