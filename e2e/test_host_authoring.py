@@ -1,10 +1,13 @@
 """The host as a web author's tool, with the add-in: pastes that the page refuses, the
 rendered Preview and the live folder list."""
 import os
+import shutil
+import time
 import unittest
 
-from fphost_driver import events_of
-from store_web import StoreWebCase
+from fphost_driver import DEMO_WEB, events_of
+from store_web import StoreWebCase, write_properties
+from test_snippet_dialogs import DIALOGS
 from tolvari_names import APP, INSERT_FAILED, VIEW_CART
 
 ITEMS = "Item1\tWidget\t9.99\r\n"
@@ -31,6 +34,98 @@ class PasteRefusedTest(StoreWebCase, unittest.TestCase):
                 with open(path, "rb") as f:
                     self.assertEqual(f.read(), ITEMS.encode())
                 self.host.ok("form.close", form="frmViewCart")
+
+
+# The fields of each form the snippets insert, in page order: Add To Cart, Quick Search (text
+# forms), Quick Form (an image button).
+FORM_FIELDS = [["nccust", "A100", "order"], ["nccust", "Name", "Submit"], ["nccust", "func", "Config"]]
+FORMS_AND_FIELDS = ("Array.from(document.forms).map(f => Array.from(f.querySelectorAll('input')).map(e => e.name))")
+ROLL_OVER = ("(() => { const a = document.querySelector('a[onmouseover]'); const img = a.querySelector('img');"
+             " a.dispatchEvent(new MouseEvent('mouseover')); const over = img.src;"
+             " a.dispatchEvent(new MouseEvent('mouseout')); return [over, img.src]; })()")
+
+
+class PreviewTest(StoreWebCase, unittest.TestCase):
+    """The demo web with every snippet inserted, rendered in the Preview view."""
+
+    def setUp(self):
+        self.start_host()
+        self.web = os.path.join(self.profile.root, "demo")
+        shutil.copytree(DEMO_WEB, self.web)
+        write_properties(self.web, "demo123", "NONE", "Tab")
+        self.host.ok("web.open", path=self.web)
+        self.host.ok("page.open", path="index.htm")
+        self.host.ok("page.select", after="<body>")
+
+    def insert(self, command, tick=0, typed=None, chosen=None):
+        menu, form = command
+        self.host.ok("bars.click", bar="", path=["&Tolvari E-Commerce", menu])
+        self.tick(form, tick)
+        for control, entry in (chosen or {}).items():
+            self.host.ok("form.choose", form=form, control=control, text=entry)
+        self.type_into(form, **(typed or {}))
+        self.assertEqual(self.messages(self.click(form, "Command4")), [], form)
+
+    def insert_all_six(self):
+        """View Cart and Quick Form as pictures (a roll-over, an image button), the others as text."""
+        for dialog in DIALOGS:
+            tick, (typed, chosen, _) = ((1, dialog.image_example) if dialog.form in ("frmViewCart", "frmQuickForm")
+                                        else (0, dialog.text_example))
+            self.insert((dialog.menu, dialog.form), tick, typed, chosen)
+
+    def test_the_snippets_render_with_their_forms_and_roll_over_pictures(self):
+        self.insert_all_six()
+        self.host.ok("page.view", mode="preview")
+        self.assertEqual(self.host.ok("preview.eval", expression=FORMS_AND_FIELDS)["value"], FORM_FIELDS)
+        base = "file://" + self.web + "/images/"
+        self.assertEqual(self.host.ok("preview.eval", expression=ROLL_OVER)["value"],
+                         [base + "cart_on.gif", base + "cart.gif"])
+        loaded = "Array.from(document.images).every(i => i.complete && i.naturalWidth > 0)"
+        self.assertEqual(self.host.ok("preview.eval", expression="document.images.length")["value"], 3)
+        self.assertTrue(self.host.ok("preview.eval", expression=loaded)["value"], "a picture did not load")
+
+    def test_the_preview_gives_no_text_range_and_answers_script_errors(self):
+        self.host.ok("page.view", mode="preview")
+        menu, form = VIEW_CART
+        self.host.ok("bars.click", bar="", path=["&Tolvari E-Commerce", menu])
+        reply = self.click(form, "Command4")
+        self.assertEqual(self.messages(reply), [(INSERT_FAILED, APP, "critical", "ok")])
+        failed = self.host.send("preview.eval", expression="no_such_name.x")
+        self.assertFalse(failed["ok"])
+        self.assertIn("ReferenceError", failed["error"])
+        self.host.ok("page.view", mode="normal")
+        self.assertFalse(self.host.send("preview.eval", expression="1")["ok"])
+
+    def host_until(self, done, events=()):
+        """Asks `host` until done(reply, events so far) holds: the engine navigates in its own time."""
+        events = list(events)
+        for _ in range(250):
+            reply = self.host.ok("host")
+            events += reply["events"]
+            if done(reply, events):
+                return reply, events
+            time.sleep(0.02)
+        self.fail(f"never came: last {reply}, events {events}")
+
+    def test_links_open_pages_of_the_web_and_hand_other_addresses_to_the_opener(self):
+        self.host.ok("page.view", mode="preview")
+        self.host.ok("preview.eval", expression="document.querySelector('a[href=\"products.htm\"]').click()")
+        reply, _ = self.host_until(lambda r, e: r["activePage"] == "products.htm")
+        self.assertEqual(reply["view"], "preview")
+        elsewhere = "https://store.example.com/elsewhere"
+        clicked = self.host.ok("preview.eval", expression="(() => { const a = document.createElement('a');"
+                               f" a.href = '{elsewhere}'; document.body.appendChild(a); a.click(); }})()")
+        reply, events = self.host_until(lambda r, e: any(x["type"] == "open-address" for x in e),
+                                        clicked["events"])
+        self.assertEqual(reply["activePage"], "products.htm")
+        self.assertEqual([x["address"] for x in events if x["type"] == "open-address"], [elsewhere])
+
+    def test_as_root_the_sandbox_is_turned_off_and_said_so_once(self):
+        self.host.ok("page.view", mode="preview")
+        self.host.ok("page.open", path="about.htm")
+        self.host.ok("page.view", mode="preview")
+        notice = "fphost: running as root, so the preview's renderer runs without its sandbox.\n"
+        self.assertEqual(self.host.stderr().count(notice), 1 if os.geteuid() == 0 else 0)
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@
 #include "host/form_probe.h"
 #include "host/line_io.h"
 #include "host/main_window.h"
+#include "host/page_document.h"
 #include "host/web_server.h"
 #include "platform/automation.h"
 #include "platform/credentials.h"
@@ -22,6 +23,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <chrono>
 #include <map>
 #include <unistd.h>
 
@@ -35,6 +37,10 @@ constexpr const char* kFileUrlPrefix = "file://";
 constexpr const char* kNoWebOpen = "No web is open.";
 constexpr const char* kNoPageOpen = "No page is open.";
 constexpr const char* kPageKeptOpen = "The open page was kept open, so nothing was changed.";
+constexpr const char* kNotInPreview = "The page is not in the Preview view.";
+constexpr const char* kPreviewSilent = "The preview did not finish loading the page or answering in time.";
+constexpr int kPreviewWaitMs = 30000;
+constexpr std::chrono::milliseconds kWaitPoll{5};
 
 const char* viewName(PageView view)
 {
@@ -155,9 +161,17 @@ void AutomationServer::start(AddinLoader* loader)
 void AutomationServer::readRequests()
 {
     LineReader input(requestFd_, stopPipe_[0], kMaxRequestBytes + 1);
-    while (auto line = input.next())
+    while (auto line = input.next()) {
         if (!handOver([this, line = std::move(*line)] { handleLine(line); }))
             return;
+        // A request that waits for the preview lets the event loop run freely in between:
+        // the browser engine makes no progress inside a nested loop.
+        while (waiting_) {
+            std::this_thread::sleep_for(kWaitPoll);
+            if (!handOver([this] { resumeLine(); }))
+                return;
+        }
+    }
     handOver([this] { endOfInput(); });
 }
 
@@ -197,7 +211,52 @@ void AutomationServer::stopReading()
 
 void AutomationServer::handleLine(const std::string& line)
 {
-    json reply = run(line);
+    line_ = line;
+    reply_.reset();
+    answer_.reset();
+    waitingSince_.start();
+    waiting_ = true;
+    resumeLine();
+}
+
+bool AutomationServer::previewLoading() const
+{
+    auto* preview = window_.page().shownPreview();
+    return preview && preview->loading();
+}
+
+void AutomationServer::resumeLine()
+{
+    const bool expired = waitingSince_.elapsed() > kPreviewWaitMs;
+    if (!reply_) {
+        // Every request sees the preview as rendered, not half loaded.
+        if (previewLoading() && !expired)
+            return;
+        reply_ = run(line_);
+    }
+    if (answer_) {
+        if (!answer_->given && !expired)
+            return;
+        reply_ = answerReply(*answer_);
+        answer_.reset();
+    }
+    waiting_ = false;
+    finishLine(*reply_);
+}
+
+json AutomationServer::answerReply(const PagePreview::Answer& answer)
+{
+    if (!answer.given)
+        return {{"ok", false}, {"error", kPreviewSilent}};
+    try {
+        return {{"ok", true}, {"value", PagePreview::valueOf(answer)}};
+    } catch (const std::exception& e) {
+        return {{"ok", false}, {"error", e.what()}};
+    }
+}
+
+void AutomationServer::finishLine(json reply)
+{
     settle();
     json events = json::array();
     for (auto& event : fp::automation::takeEvents())
@@ -368,6 +427,19 @@ json AutomationServer::pageText(const json&)
 json AutomationServer::pageSave(const json&)
 {
     window_.savePage();
+    return json::object();
+}
+
+json AutomationServer::previewEval(const json& r)
+{
+    const std::string expression = textArgument(r, "expression");
+    auto* preview = openPage().shownPreview();
+    if (!preview)
+        throw fp::HostError(kNotInPreview);
+    if (preview->loading())
+        throw fp::HostError(kPreviewSilent);
+    // The reply is made from the answer once it comes (resumeLine).
+    answer_ = preview->startEvaluation(expression);
     return json::object();
 }
 
@@ -560,6 +632,7 @@ json AutomationServer::run(const std::string& line)
         {"page.select", &AutomationServer::pageSelect},
         {"page.text", &AutomationServer::pageText},
         {"page.save", &AutomationServer::pageSave},
+        {"preview.eval", &AutomationServer::previewEval},
         {"addins", &AutomationServer::addins},
         {"addin.connect", &AutomationServer::addinConnect},
         {"addin.disconnect", &AutomationServer::addinDisconnect},

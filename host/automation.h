@@ -3,13 +3,18 @@
 // line on the protocol output, each written after the request ran to completion.
 #include <nlohmann/json.hpp>
 
+#include "host/page_preview.h"
 #include "platform/events.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <atomic>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -46,6 +51,12 @@ private:
 
     void handleLine(const std::string& line);
     void endOfInput();
+    // Goes on with the request in hand: runs it once the preview has loaded, and replies once
+    // the preview has answered a script.
+    void resumeLine();
+    void finishLine(nlohmann::json reply);
+    bool previewLoading() const;
+    static nlohmann::json answerReply(const PagePreview::Answer& answer);
     void settle();
     void writeReply(const nlohmann::json& reply);
     void shutdown();
@@ -65,6 +76,7 @@ private:
     nlohmann::json pageSelect(const nlohmann::json&);
     nlohmann::json pageText(const nlohmann::json&);
     nlohmann::json pageSave(const nlohmann::json&);
+    nlohmann::json previewEval(const nlohmann::json&);
     nlohmann::json addins(const nlohmann::json&);
     nlohmann::json addinConnect(const nlohmann::json&);
     nlohmann::json addinDisconnect(const nlohmann::json&);
@@ -101,6 +113,12 @@ private:
     bool stopping_ = false;    // guarded by mutex_
     int stopPipe_[2] = {-1, -1};
     std::thread reader_;
+    // The request in hand, while it waits.
+    std::atomic<bool> waiting_ = false;
+    std::string line_;
+    std::optional<nlohmann::json> reply_;
+    std::shared_ptr<const PagePreview::Answer> answer_;
+    QElapsedTimer waitingSince_;
 };
 
 } // namespace fphost

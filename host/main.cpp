@@ -6,6 +6,7 @@
 #include "host/application.h"
 #include "host/automation.h"
 #include "host/main_window.h"
+#include "host/page_preview.h"
 #include "host/stop_signals.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
@@ -105,6 +106,7 @@ int main(int argc, char** argv)
         fp::useAutomationServices();
     }
 
+    fphost::preparePreviewEngine();
     QApplication qapp(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     fphost::StopSignals stopSignals;

@@ -69,8 +69,31 @@ MainWindow::MainWindow(std::shared_ptr<HostApplication> app, QWidget* parent)
     connect(page_, &PageEditor::pasted, this, [this](const QString& page, qsizetype characters) {
         showStatus("Inserted " + std::to_string(characters) + " characters of HTML into " + page.toStdString() + ".");
     });
+    connect(page_, &PageEditor::pageRequested, this, &MainWindow::previewPageRequested);
+    connect(page_, &PageEditor::addressRequested, this,
+            [this](const QString& address) { openAddress(address.toStdString()); });
     reportOpenerFailures();
     updateTitle();
+}
+
+void MainWindow::previewPageRequested(const QString& relativePath)
+{
+    try {
+        openPage(relativePath.toStdString());
+        if (page_->isOpen() && page_->relativePath() == relativePath.toStdString())
+            page_->setView(PageView::Preview);
+    } catch (const std::exception& e) {
+        fp::MsgBox(e.what(), fp::MsgButtons::Ok, fp::MsgIcon::Critical, kHostTitle);
+    }
+}
+
+void MainWindow::openAddress(const std::string& address)
+{
+    try {
+        fp::addressOpener().open(address);
+    } catch (const std::exception& e) {
+        fp::MsgBox(e.what(), fp::MsgButtons::Ok, fp::MsgIcon::Critical, kHostTitle);
+    }
 }
 
 MainWindow::~MainWindow()

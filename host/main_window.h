@@ -71,6 +71,9 @@ private:
     void addHostCommand(const char* menu, const char* caption, bool beginGroup, void (MainWindow::*command)(),
                         std::initializer_list<QKeySequence::StandardKey> keys = {});
     void reportOpenerFailures();
+    void previewPageRequested(const QString& relativePath);
+    // Hands an address to the desktop's opener; a failure is told in a message box.
+    void openAddress(const std::string& address);
     FindReplaceDialog& findReplaceDialog();
     void setActiveWeb(std::shared_ptr<fp::Web> web);
     bool newServerWeb(const std::string& url);

@@ -1,5 +1,6 @@
 #include "host/page_document.h"
 
+#include "host/page_preview.h"
 #include "host/web_disk.h"
 #include "platform/ansi.h"
 #include "platform/errors.h"
@@ -8,7 +9,6 @@
 #include <Qsci/qsciscintilla.h>
 #include <QPointer>
 #include <QStackedWidget>
-#include <QTextBrowser>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -112,20 +112,17 @@ std::unique_ptr<PageStore> diskPageStore(const std::string& filePath)
 }
 
 PageEditor::PageEditor(QWidget* parent)
-    : QWidget(parent), stack_(new QStackedWidget(this)), editor_(new QsciScintilla(stack_)),
-      preview_(new QTextBrowser(stack_))
+    : QWidget(parent), stack_(new QStackedWidget(this)), editor_(new QsciScintilla(stack_))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(stack_);
     stack_->addWidget(editor_);
-    stack_->addWidget(preview_);
     editor_->setUtf8(true);
     editor_->setLexer(new QsciLexerHTML(editor_));
     editor_->setMarginLineNumbers(0, true);
     editor_->setMarginWidth(0, QStringLiteral("00000"));
     editor_->setEnabled(false);
-    preview_->setOpenLinks(false);
     connect(editor_, &QsciScintilla::modificationChanged, this, &PageEditor::pageStateChanged);
 }
 
@@ -190,7 +187,8 @@ void PageEditor::close()
     editor_->SendScintilla(QsciScintilla::SCI_EMPTYUNDOBUFFER);
     editor_->setModified(false);
     editor_->setEnabled(false);
-    preview_->clear();
+    if (preview_)
+        preview_->clearPage();
     open_ = false;
     store_.reset();
     relativePath_.clear();
@@ -220,13 +218,46 @@ bool PageEditor::isModified() const
     return open_ && editor_->isModified();
 }
 
+PagePreview& PageEditor::preview()
+{
+    if (!preview_) {
+        preview_ = new PagePreview(stack_);
+        stack_->addWidget(preview_);
+        connect(preview_, &PagePreview::pageRequested, this, &PageEditor::pageRequested);
+        connect(preview_, &PagePreview::addressRequested, this, &PageEditor::addressRequested);
+    }
+    return *preview_;
+}
+
 void PageEditor::setView(PageView view)
 {
     view_ = view;
-    if (view == PageView::Preview)
-        preview_->setHtml(QString::fromStdString(text()));
-    stack_->setCurrentWidget(view == PageView::Preview ? static_cast<QWidget*>(preview_) : editor_);
+    previewPending_ = view == PageView::Preview && open_;
+    if (previewPending_ && isVisible())
+        renderPreview();
+    else
+        stack_->setCurrentWidget(editor_);
     emit pageStateChanged();
+}
+
+void PageEditor::renderPreview()
+{
+    previewPending_ = false;
+    preview().showPage(text(), address(), relativePath_);
+    stack_->setCurrentWidget(preview_);
+}
+
+void PageEditor::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // A page put in the Preview view while hidden is rendered when it is first seen.
+    if (previewPending_)
+        renderPreview();
+}
+
+PagePreview* PageEditor::shownPreview() const
+{
+    return open_ && view_ == PageView::Preview && !previewPending_ ? preview_ : nullptr;
 }
 
 std::string PageEditor::text() const

@@ -14,12 +14,12 @@
 
 class QsciScintilla;
 class QStackedWidget;
-class QTextBrowser;
 
 namespace fphost {
 
-enum class PageView { Normal, Preview };
+class PagePreview;
 
+enum class PageView { Normal, Preview };
 
 // Reads a page from its store; raises fp::HostError naming the page.
 std::string readPage(PageStore& store, const std::string& relativePath);
@@ -77,21 +77,33 @@ public:
     std::shared_ptr<fp::HtmlDocument> document();
 
     QsciScintilla* editor() const { return editor_; }
+    // The rendered page of the Preview view (nullptr in the Normal view, or with no page open).
+    PagePreview* shownPreview() const;
 
 signals:
     // A page was opened or closed, or its modified state changed.
     void pageStateChanged();
     // An add-in pasted this many characters of HTML into the page.
     void pasted(const QString& relativePath, qsizetype characters);
+    // A link or form of the previewed page leads to another page of the web, or elsewhere.
+    void pageRequested(const QString& relativePath);
+    void addressRequested(const QString& address);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     long searchBytes(std::size_t from, std::size_t to, const std::string& needle) const;
     void setSearchCase(bool matchCase) const;
     bool selectionMatches(const std::string& needle, bool matchCase) const;
+    PagePreview& preview();
+    void renderPreview();
 
     QStackedWidget* stack_;
     QsciScintilla* editor_;
-    QTextBrowser* preview_;
+    // Made when first shown: the browser engine is not needed before.
+    PagePreview* preview_ = nullptr;
+    bool previewPending_ = false;
     void show(const std::string& bytes);
 
     bool open_ = false;

@@ -1,0 +1,67 @@
+#pragma once
+// The Preview view: the page rendered by a browser engine with the page's own address as
+// base, so that its pictures, forms, styles and scripts work as in a browser. Links and form
+// submissions never take the preview away from the page: they are handed back as requests.
+#include <nlohmann/json.hpp>
+
+#include <QElapsedTimer>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+class QWebEngineView;
+
+namespace fphost {
+
+// Where a link or form of the previewed page leads.
+struct PreviewTarget {
+    enum class Kind { WebPage, Address };
+    Kind kind;
+    std::string where; // the page's path below the web's folder, or the address as it stands
+};
+
+// The address of an HTML page below the web's root address ("file:///home/ann/shop",
+// "https://example.com/webs/shop") is a page of the web; anything else (another place, a
+// picture) is an address for the opener.
+PreviewTarget previewTargetOf(const std::string& address, const std::string& webRoot);
+
+// To be called before the application object is made: what the browser engine needs then.
+void preparePreviewEngine();
+
+class PagePreview : public QWidget {
+    Q_OBJECT
+public:
+    explicit PagePreview(QWidget* parent = nullptr);
+
+    // Renders `html` as the page at `pageAddress` (a file path or an http(s) address), which is
+    // `relativePath` below the web's root.
+    void showPage(const std::string& html, const std::string& pageAddress, const std::string& relativePath);
+    void clearPage();
+    // Whether the page given last is still loading, or was loaded too lately to be painted.
+    bool loading() const;
+
+    // The answer of a script run in the page; `given` once the page has answered.
+    struct Answer {
+        bool given = false;
+        std::string text;
+    };
+    // Starts a JavaScript expression in the rendered page (which has finished loading); the
+    // answer comes through the event loop.
+    std::shared_ptr<const Answer> startEvaluation(const std::string& expression);
+    // The expression's value as JSON; raises fp::HostError when the expression threw.
+    static nlohmann::json valueOf(const Answer& answer);
+
+signals:
+    // A link or form of the page leads to another page of the web, or elsewhere.
+    void pageRequested(const QString& relativePath);
+    void addressRequested(const QString& address);
+
+private:
+    QWebEngineView* view_;
+    std::string webRoot_;
+    bool loading_ = false;
+    QElapsedTimer sinceLoaded_;
+};
+
+} // namespace fphost
