@@ -1,5 +1,5 @@
 // fphost: the web-authoring host.
-//   fphost [WEB_FOLDER]
+//   fphost [WEB_FOLDER | WEB_ADDRESS]
 //   fphost --register MODULE | --unregister MODULE
 //   fphost --automation [--host-version TEXT]
 #include "host/addin_loader.h"
@@ -8,6 +8,7 @@
 #include "host/main_window.h"
 #include "host/page_preview.h"
 #include "host/stop_signals.h"
+#include "host/web_server.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
 #include "platform/services.h"
@@ -24,7 +25,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: fphost [WEB_FOLDER]\n"
+    "usage: fphost [WEB_FOLDER | WEB_ADDRESS]\n"
     "       fphost --register MODULE | --unregister MODULE\n"
     "       fphost --automation [--host-version TEXT]\n";
 
@@ -135,7 +136,8 @@ int main(int argc, char** argv)
         }
         if (options->webFolder) {
             try {
-                window.openWeb(*options->webFolder);
+                const std::string& web = *options->webFolder;
+                fphost::isServerAddress(web) ? window.openServerWeb(web) : window.openWeb(web);
             } catch (const std::exception& e) {
                 fp::MsgBox(e.what(), fp::MsgButtons::Ok, fp::MsgIcon::Critical, "fphost");
             }
