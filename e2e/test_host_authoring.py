@@ -5,10 +5,10 @@ import shutil
 import time
 import unittest
 
-from fphost_driver import DEMO_WEB, events_of
+from fphost_driver import DEMO_WEB, TOLVARIFP, Host, Profile, events_of
 from store_web import StoreWebCase, write_properties
 from test_snippet_dialogs import DIALOGS
-from tolvari_names import APP, INSERT_FAILED, VIEW_CART
+from tolvari_names import APP, INSERT_FAILED, MENU, PROPERTIES_FILE, VIEW_CART
 
 ITEMS = "Item1\tWidget\t9.99\r\n"
 
@@ -126,6 +126,82 @@ class PreviewTest(StoreWebCase, unittest.TestCase):
         self.host.ok("page.view", mode="preview")
         notice = "fphost: running as root, so the preview's renderer runs without its sandbox.\n"
         self.assertEqual(self.host.stderr().count(notice), 1 if os.geteuid() == 0 else 0)
+
+
+def write(path, content=b"x"):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(content)
+
+
+class FolderListTest(unittest.TestCase):
+    """The window's folder list follows the add-in's writes and the disk at once, and keeps
+    what the author expanded."""
+
+    def setUp(self):
+        self.profile = Profile()
+        self.addCleanup(self.profile.cleanup)
+        self.profile.register(TOLVARIFP)
+        self.web = os.path.join(self.profile.root, "shop")
+        write(os.path.join(self.web, "index.htm"), b"<html><body>Shop</body></html>\n")
+        write(os.path.join(self.web, "images", "logo.gif"))
+        write(os.path.join(self.web, "news", "old", "a.htm"))
+        self.host = Host(self.profile, TOLVARI_SCRAMBLER_KEY="Kq3!zP8w", TOLVARI_STORE_BASE="https://store.example.test")
+        self.addCleanup(self.host.quit)
+        self.host.ok("web.open", path=self.web)
+
+    def rows(self):
+        return {r["path"]: r for r in self.host.ok("window.folders")["rows"]}
+
+    def expanded(self):
+        return sorted(path for path, row in self.rows().items() if row["expanded"])
+
+    def test_rows_come_in_host_order_with_their_state(self):
+        self.host.ok("window.expand", path="news")
+        self.host.ok("page.open", path="index.htm")
+        self.assertEqual(self.host.ok("window.folders")["rows"], [
+            {"path": "", "folder": True, "expanded": True, "open": False},
+            {"path": "images", "folder": True, "expanded": False, "open": False},
+            {"path": "images/logo.gif", "folder": False, "expanded": False, "open": False},
+            {"path": "news", "folder": True, "expanded": True, "open": False},
+            {"path": "news/old", "folder": True, "expanded": False, "open": False},
+            {"path": "news/old/a.htm", "folder": False, "expanded": False, "open": False},
+            {"path": "index.htm", "folder": False, "expanded": False, "open": True},
+        ])
+        self.assertFalse(self.host.send("window.expand", path="index.htm")["ok"])
+
+    def test_the_properties_file_and_an_imported_picture_show_at_once(self):
+        self.host.ok("window.expand", path="images")
+        self.host.ok("window.expand", path="news")
+        self.host.ok("bars.click", bar="", path=[MENU, "&Store Properties"])
+        self.host.ok("form.set", form="frmSetup", control="Text1", text="10442")
+        self.host.ok("form.click", form="frmSetup", control="Command9")
+        self.assertIn(PROPERTIES_FILE, self.rows())
+        self.assertEqual(self.expanded(), ["", "images", "news"])
+
+        local = os.path.join(self.profile.root, "pics", "cart.gif")
+        write(local, b"GIF89a")
+        self.host.ok("bars.click", bar="", path=[MENU, "&View Cart"])
+        self.host.ok("form.click", form="frmViewCart", control="Command3")
+        self.host.ok("filedialog.queue", path=local)
+        self.host.ok("form.click", form="frmFolderList", control="Command3")
+        self.assertIn("images/cart.gif", self.rows())
+        self.assertEqual(self.expanded(), ["", "images", "news"])
+
+    def test_changes_on_disk_from_outside_show_and_saving_keeps_the_list(self):
+        self.host.ok("window.expand", path="news/old")
+        self.host.ok("page.open", path="news/old/a.htm")
+        write(os.path.join(self.web, "news", "old", "b.htm"))
+        write(os.path.join(self.web, "fresh", "c.htm"))
+        os.remove(os.path.join(self.web, "images", "logo.gif"))
+        rows = self.rows()
+        self.assertIn("news/old/b.htm", rows)
+        self.assertIn("fresh/c.htm", rows)
+        self.assertNotIn("images/logo.gif", rows)
+        self.host.ok("page.save")
+        self.assertEqual(self.rows(), rows)
+        self.assertTrue(rows["news/old/a.htm"]["open"])
+        self.assertEqual(self.expanded(), ["", "news/old"])
 
 
 if __name__ == "__main__":

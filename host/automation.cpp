@@ -3,6 +3,7 @@
 #include "host/addin_loader.h"
 #include "host/automation_request.h"
 #include "host/bar_view.h"
+#include "host/folder_list.h"
 #include "host/form_probe.h"
 #include "host/line_io.h"
 #include "host/main_window.h"
@@ -232,6 +233,7 @@ void AutomationServer::resumeLine()
         // Every request sees the preview as rendered, not half loaded.
         if (previewLoading() && !expired)
             return;
+        takeDiskChanges();
         reply_ = run(line_);
     }
     if (answer_) {
@@ -279,8 +281,16 @@ void AutomationServer::endOfInput()
     QCoreApplication::exit(0);
 }
 
+// What the folder list's file-system watcher has seen is waiting to be read: changes from
+// outside before a request, the request's own writes after it.
+void AutomationServer::takeDiskChanges()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 void AutomationServer::settle()
 {
+    takeDiskChanges();
     for (int round = 0; round < 3; ++round) {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -440,6 +450,21 @@ json AutomationServer::previewEval(const json& r)
         throw fp::HostError(kPreviewSilent);
     // The reply is made from the answer once it comes (resumeLine).
     answer_ = preview->startEvaluation(expression);
+    return json::object();
+}
+
+json AutomationServer::windowFolders(const json&)
+{
+    json rows = json::array();
+    for (const auto& row : window_.folderList().rows())
+        rows.push_back({{"path", row.path}, {"folder", row.folder}, {"expanded", row.expanded}, {"open", row.open}});
+    return {{"rows", rows}};
+}
+
+json AutomationServer::windowExpand(const json& r)
+{
+    const std::string path = textArgument(r, "path");
+    window_.folderList().setExpanded(path, r.value("expanded", true));
     return json::object();
 }
 
@@ -633,6 +658,8 @@ json AutomationServer::run(const std::string& line)
         {"page.text", &AutomationServer::pageText},
         {"page.save", &AutomationServer::pageSave},
         {"preview.eval", &AutomationServer::previewEval},
+        {"window.folders", &AutomationServer::windowFolders},
+        {"window.expand", &AutomationServer::windowExpand},
         {"addins", &AutomationServer::addins},
         {"addin.connect", &AutomationServer::addinConnect},
         {"addin.disconnect", &AutomationServer::addinDisconnect},

@@ -57,6 +57,7 @@ private:
     void finishLine(nlohmann::json reply);
     bool previewLoading() const;
     static nlohmann::json answerReply(const PagePreview::Answer& answer);
+    void takeDiskChanges();
     void settle();
     void writeReply(const nlohmann::json& reply);
     void shutdown();
@@ -77,6 +78,8 @@ private:
     nlohmann::json pageText(const nlohmann::json&);
     nlohmann::json pageSave(const nlohmann::json&);
     nlohmann::json previewEval(const nlohmann::json&);
+    nlohmann::json windowFolders(const nlohmann::json&);
+    nlohmann::json windowExpand(const nlohmann::json&);
     nlohmann::json addins(const nlohmann::json&);
     nlohmann::json addinConnect(const nlohmann::json&);
     nlohmann::json addinDisconnect(const nlohmann::json&);

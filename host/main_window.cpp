@@ -2,6 +2,7 @@
 
 #include "host/bar_view.h"
 #include "host/find_replace_dialog.h"
+#include "host/folder_list.h"
 #include "host/web_disk.h"
 #include "host/web_location_dialog.h"
 #include "host/web_server.h"
@@ -39,18 +40,14 @@ constexpr const char* kOpenWebTitle = "Open Web";
 constexpr const char* kNewWebTitle = "New Web";
 constexpr const char* kTitleSeparator = " \u2013 ";
 constexpr const char* kUnsavedMark = "*";
-constexpr int kRelativePathRole = Qt::UserRole + 1;
-constexpr int kIsFolderRole = Qt::UserRole + 2;
 
 } // namespace
 
 MainWindow::MainWindow(std::shared_ptr<HostApplication> app, QWidget* parent)
-    : QMainWindow(parent), app_(std::move(app)), page_(new PageEditor), folderList_(new QTreeWidget)
+    : QMainWindow(parent), app_(std::move(app)), page_(new PageEditor), folderList_(new FolderList)
 {
     setObjectName(QStringLiteral("fphostMainWindow"));
     auto* splitter = new QSplitter(this);
-    folderList_->setHeaderHidden(true);
-    folderList_->setObjectName(QStringLiteral("FolderList"));
     splitter->addWidget(folderList_);
     splitter->addWidget(page_);
     splitter->setStretchFactor(1, 3);
@@ -65,6 +62,10 @@ MainWindow::MainWindow(std::shared_ptr<HostApplication> app, QWidget* parent)
     connect(barView_, &BarView::clickFailed, this,
             [this](const QString& message) { showStatus(message.toStdString()); });
     connect(folderList_, &QTreeWidget::itemDoubleClicked, this, &MainWindow::openItem);
+    connect(folderList_, &FolderList::listingFailed, this,
+            [this](const QString& message) { showStatus(message.toStdString()); });
+    connect(page_, &PageEditor::pageStateChanged, this,
+            [this] { folderList_->markOpenPage(page_->isOpen() ? page_->relativePath() : std::string()); });
     connect(page_, &PageEditor::pageStateChanged, this, &MainWindow::updateTitle);
     connect(page_, &PageEditor::pasted, this, [this](const QString& page, qsizetype characters) {
         showStatus("Inserted " + std::to_string(characters) + " characters of HTML into " + page.toStdString() + ".");
@@ -235,49 +236,21 @@ bool MainWindow::closeWeb()
 
 void MainWindow::setActiveWeb(std::shared_ptr<fp::Web> web)
 {
-    app_->setActiveWeb(std::move(web));
-    refreshFolderList();
+    app_->setActiveWeb(web);
+    folderList_->showWeb(std::move(web));
     updateTitle();
 }
 
 void MainWindow::refreshFolderList()
 {
-    folderList_->clear();
-    auto web = app_->ActiveWeb();
-    if (!web)
-        return;
-    auto* root = new QTreeWidgetItem(folderList_, {QString::fromStdString(web->Url())});
-    root->setData(0, kIsFolderRole, true);
-    try {
-        addFolderItems(root, *web->RootFolder(), "");
-    } catch (const fp::Error& e) {
-        showStatus(e.what());
-    }
-    root->setExpanded(true);
-}
-
-void MainWindow::addFolderItems(QTreeWidgetItem* parent, const fp::WebFolder& folder, const std::string& relative)
-{
-    for (auto& sub : folder.Folders()->Items()) {
-        const std::string path = relative.empty() ? sub->Name() : relative + "/" + sub->Name();
-        auto* item = new QTreeWidgetItem(parent, {QString::fromStdString(sub->Name())});
-        item->setData(0, kRelativePathRole, QString::fromStdString(path));
-        item->setData(0, kIsFolderRole, true);
-        addFolderItems(item, *sub, path);
-    }
-    for (auto& file : folder.Files()->Items()) {
-        const std::string path = relative.empty() ? file->Name() : relative + "/" + file->Name();
-        auto* item = new QTreeWidgetItem(parent, {QString::fromStdString(file->Name())});
-        item->setData(0, kRelativePathRole, QString::fromStdString(path));
-        item->setData(0, kIsFolderRole, false);
-    }
+    folderList_->refresh();
 }
 
 void MainWindow::openItem(QTreeWidgetItem* item)
 {
-    if (!item || item->data(0, kIsFolderRole).toBool())
+    if (!item || FolderList::isFolder(*item))
         return;
-    const std::string path = item->data(0, kRelativePathRole).toString().toStdString();
+    const std::string path = FolderList::pathOf(*item);
     try {
         openPage(path);
     } catch (const std::exception& e) {
@@ -342,7 +315,9 @@ void MainWindow::savePage()
         throw;
     }
     showStatus("Saved " + page_->relativePath() + ".");
-    refreshFolderList();
+    // Only the page's own folder can have changed (a server may have made the page).
+    const auto slash = page_->relativePath().find_last_of('/');
+    folderList_->refreshFolder(slash == std::string::npos ? std::string() : page_->relativePath().substr(0, slash));
 }
 
 void MainWindow::previewInBrowser()

@@ -22,6 +22,7 @@ namespace fphost {
 
 class BarView;
 class FindReplaceDialog;
+class FolderList;
 
 // "PAGE – WEB – fphost": the open page (marked when it has unsaved changes) and the last
 // part of the web's address, each left out when there is none.
@@ -39,6 +40,7 @@ public:
     HostApplication& app() const { return *app_; }
     PageEditor& page() const { return *page_; }
     BarView& barView() const { return *barView_; }
+    FolderList& folderList() const { return *folderList_; }
 
     // Each closes the open page first, asking about unsaved changes; false when the user
     // chose to keep the page open.
@@ -79,7 +81,6 @@ private:
     bool newServerWeb(const std::string& url);
     void startNewWeb(const std::shared_ptr<fp::Web>& web);
     std::unique_ptr<PageStore> pageStore(const fp::Web& web, const std::string& relativePath) const;
-    void addFolderItems(QTreeWidgetItem* parent, const fp::WebFolder& folder, const std::string& relative);
     void openItem(QTreeWidgetItem* item);
     void updateTitle();
     // Runs a menu command, showing its failure in a message box.
@@ -106,7 +107,7 @@ private:
 
     std::shared_ptr<HostApplication> app_;
     PageEditor* page_;
-    QTreeWidget* folderList_;
+    FolderList* folderList_;
     BarView* barView_;
     std::vector<fp::Connection> commandConnections_;
     FolderChooser chooseFolder_;

@@ -1,0 +1,240 @@
+#include "host/folder_list.h"
+
+#include "host/web_disk.h"
+#include "platform/errors.h"
+
+#include <QFileSystemWatcher>
+#include <QFont>
+#include <QTreeWidgetItemIterator>
+
+#include <algorithm>
+
+namespace fphost {
+
+namespace {
+
+constexpr int kRelativePathRole = Qt::UserRole + 1;
+constexpr int kIsFolderRole = Qt::UserRole + 2;
+
+std::string joined(const std::string& relative, const std::string& name)
+{
+    return relative.empty() ? name : relative + "/" + name;
+}
+
+struct Entry {
+    std::string name;
+    bool folder;
+    std::shared_ptr<fp::WebFolder> sub;
+};
+
+// The folder's entries in host order: subfolders first, then files.
+std::vector<Entry> entriesOf(const fp::WebFolder& folder)
+{
+    std::vector<Entry> entries;
+    for (auto& sub : folder.Folders()->Items())
+        entries.push_back({sub->Name(), true, sub});
+    for (auto& file : folder.Files()->Items())
+        entries.push_back({file->Name(), false, nullptr});
+    return entries;
+}
+
+} // namespace
+
+FolderList::FolderList(QWidget* parent) : QTreeWidget(parent)
+{
+    setObjectName(QStringLiteral("FolderList"));
+    setHeaderHidden(true);
+}
+
+std::string FolderList::pathOf(const QTreeWidgetItem& item)
+{
+    return item.data(0, kRelativePathRole).toString().toStdString();
+}
+
+bool FolderList::isFolder(const QTreeWidgetItem& item)
+{
+    return item.data(0, kIsFolderRole).toBool();
+}
+
+void FolderList::showWeb(std::shared_ptr<fp::Web> web)
+{
+    clear();
+    delete watcher_;
+    watcher_ = nullptr;
+    web_ = std::move(web);
+    diskRoot_.clear();
+    if (!web_)
+        return;
+    if (const auto folder = diskWebFolder(*web_)) {
+        diskRoot_ = folder->string();
+        watcher_ = new QFileSystemWatcher(this);
+        connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &FolderList::folderChangedOnDisk);
+    }
+    auto* root = new QTreeWidgetItem(this, {QString::fromStdString(web_->Url())});
+    root->setData(0, kRelativePathRole, QString());
+    root->setData(0, kIsFolderRole, true);
+    watch("");
+    try {
+        sync(*root, *web_->RootFolder(), "", true);
+    } catch (const fp::Error& e) {
+        emit listingFailed(QString::fromUtf8(e.what()));
+    }
+    root->setExpanded(true);
+    markOpenPage(openPage_);
+}
+
+void FolderList::refresh()
+{
+    if (!web_)
+        return;
+    try {
+        sync(*topLevelItem(0), *web_->RootFolder(), "", true);
+    } catch (const fp::Error& e) {
+        emit listingFailed(QString::fromUtf8(e.what()));
+    }
+}
+
+void FolderList::refreshFolder(const std::string& relative)
+{
+    auto* item = itemOf(relative);
+    if (!item)
+        return;
+    try {
+        if (auto folder = folderOf(relative))
+            sync(*item, *folder, relative, false);
+    } catch (const fp::Error& e) {
+        emit listingFailed(QString::fromUtf8(e.what()));
+    }
+}
+
+QTreeWidgetItem* FolderList::itemOf(const std::string& relative) const
+{
+    QTreeWidgetItem* item = topLevelItem(0);
+    std::size_t from = 0;
+    while (item && from < relative.size()) {
+        const auto slash = relative.find('/', from);
+        const std::string path = relative.substr(0, slash);
+        QTreeWidgetItem* found = nullptr;
+        for (int i = 0; i < item->childCount() && !found; ++i)
+            if (pathOf(*item->child(i)) == path)
+                found = item->child(i);
+        item = found;
+        from = slash == std::string::npos ? relative.size() : slash + 1;
+    }
+    return item;
+}
+
+std::shared_ptr<fp::WebFolder> FolderList::folderOf(const std::string& relative) const
+{
+    auto folder = web_->RootFolder();
+    std::size_t from = 0;
+    while (folder && from < relative.size()) {
+        const auto slash = relative.find('/', from);
+        folder = folder->Folders()->Item(relative.substr(from, slash - from));
+        from = slash == std::string::npos ? relative.size() : slash + 1;
+    }
+    return folder;
+}
+
+// Brings the item's children in line with the folder: rows that went away are taken out, new
+// ones put in their place; the rows that stay are left as they are.
+void FolderList::sync(QTreeWidgetItem& item, const fp::WebFolder& folder, const std::string& relative, bool deep)
+{
+    const auto entries = entriesOf(folder);
+    for (int i = item.childCount() - 1; i >= 0; --i) {
+        auto* child = item.child(i);
+        const bool kept = std::any_of(entries.begin(), entries.end(), [&](const Entry& e) {
+            return e.folder == isFolder(*child) && e.name == child->text(0).toStdString();
+        });
+        if (!kept) {
+            unwatch(*child);
+            delete item.takeChild(i);
+        }
+    }
+    for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
+        const auto& entry = entries[static_cast<std::size_t>(i)];
+        const std::string path = joined(relative, entry.name);
+        auto* child = item.child(i);
+        const bool fresh =
+            !child || isFolder(*child) != entry.folder || child->text(0).toStdString() != entry.name;
+        if (fresh) {
+            child = makeItem(entry.name, path, entry.folder);
+            item.insertChild(i, child);
+        }
+        if (entry.folder && (fresh || deep)) {
+            if (fresh)
+                watch(path);
+            sync(*child, *entry.sub, path, deep);
+        }
+    }
+}
+
+QTreeWidgetItem* FolderList::makeItem(const std::string& name, const std::string& path, bool folder)
+{
+    auto* item = new QTreeWidgetItem({QString::fromStdString(name)});
+    item->setData(0, kRelativePathRole, QString::fromStdString(path));
+    item->setData(0, kIsFolderRole, folder);
+    if (!folder && path == openPage_)
+        setOpenMark(item, true);
+    return item;
+}
+
+void FolderList::watch(const std::string& relative)
+{
+    if (watcher_)
+        watcher_->addPath(QString::fromStdString(joined(diskRoot_, relative)));
+}
+
+void FolderList::unwatch(const QTreeWidgetItem& item)
+{
+    if (!watcher_ || !isFolder(item))
+        return;
+    watcher_->removePath(QString::fromStdString(joined(diskRoot_, pathOf(item))));
+    for (int i = 0; i < item.childCount(); ++i)
+        unwatch(*item.child(i));
+}
+
+void FolderList::folderChangedOnDisk(const QString& path)
+{
+    const std::string changed = path.toStdString();
+    if (changed == diskRoot_)
+        refreshFolder("");
+    else if (changed.rfind(diskRoot_ + "/", 0) == 0)
+        refreshFolder(changed.substr(diskRoot_.size() + 1));
+}
+
+void FolderList::setExpanded(const std::string& relative, bool expanded)
+{
+    auto* item = itemOf(relative);
+    if (!item || !isFolder(*item))
+        throw fp::HostError("The folder list has no folder " + relative + ".");
+    item->setExpanded(expanded);
+}
+
+void FolderList::setOpenMark(QTreeWidgetItem* item, bool open)
+{
+    QFont font = item->font(0);
+    font.setBold(open);
+    item->setFont(0, font);
+}
+
+void FolderList::markOpenPage(const std::string& relative)
+{
+    if (auto* old = openPage_.empty() ? nullptr : itemOf(openPage_))
+        setOpenMark(old, false);
+    openPage_ = relative;
+    if (auto* now = relative.empty() ? nullptr : itemOf(relative))
+        setOpenMark(now, true);
+}
+
+std::vector<FolderList::Row> FolderList::rows() const
+{
+    std::vector<Row> rows;
+    for (QTreeWidgetItemIterator it(const_cast<FolderList*>(this)); *it; ++it) {
+        const auto path = pathOf(**it);
+        rows.push_back({path, isFolder(**it), (*it)->isExpanded(), !isFolder(**it) && path == openPage_});
+    }
+    return rows;
+}
+
+} // namespace fphost

@@ -1,0 +1,67 @@
+#pragma once
+// The folder list of the main window: the active web's folders and files in host order. It
+// follows changes instead of being rebuilt: one folder is read again when the host changes
+// it or, for a web on disk, when a file-system watcher sees it change. Expanded folders, the
+// selection and the scroll position stay as they are; the open page is marked.
+#include "platform/objectmodel.h"
+
+#include <QTreeWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QFileSystemWatcher;
+
+namespace fphost {
+
+class FolderList : public QTreeWidget {
+    Q_OBJECT
+public:
+    struct Row {
+        std::string path; // below the web's root; "" for the root
+        bool folder;
+        bool expanded;
+        bool open; // the page open in the editor
+    };
+
+    explicit FolderList(QWidget* parent = nullptr);
+
+    // Shows the web (nullptr: none) with only its root expanded.
+    void showWeb(std::shared_ptr<fp::Web> web);
+    // Reads every folder again, keeping what is expanded and selected.
+    void refresh();
+    // Reads one folder again ("" for the root); a folder that is not listed is ignored.
+    void refreshFolder(const std::string& relative);
+    // Expands or collapses the folder's row; raises fp::HostError when no folder row has that path.
+    void setExpanded(const std::string& relative, bool expanded);
+    // Marks the page open in the editor ("" for none).
+    void markOpenPage(const std::string& relative);
+
+    // Every row in display order, the rows inside collapsed folders included.
+    std::vector<Row> rows() const;
+    // The path of a row's item, and whether it is a folder.
+    static std::string pathOf(const QTreeWidgetItem& item);
+    static bool isFolder(const QTreeWidgetItem& item);
+
+signals:
+    // Reading a folder failed; the list shows what it had.
+    void listingFailed(const QString& message);
+
+private:
+    QTreeWidgetItem* itemOf(const std::string& relative) const;
+    std::shared_ptr<fp::WebFolder> folderOf(const std::string& relative) const;
+    void sync(QTreeWidgetItem& item, const fp::WebFolder& folder, const std::string& relative, bool deep);
+    QTreeWidgetItem* makeItem(const std::string& name, const std::string& path, bool folder);
+    void watch(const std::string& relative);
+    void unwatch(const QTreeWidgetItem& item);
+    void folderChangedOnDisk(const QString& path);
+    void setOpenMark(QTreeWidgetItem* item, bool open);
+
+    std::shared_ptr<fp::Web> web_;
+    std::string diskRoot_; // the web's folder, "" for a web that is not on disk
+    QFileSystemWatcher* watcher_ = nullptr;
+    std::string openPage_;
+};
+
+} // namespace fphost
