@@ -83,7 +83,7 @@ struct Session {
 
     int credentialsFor(const std::string& realm, int attempt, char* user, char* password)
     {
-        if (origin.scheme == "http" && !isLoopbackHost(origin.host)) {
+        if (!mayCarryCredentials(origin)) {
             signIn = SignIn::NeedsHttps;
             return -1;
         }
@@ -295,6 +295,11 @@ Address resolveAddress(const Address& base, const std::string& reference)
     ne_uri_free(&relative);
     ne_uri_free(&resolved);
     return parseAddress(text.empty() ? reference : text);
+}
+
+bool mayCarryCredentials(const Address& address)
+{
+    return address.scheme == "https" || isLoopbackHost(address.host);
 }
 
 bool mayFollowRedirect(const Address& from, const Address& to)

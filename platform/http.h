@@ -25,6 +25,8 @@ struct Address {
 // Raises fp::FetchError for an address that is not an http or https address.
 Address parseAddress(const std::string& url);
 bool isLoopbackHost(const std::string& host);
+// Credentials go over https, and over plain http only to this computer.
+bool mayCarryCredentials(const Address& address);
 // A redirect is followed only where it keeps TLS: never from https to http.
 bool mayFollowRedirect(const Address& from, const Address& to);
 // The address a reference (a Location header, an href) names, read against `base`.

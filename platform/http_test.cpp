@@ -104,6 +104,10 @@ TEST(HttpAddresses, LoopbackHostsAndTheRedirectsThatAreFollowed)
         EXPECT_FALSE(http::isLoopbackHost(host)) << host;
     const auto secure = http::parseAddress("https://example.test/a");
     const auto plain = http::parseAddress("http://example.test/a");
+    EXPECT_TRUE(http::mayCarryCredentials(secure));
+    EXPECT_FALSE(http::mayCarryCredentials(plain));
+    EXPECT_TRUE(http::mayCarryCredentials(http::parseAddress("http://127.0.0.1:8080/web")));
+    EXPECT_TRUE(http::mayCarryCredentials(http::parseAddress("http://localhost/web")));
     EXPECT_TRUE(http::mayFollowRedirect(secure, http::resolveAddress(secure, "/b")));
     EXPECT_TRUE(http::mayFollowRedirect(plain, secure));
     EXPECT_FALSE(http::mayFollowRedirect(secure, http::resolveAddress(secure, "http://example.test/b")));
