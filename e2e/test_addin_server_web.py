@@ -9,17 +9,12 @@ import urllib.request
 
 from dav_server import DavServer
 from fphost_driver import TOLVARIFP, Host, Profile, events_of, find_control
+from test_host_webs import write
 from tolvari_names import APP, MENU, PROPERTIES_FILE
 
 KEY = "Kq3!zP8w"
 USER, PASSWORD = "ann", "pass word"
 PAGE_TEXT = b"<html>\r\n<body>\r\n<p>HERE</p>\r\n</body>\r\n</html>\r\n"
-
-
-def write(path, data):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as out:
-        out.write(data)
 
 
 def shape(node):

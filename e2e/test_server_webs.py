@@ -15,22 +15,12 @@ import urllib.request
 
 from dav_server import DavServer
 from fphost_driver import Host, Profile, events_of
+from test_host_webs import read, write
 
 MAX_WALK_DEPTH = 64
 ANSWER_CAP = 16 * 1024 * 1024
 USER, PASSWORD = "ann", "s3cret pass"
 CREDENTIALS_KEY = "HKEY_CURRENT_USER\\Software\\fphost\\Credentials\\"
-
-
-def write(path, data):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as out:
-        out.write(data)
-
-
-def read(path):
-    with open(path, "rb") as source:
-        return source.read()
 
 
 def plain_get(url):

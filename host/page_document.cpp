@@ -152,9 +152,7 @@ void PageEditor::open(std::unique_ptr<PageStore> store, const std::string& relat
     store_ = std::move(store);
     relativePath_ = relativePath;
     open_ = true;
-    ++generation_;
-    setView(PageView::Normal);
-    emit pageStateChanged();
+    startNewGeneration();
 }
 
 void PageEditor::reload()
@@ -162,6 +160,12 @@ void PageEditor::reload()
     if (!open_)
         throw fp::HostError("No page is open.");
     show(readPage(*store_, relativePath_));
+    startNewGeneration();
+}
+
+// What was taken of the page before (documents, ranges) no longer applies; the Normal view shows.
+void PageEditor::startNewGeneration()
+{
     ++generation_;
     setView(PageView::Normal);
     emit pageStateChanged();
@@ -193,9 +197,7 @@ void PageEditor::close()
     store_.reset();
     relativePath_.clear();
     encoding_ = PageEncoding::Utf8;
-    ++generation_;
-    setView(PageView::Normal);
-    emit pageStateChanged();
+    startNewGeneration();
 }
 
 void PageEditor::save()

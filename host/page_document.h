@@ -105,6 +105,7 @@ private:
     PagePreview* preview_ = nullptr;
     bool previewPending_ = false;
     void show(const std::string& bytes);
+    void startNewGeneration();
 
     bool open_ = false;
     std::unique_ptr<PageStore> store_;

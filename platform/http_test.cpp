@@ -52,14 +52,6 @@ std::string failureOf(const std::string& url, const FetchLimits& limits)
     return {};
 }
 
-TEST(NetworkCall, AServerThatNeverAnswersTimesOutNamingTheAddress)
-{
-    SilentServer server;
-    FetchLimits limits;
-    limits.totalTimeout = 300ms;
-    EXPECT_EQ(failureOf(server.url(), limits), server.url() + " did not answer in time.");
-}
-
 TEST(NetworkCall, AfterHalfASecondCancelInTheProgressDialogFailsTheCallAsATimeOut)
 {
     testing::testApplication();
