@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 
 #include <dlfcn.h>
+#include <filesystem>
 
 #include <cstdio>
 
@@ -51,8 +52,10 @@ bool loadsAtStartup(const std::optional<fp::RegistryValue>& value)
 
 } // namespace
 
-void registerModule(const std::string& modulePath, bool unregister)
+void registerModule(const std::string& module, bool unregister)
 {
+    // A bare file name is the module in the current folder, never one on the loader's path.
+    const std::string modulePath = std::filesystem::absolute(module).string();
     void* handle = openModule(modulePath);
     try {
         const char* name = unregister ? kUnregisterEntry : kRegisterEntry;

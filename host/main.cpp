@@ -2,6 +2,7 @@
 //   fphost [WEB_FOLDER | WEB_ADDRESS]
 //   fphost --register MODULE | --unregister MODULE
 //   fphost --automation [--host-version TEXT]
+//   fphost --help | --version
 #include "host/addin_loader.h"
 #include "host/application.h"
 #include "host/automation.h"
@@ -27,13 +28,29 @@ namespace {
 constexpr const char* kUsage =
     "usage: fphost [WEB_FOLDER | WEB_ADDRESS]\n"
     "       fphost --register MODULE | --unregister MODULE\n"
-    "       fphost --automation [--host-version TEXT]\n";
+    "       fphost --automation [--host-version TEXT]\n"
+    "       fphost --help | --version\n";
+constexpr const char* kHelp =
+    "fphost, the web-authoring host: opens a folder (or a WebDAV address) as a web and edits its pages,\n"
+    "with the add-ins registered for the current user.\n"
+    "\n"
+    "  WEB_FOLDER, WEB_ADDRESS  the web to open, with its home page\n"
+    "  --register MODULE        registers an add-in module for the current user (a bare file name\n"
+    "                           is a module in the current folder)\n"
+    "  --unregister MODULE      removes it again\n"
+    "  --automation             reads JSON requests on standard input, one a line, and writes one\n"
+    "                           reply a line (see the host's README)\n"
+    "  --host-version TEXT      the version the application object reports (automation)\n"
+    "  --help                   shows this text\n"
+    "  --version                shows the version\n";
 
 struct Options {
+    bool help = false;
+    bool version = false;
     std::optional<std::string> registerModule;
     std::optional<std::string> unregisterModule;
     bool automation = false;
-    std::string version = fphost::kDefaultVersion;
+    std::string hostVersion = fphost::kDefaultVersion;
     std::optional<std::string> webFolder;
 };
 
@@ -50,7 +67,11 @@ std::optional<Options> parseOptions(int argc, char** argv)
         else if (arg == "--automation")
             options.automation = true;
         else if (arg == "--host-version" && hasValue)
-            options.version = argv[++i];
+            options.hostVersion = argv[++i];
+        else if (arg == "--help")
+            options.help = true;
+        else if (arg == "--version")
+            options.version = true;
         else if (!arg.empty() && arg[0] != '-' && !options.webFolder)
             options.webFolder = arg;
         else
@@ -91,6 +112,14 @@ int main(int argc, char** argv)
         std::cerr << kUsage;
         return 2;
     }
+    if (options->help) {
+        std::cout << kUsage << '\n' << kHelp;
+        return 0;
+    }
+    if (options->version) {
+        std::cout << "fphost " << fphost::kDefaultVersion << '\n';
+        return 0;
+    }
     if (options->registerModule)
         return registerOnly(*options->registerModule, false);
     if (options->unregisterModule)
@@ -112,7 +141,7 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     fphost::StopSignals stopSignals;
     auto bars = std::make_shared<fphost::HostCommandBars>();
-    auto app = std::make_shared<fphost::HostApplication>(options->version, bars);
+    auto app = std::make_shared<fphost::HostApplication>(options->hostVersion, bars);
     int status = 0;
     {
         fphost::MainWindow window(app);
@@ -137,7 +166,7 @@ int main(int argc, char** argv)
         if (options->webFolder) {
             try {
                 const std::string& web = *options->webFolder;
-                fphost::isServerAddress(web) ? window.openServerWeb(web) : window.openWeb(web);
+                window.openWebWithHomePage(web);
             } catch (const std::exception& e) {
                 fp::MsgBox(e.what(), fp::MsgButtons::Ok, fp::MsgIcon::Critical, "fphost");
             }

@@ -3,6 +3,7 @@
 #include "host/bar_view.h"
 #include "host/find_replace_dialog.h"
 #include "host/folder_list.h"
+#include "host/recent_webs.h"
 #include "host/web_disk.h"
 #include "host/web_location_dialog.h"
 #include "host/web_server.h"
@@ -40,6 +41,12 @@ constexpr const char* kOpenWebTitle = "Open Web";
 constexpr const char* kNewWebTitle = "New Web";
 constexpr const char* kTitleSeparator = " \u2013 ";
 constexpr const char* kUnsavedMark = "*";
+constexpr const char* kRecentWebsCaption = "Recent &Webs";
+constexpr const char* kRecentWebsUnread = "The recent webs cannot be read or kept: ";
+constexpr const char* kRecentWebGone = "The web ";
+constexpr const char* kRecentWebGoneQuestion = " is no longer there. Remove it from Recent Webs?";
+// A web's home page, the first of these that it has.
+constexpr const char* kHomePages[] = {"index.htm", "index.html", "default.htm"};
 
 } // namespace
 
@@ -124,6 +131,7 @@ void MainWindow::buildHostMenus()
     addHostCommand(kFileMenu, "Close &Page", false, &MainWindow::commandClosePage, {Key::Close});
     addHostCommand(kFileMenu, "&Save", true, &MainWindow::commandSave, {Key::Save});
     addHostCommand(kFileMenu, "Preview in &Browser", false, &MainWindow::commandPreviewInBrowser);
+    addRecentWebsMenu();
     addHostCommand(kFileMenu, "E&xit", true, &MainWindow::commandExit, {Key::Quit});
     addHostCommand(kEditMenu, "&Undo", false, &MainWindow::commandUndo, {Key::Undo});
     addHostCommand(kEditMenu, "&Redo", false, &MainWindow::commandRedo, {Key::Redo});
@@ -137,6 +145,82 @@ void MainWindow::buildHostMenus()
     addHostCommand(kViewMenu, "&Preview", false, &MainWindow::commandPreviewView);
     addHostCommand(kViewMenu, "&Refresh Folder List", true, &MainWindow::commandRefresh, {Key::Refresh});
     addHostCommand(kHelpMenu, "&About fphost", false, &MainWindow::commandAbout);
+}
+
+void MainWindow::addRecentWebsMenu()
+{
+    auto control = app_->bars()->hostMenu(kFileMenu)->bar()->controls()->Add(fp::ControlType::Popup);
+    recentWebsMenu_ = std::static_pointer_cast<HostPopup>(control);
+    recentWebsMenu_->setCaption(kRecentWebsCaption);
+    fillRecentWebsMenu();
+}
+
+void MainWindow::fillRecentWebsMenu()
+{
+    recentConnections_.clear();
+    auto controls = recentWebsMenu_->bar()->controls();
+    const auto entries = controls->all(); // a copy: each Delete takes one out
+    for (auto& old : entries)
+        old->Delete();
+    std::vector<std::string> webs;
+    try {
+        webs = loadRecentWebs();
+    } catch (const std::exception& e) {
+        showStatus(std::string(kRecentWebsUnread) + e.what());
+    }
+    for (std::size_t i = 0; i < webs.size(); ++i) {
+        auto button = std::static_pointer_cast<fp::CommandBarButton>(controls->Add(fp::ControlType::Button));
+        button->setCaption("&" + std::to_string(i + 1) + " " + webs[i]);
+        button->setStyle(fp::ButtonStyle::Caption);
+        recentConnections_.push_back(button->connectClick(
+            [this, web = webs[i]](std::shared_ptr<fp::CommandBarButton>, bool&) { openRecentWeb(web); }));
+    }
+}
+
+void MainWindow::rememberWeb(const std::string& location)
+{
+    try {
+        saveRecentWebs(withRecentWeb(loadRecentWebs(), location));
+    } catch (const std::exception& e) {
+        showStatus(std::string(kRecentWebsUnread) + e.what());
+    }
+    // Not at once: the menu may be running the click of one of its own entries.
+    QMetaObject::invokeMethod(this, [this] { fillRecentWebsMenu(); }, Qt::QueuedConnection);
+}
+
+void MainWindow::openRecentWeb(const std::string& location)
+{
+    std::error_code ec;
+    if (!isServerAddress(location) && !fs::is_directory(location, ec)) {
+        const auto answer = fp::MsgBox(kRecentWebGone + location + kRecentWebGoneQuestion, fp::MsgButtons::YesNo,
+                                       fp::MsgIcon::Question, kHostTitle);
+        if (answer == fp::MsgAnswer::Yes) {
+            saveRecentWebs(withoutWeb(loadRecentWebs(), location));
+            QMetaObject::invokeMethod(this, [this] { fillRecentWebsMenu(); }, Qt::QueuedConnection);
+        }
+        return;
+    }
+    try {
+        openWebWithHomePage(location);
+    } catch (const std::exception& e) {
+        fp::MsgBox(e.what(), fp::MsgButtons::Ok, fp::MsgIcon::Critical, kHostTitle);
+    }
+}
+
+bool MainWindow::openWebWithHomePage(const std::string& location)
+{
+    if (!(isServerAddress(location) ? openServerWeb(location) : openWeb(location)))
+        return false;
+    const auto web = app_->ActiveWeb();
+    const auto folder = diskWebFolder(*web);
+    rememberWeb(folder ? folder->string() : location);
+    auto root = web->RootFolder();
+    for (const char* name : kHomePages)
+        if (root->Files()->Find(name)) {
+            openPage(name);
+            break;
+        }
+    return true;
 }
 
 void MainWindow::addHostCommand(const char* menu, const char* caption, bool beginGroup,
@@ -373,7 +457,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 void MainWindow::commandOpenWeb()
 {
     if (const auto location = chooseFolder_(kOpenWebTitle))
-        isServerAddress(*location) ? openServerWeb(*location) : openWeb(*location);
+        openWebWithHomePage(*location);
 }
 
 void MainWindow::commandNewWeb()

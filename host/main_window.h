@@ -46,6 +46,10 @@ public:
     // chose to keep the page open.
     bool openWeb(const std::string& folder);
     bool openServerWeb(const std::string& url);
+    // Opens a folder or server address as a web as the user does (File > Open Web..., Recent
+    // Webs, the command line): then its home page when it has one, and the web goes first in
+    // Recent Webs.
+    bool openWebWithHomePage(const std::string& location);
     // Creates the folder (which must not exist, or be empty) with a starter page, makes it
     // the active web and raises the new-web event. An http(s) address makes the web on its server.
     bool newWeb(const std::string& folder);
@@ -73,6 +77,10 @@ private:
     void addHostCommand(const char* menu, const char* caption, bool beginGroup, void (MainWindow::*command)(),
                         std::initializer_list<QKeySequence::StandardKey> keys = {});
     void reportOpenerFailures();
+    void addRecentWebsMenu();
+    void fillRecentWebsMenu();
+    void rememberWeb(const std::string& location);
+    void openRecentWeb(const std::string& location);
     void previewPageRequested(const QString& relativePath);
     // Hands an address to the desktop's opener; a failure is told in a message box.
     void openAddress(const std::string& address);
@@ -112,6 +120,8 @@ private:
     std::vector<fp::Connection> commandConnections_;
     FolderChooser chooseFolder_;
     FindReplaceDialog* findReplace_ = nullptr;
+    std::shared_ptr<HostPopup> recentWebsMenu_;
+    std::vector<fp::Connection> recentConnections_;
 };
 
 } // namespace fphost

@@ -5,6 +5,7 @@
 #include "platform/qt_test_app.h"
 #include "platform/service_forms.h"
 #include "platform/services.h"
+#include "platform/test_home.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -51,6 +52,7 @@ protected:
         return all;
     }
 
+    fp::testing::TempHome home_; // the window reads the recent webs from the per-user settings
     fp::testing::ApplicationRunning running_;
     fs::path base_;
     std::shared_ptr<HostApplication> app_ =

@@ -1,0 +1,43 @@
+"""fphost's command line: --help, --version and --register with a bare file name."""
+import os
+import subprocess
+import unittest
+
+from fphost_driver import FPHOST, TESTADDIN, Host, Profile
+
+PROG_ID = "FpTestAddin.Connect"
+
+
+class CommandLineTest(unittest.TestCase):
+    def setUp(self):
+        self.profile = Profile()
+        self.addCleanup(self.profile.cleanup)
+
+    def run_in(self, folder, *args):
+        return subprocess.run([os.path.abspath(FPHOST), *args], env=self.profile.env(), cwd=folder,
+                              capture_output=True, text=True, timeout=60)
+
+    def test_help_and_version_print_to_standard_output(self):
+        help_text = self.profile.run_host("--help")
+        self.assertEqual(help_text.returncode, 0)
+        self.assertTrue(help_text.stdout.startswith("usage: fphost [WEB_FOLDER | WEB_ADDRESS]\n"), help_text.stdout)
+        for option in ("--register", "--automation", "--version"):
+            self.assertIn(option, help_text.stdout)
+        version = self.profile.run_host("--version")
+        self.assertEqual((version.returncode, version.stdout), (0, "fphost 6.0\n"))
+        self.assertEqual(self.profile.run_host("--nonsense").returncode, 2)
+
+    def test_a_bare_module_name_is_the_module_in_the_current_folder(self):
+        folder, name = os.path.split(TESTADDIN)
+        done = self.run_in(folder, "--register", name)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        with Host(self.profile) as host:
+            self.assertEqual([a["progId"] for a in host.ok("addins")["addins"]], [PROG_ID])
+        # A library the loader would find on its own search path is not taken for one here.
+        elsewhere = self.run_in(self.profile.root, "--register", "libc.so.6")
+        self.assertEqual(elsewhere.returncode, 1)
+        self.assertIn(os.path.join(self.profile.root, "libc.so.6") + " cannot be loaded", elsewhere.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
