@@ -7,6 +7,7 @@
 #include "host/web_disk.h"
 #include "host/web_location_dialog.h"
 #include "host/web_server.h"
+#include "platform/dialog_folders.h"
 #include "platform/errors.h"
 #include "platform/services.h"
 
@@ -321,6 +322,8 @@ bool MainWindow::closeWeb()
 void MainWindow::setActiveWeb(std::shared_ptr<fp::Web> web)
 {
     app_->setActiveWeb(web);
+    const auto folder = web ? diskWebFolder(*web) : std::nullopt;
+    fp::setOpenWebFolder(folder ? folder->string() : std::string());
     folderList_->showWeb(std::move(web));
     updateTitle();
 }

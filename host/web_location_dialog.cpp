@@ -1,5 +1,7 @@
 #include "host/web_location_dialog.h"
 
+#include "platform/dialog_folders.h"
+
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -41,8 +43,11 @@ std::optional<std::string> askWebLocation(QWidget* parent, const std::string& ti
         QFileDialog folders(&dialog, QString::fromStdString(title));
         folders.setFileMode(newWeb ? QFileDialog::AnyFile : QFileDialog::Directory);
         folders.setOption(QFileDialog::ShowDirsOnly);
-        if (folders.exec() == QDialog::Accepted && !folders.selectedFiles().isEmpty())
+        folders.setDirectory(QString::fromStdString(fp::dialogStartFolder(title)));
+        if (folders.exec() == QDialog::Accepted && !folders.selectedFiles().isEmpty()) {
             location->setText(folders.selectedFiles().front());
+            fp::rememberDialogChoice(title, folders.selectedFiles().front().toStdString());
+        }
     });
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;

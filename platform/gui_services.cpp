@@ -1,4 +1,5 @@
 #include "platform/errors.h"
+#include "platform/dialog_folders.h"
 #include "platform/service_forms.h"
 
 #include <QApplication>
@@ -80,10 +81,12 @@ public:
     std::optional<std::string> open(const std::string& filter) override
     {
         requireApplication();
-        const QString path = QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString(),
+        const QString path = QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(),
+                                                          QString::fromStdString(dialogStartFolder(filter)),
                                                           QString::fromStdString(toQtFileFilter(filter)));
         if (path.isEmpty())
             return std::nullopt;
+        rememberDialogChoice(filter, path.toStdString());
         return path.toStdString();
     }
 };
