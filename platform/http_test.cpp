@@ -88,6 +88,18 @@ TEST(NetworkCall, AfterHalfASecondCancelInTheProgressDialogFailsTheCallAsATimeOu
     EXPECT_GE(ticksWhileShown, 5);
 }
 
+TEST(NetworkCall, ACallGivenUpDoesNotHoldUpTheNext)
+{
+    SilentServer server;
+    FetchLimits limits;
+    limits.totalTimeout = 300ms; // the stuck call itself runs on until its read time-out, a second
+    EXPECT_EQ(failureOf(server.url(), limits), server.url() + " did not answer in time.");
+    const auto start = std::chrono::steady_clock::now();
+    const std::string refused = failureOf("http://127.0.0.1:1/web/", limits);
+    EXPECT_NE(refused.find("http://127.0.0.1:1/web/ cannot be reached"), std::string::npos) << refused;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 600ms);
+}
+
 TEST(HttpAddresses, LoopbackHostsAndTheRedirectsThatAreFollowed)
 {
     for (const std::string host : {"127.0.0.1", "127.3.4.5", "localhost", "::1"})

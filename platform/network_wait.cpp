@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -58,9 +59,92 @@ std::unique_ptr<QProgressDialog> showProgress(const std::string& address)
     return dialog;
 }
 
-void startWorker(const std::shared_ptr<PendingCall>& pending, std::function<void()> call)
+// Runs the calls one after another on one thread, so that a call costs no thread of its own. A
+// runner whose call was given up is retired: it ends after that call, and the next calls get a
+// new runner, so that a call left running never holds up the next.
+class CallRunner {
+public:
+    static std::shared_ptr<CallRunner> start()
+    {
+        auto runner = std::shared_ptr<CallRunner>(new CallRunner);
+        std::thread([runner] { runner->run(); }).detach();
+        return runner;
+    }
+
+    void post(std::function<void()> job)
+    {
+        {
+            std::lock_guard guard(lock_);
+            jobs_.push_back(std::move(job));
+        }
+        changed_.notify_one();
+    }
+
+    void retire()
+    {
+        {
+            std::lock_guard guard(lock_);
+            retired_ = true;
+        }
+        changed_.notify_one();
+    }
+
+private:
+    CallRunner() = default;
+
+    void run()
+    {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(lock_);
+                changed_.wait(lock, [this] { return !jobs_.empty() || retired_; });
+                if (jobs_.empty())
+                    return;
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            job();
+        }
+    }
+
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::deque<std::function<void()>> jobs_;
+    bool retired_ = false;
+};
+
+struct Runners {
+    std::mutex lock;
+    std::shared_ptr<CallRunner> current;
+};
+
+Runners& runners()
 {
-    std::thread([pending, call = std::move(call)] {
+    static auto* instance = new Runners; // never destroyed: a retired runner may still be running at exit
+    return *instance;
+}
+
+std::shared_ptr<CallRunner> currentRunner()
+{
+    std::lock_guard guard(runners().lock);
+    if (!runners().current)
+        runners().current = CallRunner::start();
+    return runners().current;
+}
+
+void retireRunner(const std::shared_ptr<CallRunner>& runner)
+{
+    std::lock_guard guard(runners().lock);
+    runner->retire();
+    if (runners().current == runner)
+        runners().current.reset();
+}
+
+void startWorker(const std::shared_ptr<PendingCall>& pending, const std::shared_ptr<CallRunner>& runner,
+                 std::function<void()> call)
+{
+    runner->post([pending, call = std::move(call)] {
         currentCall = pending.get();
         std::exception_ptr error;
         try {
@@ -75,7 +159,7 @@ void startWorker(const std::shared_ptr<PendingCall>& pending, std::function<void
             pending->done = true;
         }
         pending->changed.notify_all();
-    }).detach();
+    });
 }
 
 } // namespace
@@ -93,7 +177,8 @@ void useAutomationProgress()
 void runNetworkCall(const std::string& address, std::chrono::milliseconds limit, std::function<void()> call)
 {
     auto pending = std::make_shared<PendingCall>();
-    startWorker(pending, std::move(call));
+    const auto runner = currentRunner();
+    startWorker(pending, runner, std::move(call));
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     auto deadline = start + limit;
@@ -116,6 +201,8 @@ void runNetworkCall(const std::string& address, std::chrono::milliseconds limit,
         if (now >= deadline || (dialog && dialog->wasCanceled())) {
             pending->abandoned = true;
             pending->changed.notify_all();
+            lock.unlock();
+            retireRunner(runner);
             throw FetchError(timedOutMessage(address));
         }
         if (!progressTold && now - start >= kProgressDelay) {
