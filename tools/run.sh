@@ -1,22 +1,26 @@
 #!/usr/bin/env bash
-# Builds when needed, registers the built add-in for the current user, and starts fphost on a
-# fresh copy of the demo web. With --server the copy is served over WebDAV (Apache httpd with
-# mod_dav on 127.0.0.1) and fphost opens it by its address. Extra arguments go to fphost.
+# Builds what it runs (fphost, the add-in and its data), registers the built add-in for the
+# current user, and starts fphost on the author's own copy of the demo web. The copy is kept
+# between runs in $XDG_DATA_HOME/fphost/demo-web and made afresh only when it is missing or
+# with --fresh-demo. Other arguments go to fphost.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./tools/install-deps.sh
-./tools/build.sh
-build=$(cd "${BUILD_DIR:-build}" && pwd)
-"$build/bin/fphost" --register "$build/lib/tolvarifp/TolvariFP.so"
-web=$(mktemp -d "${TMPDIR:-/tmp}/tolvari-demo-XXXXXX")
-cp -R "$build/share/tolvarifp/demo-web/." "$web/"
-echo "Demo web: $web"
-if [ "${1:-}" != "--server" ]; then
-  exec "$build/bin/fphost" "$@" "$web"
+fresh=no
+if [ "${1:-}" = "--fresh-demo" ]; then
+  fresh=yes
+  shift
 fi
-shift
-coproc DAV { exec python3 e2e/dav_server.py "$web"; }
-trap 'kill "$DAV_PID" 2>/dev/null || true' EXIT
-read -r address <&"${DAV[0]}"
-echo "Served at: $address"
-"$build/bin/fphost" "$@" "$address"
+./tools/install-deps.sh
+build=${BUILD_DIR:-build}
+[ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target fphost TolvariFP addin_data
+build=$(cd "$build" && pwd)
+"$build/bin/fphost" --register "$build/lib/tolvarifp/TolvariFP.so"
+web="${XDG_DATA_HOME:-$HOME/.local/share}/fphost/demo-web"
+if [ "$fresh" = yes ] || [ ! -d "$web" ]; then
+  rm -rf "$web"
+  mkdir -p "$web"
+  cp -R "$build/share/tolvarifp/demo-web/." "$web/"
+fi
+echo "Demo web: $web"
+exec "$build/bin/fphost" "$@" "$web"
