@@ -58,9 +58,12 @@ public:
         text->setTextFormat(Qt::PlainText);
         layout->addRow(text);
         auto* user = new QLineEdit;
+        user->setObjectName(QStringLiteral("UserName"));
         auto* password = new QLineEdit;
+        password->setObjectName(QStringLiteral("Password"));
         password->setEchoMode(QLineEdit::Password);
         auto* remember = new QCheckBox(QString::fromUtf8(kRememberCaption));
+        remember->setObjectName(QStringLiteral("Remember"));
         layout->addRow(QString::fromUtf8(kUserLabel), user);
         layout->addRow(QString::fromUtf8(kPasswordLabel), password);
         layout->addRow(remember);
