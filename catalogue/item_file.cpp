@@ -4,9 +4,14 @@
 #include "store/store_properties.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <new>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tolvari {
 
@@ -15,7 +20,7 @@ namespace {
 constexpr char kQuote = '"';
 constexpr char kBlank = ' ';
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::size_t kScratchBufferSize = 1u << 20;
+constexpr std::size_t kLargePage = 2u << 20;
 
 bool isBlankOnly(std::string_view text)
 {
@@ -28,92 +33,267 @@ bool isAscii(std::string_view text)
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-std::string toUtf8(std::string_view ansi)
-{
-    return isAscii(ansi) ? std::string(ansi) : fp::ansiToUtf8(ansi);
-}
-
-// Walks the lines of a text, each without its line end (CR, LF or CR LF).
-class LineReader {
+// Closes the descriptor when the operation ends, however it ends.
+class FileDescriptor {
 public:
-    explicit LineReader(std::string_view text) : text_(text) {}
-
-    bool next(std::string_view& line)
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor()
     {
-        if (pos_ >= text_.size())
-            return false;
-        const auto end = lineEnd(pos_);
-        if (end == std::string_view::npos) {
-            line = text_.substr(pos_);
-            pos_ = text_.size();
-            return true;
-        }
-        line = text_.substr(pos_, end - pos_);
-        pos_ = end + 1;
-        if (text_[end] == '\r' && pos_ < text_.size() && text_[pos_] == '\n')
-            ++pos_;
-        return true;
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int get() const { return fd_; }
+    // Closes now, so that a failed close is seen; false when it failed.
+    bool close()
+    {
+        const int fd = std::exchange(fd_, -1);
+        return ::close(fd) == 0;
     }
 
 private:
-    // A plain scan: find_first_of tests every character against the set with a call.
-    std::size_t lineEnd(std::size_t from) const
-    {
-        for (std::size_t i = from; i < text_.size(); ++i)
-            if (text_[i] == '\r' || text_[i] == '\n')
-                return i;
-        return std::string_view::npos;
-    }
-
-    std::string_view text_;
-    std::size_t pos_ = 0;
+    int fd_;
 };
 
-// Lines in the text (CR LF is one line end), so that the list of codes is allocated once.
-std::size_t lineCountBound(std::string_view text)
+// The whole item file in one buffer of its size, not filled before the read fills it.
+ItemBytes readItemFile(const std::string& path)
 {
-    std::size_t lines = 1;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
-            ++lines;
-    return lines;
+    // Not blocking on a pipe; only a plain file is an item file (a folder opens like one).
+    FileDescriptor in(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat info {};
+    if (in.get() < 0 || ::fstat(in.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        throw ItemFileUnreadable(path);
+    const auto size = static_cast<std::size_t>(info.st_size);
+    if (size > kMaxItemFileBytes)
+        throw ItemFileTooLarge(path);
+    ItemBytes buffer;
+    try {
+        buffer = ItemBytes(size);
+    } catch (const std::bad_alloc&) {
+        throw ItemFileTooLarge(path);
+    }
+    // A file that shrinks meanwhile gives what it still holds; one that grows, its first bytes.
+    std::size_t filled = 0;
+    while (filled < size) {
+        const auto got = ::read(in.get(), buffer.data() + filled, size - filled);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw ItemFileUnreadable(path);
+        if (got == 0)
+            break;
+        filled += static_cast<std::size_t>(got);
+    }
+    buffer.resize(filled);
+    return buffer;
 }
 
-std::string_view withoutQuotes(std::string_view line, std::string& storage)
-{
-    if (line.find(kQuote) == std::string_view::npos)
-        return line;
-    storage.clear();
-    for (char c : line)
-        if (c != kQuote)
-            storage += c;
-    return storage;
-}
+// Writes the scratch file: small pieces gathered into one buffer, large ones written as they
+// come, so that a run of unchanged lines costs one write.
+class ScratchFile : public ScratchSink {
+public:
+    explicit ScratchFile(const std::string& path)
+        : path_(path), out_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)),
+          pending_(std::make_unique_for_overwrite<char[]>(kPendingSize))
+    {
+        if (out_.get() < 0)
+            throw ScratchFileUnwritable(path_);
+    }
 
-// A folder opens like a file and reports a size no read can fill, and a pipe blocks the
-// opening; only a plain file is an item file.
-bool isPlainFile(const std::string& path)
-{
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error);
-}
+    void write(std::string_view piece) override
+    {
+        if (pendingSize_ + piece.size() > kPendingSize || piece.size() >= kDirectSize)
+            flush();
+        if (piece.size() >= kDirectSize) {
+            writeAll(piece);
+            return;
+        }
+        std::memcpy(pending_.get() + pendingSize_, piece.data(), piece.size());
+        pendingSize_ += piece.size();
+    }
 
-std::string readWholeFile(const std::string& path)
-{
-    if (!isPlainFile(path))
-        throw ItemFileUnreadable(path);
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in)
-        throw ItemFileUnreadable(path);
-    const auto size = static_cast<std::size_t>(in.tellg());
-    std::string bytes(size, '\0');
-    in.seekg(0);
-    if (!in.read(bytes.data(), static_cast<std::streamsize>(size)))
-        throw ItemFileUnreadable(path);
-    return bytes;
-}
+    void close()
+    {
+        flush();
+        if (!out_.close())
+            throw ScratchFileUnwritable(path_);
+    }
+
+private:
+    static constexpr std::size_t kPendingSize = 256 * 1024;
+    static constexpr std::size_t kDirectSize = 64 * 1024;
+
+    void flush()
+    {
+        writeAll({pending_.get(), pendingSize_});
+        pendingSize_ = 0;
+    }
+
+    void writeAll(std::string_view bytes)
+    {
+        while (!bytes.empty()) {
+            const auto written = ::write(out_.get(), bytes.data(), bytes.size());
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                throw ScratchFileUnwritable(path_);
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        }
+    }
+
+    const std::string path_;
+    FileDescriptor out_;
+    std::unique_ptr<char[]> pending_;
+    std::size_t pendingSize_ = 0;
+};
 
 } // namespace
+
+// One pass over the item file's bytes: finds each line, sends the cleaned text to the scratch
+// sink and notes where each code starts. Lines that the cleaning leaves as they are (CR LF
+// ended, no quote to remove) go to the sink as one run.
+class ItemTextCleaner {
+public:
+    ItemTextCleaner(ItemBytes bytes, const ItemFileOptions& options, ScratchSink& scratch)
+        : data_(bytes.data()), size_(bytes.size()), options_(options), scratch_(scratch),
+          codes_(std::move(bytes), options.separator.value_or('\0'))
+    {
+    }
+
+    ProductCodes run() &&
+    {
+        if (options_.removeHeader && pos_ < size_)
+            pos_ = nextLine().next;
+        runStart_ = pos_;
+        while (pos_ < size_) {
+            const Line line = nextLine();
+            const bool quoted = options_.removeQuotes && holdsQuote(line.end);
+            if (!line.crLf || quoted) {
+                flushRun();
+                writeCleaned(line.end, quoted);
+            }
+            if (options_.separator)
+                noteCode(line.end, quoted);
+            pos_ = line.next;
+            if (!line.crLf || quoted)
+                runStart_ = pos_;
+        }
+        flushRun();
+        scratch_.write(kLineEnd);
+        return std::move(codes_);
+    }
+
+private:
+    struct Line {
+        std::size_t end;  // first byte after the line's text
+        std::size_t next; // first byte of the next line
+        bool crLf;        // ended by CR LF, as the scratch file ends it
+    };
+
+    // The next `wanted` at or after the current line, found again only once passed; the end
+    // of the text when there is none.
+    std::size_t nextOf(char wanted, std::size_t& cached) const
+    {
+        if (cached < pos_ || cached == kUnknown) {
+            const auto* found = static_cast<const char*>(std::memchr(data_ + pos_, wanted, size_ - pos_));
+            cached = found ? static_cast<std::size_t>(found - data_) : size_;
+        }
+        return cached;
+    }
+
+    Line nextLine()
+    {
+        const std::size_t end = std::min(nextOf('\r', nextCr_), nextOf('\n', nextLf_));
+        if (end == size_)
+            return {end, end, false};
+        if (data_[end] == '\r' && end + 1 < size_ && data_[end + 1] == '\n')
+            return {end, end + 2, true};
+        return {end, end + 1, false};
+    }
+
+    bool holdsQuote(std::size_t lineEnd) { return nextOf(kQuote, nextQuote_) < lineEnd; }
+
+    void flushRun()
+    {
+        if (pos_ > runStart_)
+            scratch_.write({data_ + runStart_, pos_ - runStart_});
+    }
+
+    void writeCleaned(std::size_t lineEnd, bool quoted)
+    {
+        std::string_view text(data_ + pos_, lineEnd - pos_);
+        if (quoted)
+            for (auto quote = text.find(kQuote); quote != std::string_view::npos; quote = text.find(kQuote)) {
+                scratch_.write(text.substr(0, quote));
+                text.remove_prefix(quote + 1);
+            }
+        scratch_.write(text);
+        scratch_.write(kLineEnd);
+    }
+
+    // The code is the text before the line's first separator. Without its quotes it is moved
+    // to the line's start and followed by the separator again, so that it still ends there.
+    void noteCode(std::size_t lineEnd, bool quoted)
+    {
+        const char separator = *options_.separator;
+        auto* cut = static_cast<char*>(std::memchr(data_ + pos_, separator, lineEnd - pos_));
+        if (!cut)
+            return;
+        char* const start = data_ + pos_;
+        char* end = cut;
+        if (quoted) {
+            end = std::remove(start, cut, kQuote);
+            *end = separator;
+        }
+        if (!isBlankOnly({start, static_cast<std::size_t>(end - start)}))
+            codes_.starts_.push_back(static_cast<std::uint32_t>(pos_));
+    }
+
+    static constexpr std::size_t kUnknown = SIZE_MAX;
+
+    char* const data_;
+    const std::size_t size_;
+    const ItemFileOptions& options_;
+    ScratchSink& scratch_;
+    ProductCodes codes_;
+    std::size_t pos_ = 0;
+    std::size_t runStart_ = 0;
+    std::size_t nextCr_ = kUnknown;
+    std::size_t nextLf_ = kUnknown;
+    std::size_t nextQuote_ = kUnknown;
+};
+
+ItemBytes::ItemBytes(std::size_t size) : capacity_((size + kLargePage - 1) / kLargePage * kLargePage), size_(size)
+{
+    if (capacity_ == 0)
+        return;
+    void* memory = ::mmap(nullptr, capacity_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        throw std::bad_alloc();
+    // Only a hint: without large pages the memory is the same, in small pages.
+    ::madvise(memory, capacity_, MADV_HUGEPAGE);
+    data_ = static_cast<char*>(memory);
+}
+
+ItemBytes::~ItemBytes()
+{
+    if (data_)
+        ::munmap(data_, capacity_);
+}
+
+std::string_view ProductCodes::operator[](std::size_t index) const
+{
+    const char* start = bytes_.data() + starts_[index];
+    const auto* end = static_cast<const char*>(std::memchr(start, separator_, bytes_.size() - starts_[index]));
+    return {start, static_cast<std::size_t>(end - start)};
+}
+
+std::string ProductCodes::text(std::size_t index) const
+{
+    const std::string_view code = (*this)[index];
+    return isAscii(code) ? std::string(code) : fp::ansiToUtf8(code);
+}
 
 std::optional<char> ItemSeparator(std::string_view typeName)
 {
@@ -126,48 +306,22 @@ std::optional<char> ItemSeparator(std::string_view typeName)
     return std::nullopt;
 }
 
-std::vector<std::string> CleanItemText(std::string_view itemBytes, const ItemFileOptions& options,
-                                       std::ostream& scratch)
+ProductCodes CleanItemText(std::string_view itemBytes, const ItemFileOptions& options,
+                           ScratchSink& scratch)
 {
-    std::vector<std::string> codes;
-    codes.reserve(lineCountBound(itemBytes));
-    LineReader reader(itemBytes);
-    std::string_view line;
-    if (options.removeHeader)
-        reader.next(line);
-    std::string unquoted;
-    while (reader.next(line)) {
-        if (options.removeQuotes)
-            line = withoutQuotes(line, unquoted);
-        scratch.write(line.data(), static_cast<std::streamsize>(line.size()));
-        scratch.write(kLineEnd.data(), kLineEnd.size());
-        if (!options.separator)
-            continue;
-        const auto cut = line.find(*options.separator);
-        if (cut == std::string_view::npos)
-            continue;
-        const auto code = line.substr(0, cut);
-        if (!isBlankOnly(code))
-            codes.push_back(toUtf8(code));
-    }
-    scratch.write(kLineEnd.data(), kLineEnd.size());
-    return codes;
+    ItemBytes bytes(itemBytes.size());
+    if (!itemBytes.empty())
+        std::memcpy(bytes.data(), itemBytes.data(), itemBytes.size());
+    return ItemTextCleaner(std::move(bytes), options, scratch).run();
 }
 
-std::vector<std::string> LoadProductCodes(const std::string& itemFile, const ItemFileOptions& options,
-                                          const std::string& scratchFile)
+ProductCodes LoadProductCodes(const std::string& itemFile, const ItemFileOptions& options,
+                              const std::string& scratchFile)
 {
-    const std::string bytes = readWholeFile(itemFile);
-    auto buffer = std::make_unique<char[]>(kScratchBufferSize);
-    std::ofstream scratch;
-    scratch.rdbuf()->pubsetbuf(buffer.get(), kScratchBufferSize);
-    scratch.open(scratchFile, std::ios::binary | std::ios::trunc);
-    if (!scratch)
-        throw ScratchFileUnwritable(scratchFile);
-    auto codes = CleanItemText(bytes, options, scratch);
+    ItemBytes bytes = readItemFile(itemFile);
+    ScratchFile scratch(scratchFile);
+    auto codes = ItemTextCleaner(std::move(bytes), options, scratch).run();
     scratch.close();
-    if (!scratch)
-        throw ScratchFileUnwritable(scratchFile);
     return codes;
 }
 

@@ -3,12 +3,13 @@
 // the product code first. Its bytes are Windows-1252; lines end at CR, LF or CR LF.
 #include "platform/errors.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 namespace tolvari {
 
@@ -21,11 +22,76 @@ struct ItemFileOptions {
     bool removeQuotes = false; // every double quote is removed, inside fields too
 };
 
+// Where the cleaned text goes; pieces arrive in order.
+class ScratchSink {
+public:
+    virtual ~ScratchSink() = default;
+    virtual void write(std::string_view piece) = 0;
+};
+
+// Memory for an item file's bytes, not filled before they are read into it, and in large
+// pages where the system gives them (a million products take a few page faults, not
+// thousands). Raises std::bad_alloc when there is not enough memory.
+class ItemBytes {
+public:
+    ItemBytes() = default;
+    explicit ItemBytes(std::size_t size);
+    ItemBytes(ItemBytes&& other) noexcept
+        : data_(std::exchange(other.data_, nullptr)), capacity_(std::exchange(other.capacity_, 0)),
+          size_(std::exchange(other.size_, 0))
+    {
+    }
+    ItemBytes& operator=(ItemBytes&& other) noexcept
+    {
+        std::swap(data_, other.data_);
+        std::swap(capacity_, other.capacity_);
+        std::swap(size_, other.size_);
+        return *this;
+    }
+    ~ItemBytes();
+
+    char* data() const { return data_; }
+    std::size_t size() const { return size_; }
+    // Fewer bytes than the memory was made for: what a file held when it was read.
+    void resize(std::size_t size) { size_ = size; }
+
+private:
+    char* data_ = nullptr;
+    std::size_t capacity_ = 0;
+    std::size_t size_ = 0;
+};
+
+// The product codes of one item file, in file order. The file's bytes are held once; each
+// code is the place in them where it starts, and ends at the separator that follows it.
+class ProductCodes {
+public:
+    ProductCodes() = default;
+
+    std::size_t size() const { return starts_.size(); }
+    bool empty() const { return starts_.empty(); }
+    // The code as the item file holds it (Windows-1252).
+    std::string_view operator[](std::size_t index) const;
+    // The code as UTF-8 text, for showing.
+    std::string text(std::size_t index) const;
+
+private:
+    friend class ItemTextCleaner;
+    ProductCodes(ItemBytes bytes, char separator) : bytes_(std::move(bytes)), separator_(separator) {}
+
+    ItemBytes bytes_;
+    char separator_ = '\0';
+    // A deque grows without copying what it holds, so the list never needs twice its size.
+    std::deque<std::uint32_t> starts_;
+};
+
+// The longest item file read: every code is placed by a 32-bit offset.
+inline constexpr std::size_t kMaxItemFileBytes = UINT32_MAX;
+
 // Writes the cleaned text to `scratch` (every kept line followed by CR LF, then one more
 // CR LF) and gives, in file order, the text before the first separator of each of its lines
-// whose trimmed form is not empty, untrimmed and converted to UTF-8.
-std::vector<std::string> CleanItemText(std::string_view itemBytes, const ItemFileOptions& options,
-                                       std::ostream& scratch);
+// whose trimmed form is not empty, untrimmed. `itemBytes` is at most kMaxItemFileBytes long.
+ProductCodes CleanItemText(std::string_view itemBytes, const ItemFileOptions& options,
+                           ScratchSink& scratch);
 
 // A file of the product list that failed, named by its path.
 class CatalogueFileError : public fp::FileError {
@@ -42,6 +108,13 @@ public:
         : CatalogueFileError("cannot read the item file ", std::move(path)) {}
 };
 
+// The item file is longer than kMaxItemFileBytes or than the memory free to read it into.
+class ItemFileTooLarge : public CatalogueFileError {
+public:
+    explicit ItemFileTooLarge(std::string path)
+        : CatalogueFileError("the item file is too large: ", std::move(path)) {}
+};
+
 // The scratch file could not be written.
 class ScratchFileUnwritable : public CatalogueFileError {
 public:
@@ -50,7 +123,7 @@ public:
 };
 
 // Reads the item file, writes its cleaned text to the scratch file and gives the product codes.
-std::vector<std::string> LoadProductCodes(const std::string& itemFile, const ItemFileOptions& options,
-                                          const std::string& scratchFile);
+ProductCodes LoadProductCodes(const std::string& itemFile, const ItemFileOptions& options,
+                              const std::string& scratchFile);
 
 } // namespace tolvari

@@ -2,7 +2,7 @@
 
 namespace tolvari {
 
-ProductListModel::ProductListModel(const std::vector<std::string>& codes, QObject* parent)
+ProductListModel::ProductListModel(const ProductCodes& codes, QObject* parent)
     : QAbstractListModel(parent), codes_(codes)
 {
 }
@@ -17,7 +17,7 @@ QVariant ProductListModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= rowCount() ||
         (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
-    return QString::fromStdString(codes_[static_cast<std::size_t>(index.row())]);
+    return QString::fromStdString(codes_.text(static_cast<std::size_t>(index.row())));
 }
 
 } // namespace tolvari

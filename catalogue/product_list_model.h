@@ -1,10 +1,10 @@
 #pragma once
 // The full product list as a list model over the codes it is given, so that a list of a
-// million codes costs no copy and no widget item per code.
-#include <QAbstractListModel>
+// million codes costs no copy and no widget item per code; a code becomes text only when
+// it is asked for.
+#include "catalogue/item_file.h"
 
-#include <string>
-#include <vector>
+#include <QAbstractListModel>
 
 namespace tolvari {
 
@@ -12,7 +12,7 @@ class ProductListModel : public QAbstractListModel {
     Q_OBJECT
 public:
     // `codes` must outlive the model; call update() around every change to it.
-    ProductListModel(const std::vector<std::string>& codes, QObject* parent);
+    ProductListModel(const ProductCodes& codes, QObject* parent);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -26,7 +26,7 @@ public:
     }
 
 private:
-    const std::vector<std::string>& codes_;
+    const ProductCodes& codes_;
 };
 
 } // namespace tolvari

@@ -4,7 +4,7 @@
 
 namespace tolvari {
 
-void ProductPager::reset(std::vector<std::string> codes)
+void ProductPager::reset(ProductCodes codes)
 {
     codes_ = std::move(codes);
     showFirstPage();
@@ -35,11 +35,6 @@ void ProductPager::back()
     }
     begin_ = end_ - 2 * kPageSize;
     end_ -= kPageSize;
-}
-
-std::span<const std::string> ProductPager::page() const
-{
-    return std::span<const std::string>(codes_).subspan(begin_, end_ - begin_);
 }
 
 } // namespace tolvari

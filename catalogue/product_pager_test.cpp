@@ -7,22 +7,27 @@
 namespace tolvari {
 namespace {
 
-std::vector<std::string> codes(std::size_t count)
+class NoScratch : public ScratchSink {
+public:
+    void write(std::string_view) override {}
+};
+
+ProductCodes codes(std::size_t count)
 {
-    std::vector<std::string> list;
+    std::string items;
     for (std::size_t i = 0; i < count; ++i)
-        list.push_back("P" + std::to_string(i));
-    return list;
+        items += "P" + std::to_string(i) + ";x\r\n";
+    NoScratch scratch;
+    return CleanItemText(items, {';', false, false}, scratch);
 }
 
 using Range = std::pair<std::size_t, std::size_t>; // first and last index shown
 
 Range shown(const ProductPager& pager)
 {
-    const auto page = pager.page();
-    EXPECT_FALSE(page.empty());
-    EXPECT_EQ(pager.pageEnd() - pager.pageBegin(), page.size());
-    EXPECT_EQ(page.front(), "P" + std::to_string(pager.pageBegin()));
+    EXPECT_LT(pager.pageBegin(), pager.pageEnd());
+    EXPECT_LE(pager.pageEnd(), pager.codes().size());
+    EXPECT_EQ(pager.codes()[pager.pageBegin()], "P" + std::to_string(pager.pageBegin()));
     return {pager.pageBegin(), pager.pageEnd() - 1};
 }
 
@@ -41,12 +46,12 @@ TEST(ProductPager, EmptyList)
 {
     ProductPager pager;
     pager.reset({});
-    EXPECT_TRUE(pager.page().empty());
+    EXPECT_EQ(pager.pageBegin(), 0u);
     EXPECT_EQ(pager.pageEnd(), 0u);
     EXPECT_FALSE(pager.pagingEnabled());
     EXPECT_FALSE(pager.forward());
     pager.back();
-    EXPECT_TRUE(pager.page().empty());
+    EXPECT_EQ(pager.pageEnd(), 0u);
 }
 
 TEST(ProductPager, ExactlyOnePage)

@@ -34,6 +34,11 @@ std::string itemFileUnreadable(const std::string& path)
     return "The item file \"" + path + "\" could not be read. The product list is empty.";
 }
 
+std::string itemFileTooLarge(const std::string& path)
+{
+    return "The item file \"" + path + "\" is too large to be read. The product list is empty.";
+}
+
 std::string scratchFileUnwritable(const std::string& path)
 {
     return "The file \"" + path + "\" could not be written. The product list is empty.";
@@ -96,7 +101,7 @@ void frmAddToCart::fillProductList(const std::string& section)
     Command2->setEnabled(pager_.pagingEnabled());
 }
 
-std::vector<std::string> frmAddToCart::readProductCodes(const std::string& section)
+ProductCodes frmAddToCart::readProductCodes(const std::string& section)
 {
     const auto stored = store::ReadItemFileSettings(section, FlagReading::NumberOne);
     const auto& itemFile = stored.ItemFile;
@@ -108,6 +113,8 @@ std::vector<std::string> frmAddToCart::readProductCodes(const std::string& secti
         return LoadProductCodes(itemFile, options, fp::workingFolder(kAppTitle) + kScratchFileName);
     } catch (const ItemFileUnreadable& failure) {
         ShowStop(itemFileUnreadable(failure.path), kAppTitle);
+    } catch (const ItemFileTooLarge& failure) {
+        ShowStop(itemFileTooLarge(failure.path), kAppTitle);
     } catch (const ScratchFileUnwritable& failure) {
         ShowStop(scratchFileUnwritable(failure.path), kAppTitle);
     }
@@ -117,8 +124,8 @@ std::vector<std::string> frmAddToCart::readProductCodes(const std::string& secti
 void frmAddToCart::showPage()
 {
     Combo1->clear();
-    for (const auto& code : pager_.page())
-        Combo1->addItem(QString::fromStdString(code));
+    for (std::size_t i = pager_.pageBegin(); i < pager_.pageEnd(); ++i)
+        Combo1->addItem(QString::fromStdString(pager_.codes().text(i)));
     Combo1->setCurrentIndex(-1);
 }
 

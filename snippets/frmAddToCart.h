@@ -41,7 +41,7 @@ protected:
 
 private:
     void fillProductList(const std::string& section);
-    std::vector<std::string> readProductCodes(const std::string& section);
+    ProductCodes readProductCodes(const std::string& section);
     void showPage();
 
     ProductPager pager_;

@@ -1,11 +1,13 @@
 """Opening the Add To Cart dialog in the real host on item files of 10,000 to 1,000,000
 products: the time of the command (open-web check, Form_Load, showing), the host's peak
-memory, one paging click, and `cut -f1` on the same file beside it. One host per size.
+memory above its base, one paging click, and `cut -f1` on the same file beside it. A fresh
+host per run; each run times `cut` right after the opening and gives the ratio of the two.
 
     FPHOST=build/bin/fphost TOLVARIFP=build/lib/tolvarifp/TolvariFP.so \
         python3 bench/addtocart_open/addtocart_open_bench.py
 """
 import os
+import statistics
 import subprocess
 import sys
 import time
@@ -14,7 +16,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from fphost_driver import TOLVARIFP, Host, Profile  # noqa: E402
 
 SIZES = (10_000, 100_000, 1_000_000)
-RUNS = 3
+RUNS = 7
 MENU = ["&Tolvari E-Commerce", "&Add To Cart"]
 
 
@@ -52,20 +54,21 @@ def open_once(profile, web, products):
 
 
 def cut_seconds(path):
-    best = float("inf")
-    for _ in range(RUNS):
-        start = time.perf_counter()
-        subprocess.run(["cut", "-f1", path], stdout=subprocess.DEVNULL, check=True)
-        best = min(best, time.perf_counter() - start)
-    return best
+    start = time.perf_counter()
+    subprocess.run(["cut", "-f1", path], stdout=subprocess.DEVNULL, check=True)
+    return time.perf_counter() - start
+
+
+def spread(values, digits):
+    ordered = sorted(values)
+    return "/".join(f"{v:.{digits}f}" for v in (ordered[0], statistics.median(ordered), ordered[-1]))
 
 
 def main():
     profile = Profile()
     try:
         profile.register(TOLVARIFP)
-        print(f"{'products':>10} {'file MB':>8} {'open s':>8} {'cut s':>7} {'+30 s':>7}"
-              f" {'peak MiB':>9} {'before':>7} {'growth/file':>12}")
+        print(f"{RUNS} runs a size; min/median/max")
         for products in SIZES:
             item_file = os.path.join(profile.root, f"items-{products}.txt")
             write_item_file(item_file, products)
@@ -73,12 +76,20 @@ def main():
             os.makedirs(web)
             with open(os.path.join(web, "TolvariPropertiesFP.tvx"), "wb") as f:
                 f.write(f"bench\r\n\r\n{item_file}\r\nTab\r\n".encode())
-            runs = [open_once(profile, web, products) for _ in range(RUNS)]
-            seconds, page_seconds, peak, base = min(runs)
             file_mib = os.path.getsize(item_file) / 2**20
-            print(f"{products:>10} {os.path.getsize(item_file) / 1e6:>8.1f} {seconds:>8.3f}"
-                  f" {cut_seconds(item_file):>7.3f} {page_seconds:>7.4f} {peak:>9.1f} {base:>7.1f}"
-                  f" {(peak - base) / file_mib:>12.2f}")
+            opens, cuts, pages, growths = [], [], [], []
+            for _ in range(RUNS):
+                seconds, page_seconds, peak, base = open_once(profile, web, products)
+                opens.append(seconds)
+                cuts.append(cut_seconds(item_file))
+                pages.append(page_seconds)
+                growths.append((peak - base) / file_mib)
+            ratios = [o / c for o, c in zip(opens, cuts)]
+            print(f"{products:>9} products, {os.path.getsize(item_file) / 1e6:.1f} MB:"
+                  f" open s {spread(opens, 3)}  cut s {spread(cuts, 3)}"
+                  f"  open/cut {spread(ratios, 2)}  +30 s {spread(pages, 4)}"
+                  f"  memory above base / file {spread(growths, 2)}")
+            print("    open/cut per run: " + " ".join(f"{r:.2f}" for r in ratios))
     finally:
         profile.cleanup()
 

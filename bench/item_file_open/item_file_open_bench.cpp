@@ -66,7 +66,7 @@ int openOnce(const std::string& itemFile, const std::string& scratch)
     const auto start = Clock::now();
     tolvari::ProductPager pager;
     pager.reset(tolvari::LoadProductCodes(itemFile, {'\t', true, false}, scratch));
-    std::size_t shown = pager.page().size();
+    std::size_t shown = (pager.pageEnd() - pager.pageBegin());
     const double openSeconds = secondsSince(start);
 
     const auto pagingStart = Clock::now();
@@ -75,7 +75,7 @@ int openOnce(const std::string& itemFile, const std::string& scratch)
             pager.forward();
         else
             pager.back();
-        shown += pager.page().size();
+        shown += (pager.pageEnd() - pager.pageBegin());
     }
     const double pagingSeconds = secondsSince(pagingStart);
     std::printf("%.4f %zu %ld %.1f %zu\n", openSeconds, pager.codes().size(), peakMemoryKiB(),
