@@ -2,11 +2,13 @@
 
 #include "platform/errors.h"
 #include "platform/private_files.h"
+#include "platform/walk_chain.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
@@ -28,7 +30,7 @@ bool isInside(const fs::path& root, const fs::path& candidate)
     return true;
 }
 
-bool isHostTempName(const std::string& name)
+bool isHostTempName(std::string_view name)
 {
     return name.rfind(kHostTempPrefix, 0) == 0;
 }
@@ -71,39 +73,58 @@ void removeStaleHostTempFiles(const fs::path& root)
 // What an entry of a folder counts as once its link (if any) is judged.
 enum class EntryKind { Skipped, Folder, File };
 
-struct Entry {
-    EntryKind kind = EntryKind::Skipped;
-    fs::path realPath;
-};
+EntryKind kindOfMode(mode_t mode)
+{
+    return S_ISDIR(mode) ? EntryKind::Folder : S_ISREG(mode) ? EntryKind::File : EntryKind::Skipped;
+}
 
-Entry judgeEntry(const fs::path& webRoot, const std::vector<fs::path>& chain,
-                 const fs::directory_entry& entry)
+// A link counts as what it leads to when that is inside the web; a folder link also only
+// when it does not lead back into a folder of the chain.
+EntryKind judgeLink(const fs::path& webRoot, const fp::WalkChain& chain, const fs::path& link)
 {
     std::error_code ec;
-    // A plain entry's type comes with the listing itself; only a link costs a stat.
-    const bool link = entry.is_symlink(ec);
-    if (ec)
-        return {};
-    fs::path real = entry.path();
-    if (link) {
-        real = fs::canonical(entry.path(), ec);
-        if (ec || !isInside(webRoot, real))
-            return {};
+    const fs::path real = fs::canonical(link, ec);
+    if (ec || !isInside(webRoot, real))
+        return EntryKind::Skipped;
+    struct stat info {};
+    if (::stat(real.c_str(), &info) != 0)
+        return EntryKind::Skipped;
+    const EntryKind kind = kindOfMode(info.st_mode);
+    if (kind == EntryKind::Folder && !chain.mayEnter(real.string()))
+        return EntryKind::Skipped;
+    return kind;
+}
+
+// The entry's type comes with the listing where the file system gives it; otherwise, and
+// for a link, it costs a stat.
+// An entry whose type the listing did not give, or that is looked up alone: `info` is its
+// lstat.
+EntryKind judgeStatus(const fs::path& webRoot, const fp::WalkChain& chain, const struct stat& info,
+                      const std::string& name)
+{
+    return S_ISLNK(info.st_mode) ? judgeLink(webRoot, chain, fs::path(chain.last()) / name)
+                                 : kindOfMode(info.st_mode);
+}
+
+// The entry's type comes with the listing where the file system gives it; otherwise, and
+// for a link, it costs a stat. Folders below the deepest level a walk goes are left out.
+EntryKind judgeEntry(const fs::path& webRoot, const fp::WalkChain& chain, int folderFd,
+                     const dirent& entry)
+{
+    EntryKind kind = EntryKind::Skipped;
+    switch (entry.d_type) {
+    case DT_DIR: kind = EntryKind::Folder; break;
+    case DT_REG: kind = EntryKind::File; break;
+    case DT_LNK: kind = judgeLink(webRoot, chain, fs::path(chain.last()) / entry.d_name); break;
+    case DT_UNKNOWN: {
+        struct stat info {};
+        if (::fstatat(folderFd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) == 0)
+            kind = judgeStatus(webRoot, chain, info, entry.d_name);
+        break;
     }
-    const auto status = link ? fs::status(real, ec)
-                      : fs::file_status(entry.is_directory(ec)      ? fs::file_type::directory
-                                        : entry.is_regular_file(ec) ? fs::file_type::regular
-                                                                    : fs::file_type::unknown);
-    if (ec)
-        return {};
-    if (fs::is_directory(status)) {
-        if (std::find(chain.begin(), chain.end(), real) != chain.end())
-            return {};
-        return {EntryKind::Folder, real};
+    default: break;
     }
-    if (fs::is_regular_file(status))
-        return {EntryKind::File, real};
-    return {};
+    return kind == EntryKind::Folder && chain.reachedLimit() ? EntryKind::Skipped : kind;
 }
 
 std::string joinRelative(const std::string& parent, const std::string& name)
@@ -118,26 +139,29 @@ public:
     const fs::path root;
 };
 
+class DiskFolder;
+
+// A file's address is made only when asked for: a walk of the web reads names alone.
 class DiskFile : public fp::WebFile {
 public:
-    DiskFile(std::string url, std::string name) : url_(std::move(url)), name_(std::move(name)) {}
+    DiskFile(std::shared_ptr<const DiskFolder> folder, std::string name)
+        : folder_(std::move(folder)), name_(std::move(name))
+    {
+    }
     std::string Name() const override { return name_; }
-    std::string Url() const override { return url_; }
+    std::string Url() const override;
 
 private:
-    std::string url_;
+    std::shared_ptr<const DiskFolder> folder_;
     std::string name_;
 };
 
-class DiskFolder;
-
 std::shared_ptr<DiskFolder> makeFolder(std::shared_ptr<const DiskWebData> web,
-                                       std::string relative, std::vector<fs::path> chain);
+                                       std::string relative, fp::WalkChain chain);
 
 class DiskFolder : public fp::WebFolder, public std::enable_shared_from_this<DiskFolder> {
 public:
-    DiskFolder(std::shared_ptr<const DiskWebData> web, std::string relative,
-               std::vector<fs::path> chain)
+    DiskFolder(std::shared_ptr<const DiskWebData> web, std::string relative, fp::WalkChain chain)
         : web_(std::move(web)), relative_(std::move(relative)), chain_(std::move(chain))
     {
     }
@@ -152,9 +176,21 @@ public:
     }
     std::shared_ptr<fp::WebFolders> Folders() const override;
     std::shared_ptr<fp::WebFiles> Files() const override;
+    fp::FolderContents Contents() const override
+    {
+        auto listing = this->listing();
+        fp::FolderContents contents;
+        contents.folders.reserve(listing.folders.size());
+        for (const auto& name : listing.folders)
+            contents.folders.push_back(child(name));
+        contents.files.reserve(listing.files.size());
+        for (auto& name : listing.files)
+            contents.files.push_back(file(std::move(name)));
+        return contents;
+    }
 
     FolderListing listing() const { return listWebFolder(web_->root, chain_); }
-    const fs::path& realPath() const { return chain_.back(); }
+    fs::path realPath() const { return chain_.last(); }
 
     std::shared_ptr<DiskFolder> child(const std::string& name) const
     {
@@ -162,14 +198,12 @@ public:
         fs::path real = realPath() / name;
         if (fs::is_symlink(fs::symlink_status(real, ec)))
             real = fs::canonical(real, ec);
-        auto chain = chain_;
-        chain.push_back(real);
-        return makeFolder(web_, joinRelative(relative_, name), std::move(chain));
+        return makeFolder(web_, joinRelative(relative_, name), chain_.entered(real.string()));
     }
 
-    std::shared_ptr<DiskFile> file(const std::string& name) const
+    std::shared_ptr<DiskFile> file(std::string name) const
     {
-        return std::make_shared<DiskFile>(Url() + "/" + name, name);
+        return std::make_shared<DiskFile>(shared_from_this(), std::move(name));
     }
 
     // The one entry of that name, judged as the listing judges it.
@@ -177,11 +211,14 @@ public:
     {
         if (!isEntryName(name))
             return nullptr;
-        std::error_code ec;
-        const fs::directory_entry entry(realPath() / name, ec);
-        if (ec && ec != std::errc::no_such_file_or_directory)
-            throw fp::HostError("The folder " + realPath().string() + " cannot be read: " + ec.message() + ".");
-        if (ec || judgeEntry(web_->root, chain_, entry).kind != EntryKind::File)
+        struct stat info {};
+        if (::lstat((realPath() / name).c_str(), &info) != 0) {
+            if (errno == ENOENT)
+                return nullptr;
+            throw fp::HostError("The folder " + realPath().string() + " cannot be read: " +
+                                std::strerror(errno) + ".");
+        }
+        if (judgeStatus(web_->root, chain_, info, name) != EntryKind::File)
             return nullptr;
         return file(name);
     }
@@ -195,11 +232,16 @@ private:
 
     std::shared_ptr<const DiskWebData> web_;
     std::string relative_;
-    std::vector<fs::path> chain_;
+    fp::WalkChain chain_;
 };
 
+std::string DiskFile::Url() const
+{
+    return folder_->Url() + "/" + name_;
+}
+
 std::shared_ptr<DiskFolder> makeFolder(std::shared_ptr<const DiskWebData> web,
-                                       std::string relative, std::vector<fs::path> chain)
+                                       std::string relative, fp::WalkChain chain)
 {
     return std::make_shared<DiskFolder>(std::move(web), std::move(relative), std::move(chain));
 }
@@ -312,7 +354,7 @@ public:
         std::error_code ec;
         if (!fs::is_directory(data_->root, ec))
             throw fp::HostError("The web folder " + data_->root.string() + " is no longer there.");
-        return makeFolder(data_, "", {data_->root});
+        return makeFolder(data_, "", fp::WalkChain(data_->root.string()));
     }
 
     const fs::path& folder() const { return data_->root; }
@@ -378,25 +420,58 @@ std::string diskWebUrl(const fs::path& folder)
     return "file://" + folder.string();
 }
 
-FolderListing listWebFolder(const fs::path& webRoot, const std::vector<fs::path>& chain)
+namespace {
+
+// A subfolder that cannot be opened (no right to read it, or gone since it was listed) is
+// shown without content rather than making the whole web unreadable.
+bool leftEmptyWhenUnopened(const fp::WalkChain& chain, int error)
 {
-    std::error_code ec;
-    fs::directory_iterator it(chain.back(), ec);
-    if (ec)
-        throw fp::HostError("The folder " + chain.back().string() + " cannot be read: " + ec.message() + ".");
+    return chain.depth() > 0 && (error == EACCES || error == EPERM || error == ENOENT || error == ENOTDIR);
+}
+
+[[noreturn]] void throwUnreadable(const std::string& folder, int error)
+{
+    throw fp::HostError("The folder " + folder + " cannot be read: " + std::strerror(error) + ".");
+}
+
+} // namespace
+
+FolderListing listWebFolder(const fs::path& webRoot, const fp::WalkChain& chain)
+{
+    const std::string& folder = chain.last();
     FolderListing listing;
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (isHostTempName(name))
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        if (leftEmptyWhenUnopened(chain, errno))
+            return listing;
+        throwUnreadable(folder, errno);
+    }
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        const int error = errno;
+        ::close(fd);
+        throwUnreadable(folder, error);
+    }
+    struct Closer {
+        DIR* dir;
+        ~Closer() { ::closedir(dir); }
+    } closeDir{dir};
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (!entry)
+            break;
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == ".." || isHostTempName(name))
             continue;
-        switch (judgeEntry(webRoot, chain, *it).kind) {
-        case EntryKind::Folder: listing.folders.push_back(name); break;
-        case EntryKind::File: listing.files.push_back(name); break;
+        switch (judgeEntry(webRoot, chain, fd, *entry)) {
+        case EntryKind::Folder: listing.folders.emplace_back(name); break;
+        case EntryKind::File: listing.files.emplace_back(name); break;
         case EntryKind::Skipped: break;
         }
     }
-    if (ec)
-        throw fp::HostError("The folder " + chain.back().string() + " cannot be read: " + ec.message() + ".");
+    if (errno != 0)
+        throwUnreadable(folder, errno);
     std::sort(listing.folders.begin(), listing.folders.end());
     std::sort(listing.files.begin(), listing.files.end());
     return listing;

@@ -5,8 +5,9 @@
 // byte-wise order of the names (so "B.htm" before "a.htm"). Hidden entries (dotfiles) are
 // listed; the host's own temporary files are not. A symbolic link is followed only when it
 // leads to an entry inside the web and, for a folder, not back into one of the folders it
-// is listed under.
+// is listed under. Folders deeper than fp::kMaxWalkDepth below the root are not listed.
 #include "platform/objectmodel.h"
+#include "platform/walk_chain.h"
 
 #include <filesystem>
 #include <memory>
@@ -29,11 +30,10 @@ struct FolderListing {
     std::vector<std::string> files;
 };
 
-// Lists `folder`, one of the real folders on the logical path `chain` (the canonical paths
-// from the web's root down to and including `folder`). Raises fp::HostError when the folder
-// cannot be read.
-FolderListing listWebFolder(const std::filesystem::path& webRoot,
-                            const std::vector<std::filesystem::path>& chain);
+// Lists the last folder of `chain` (the real paths from the web's root down to and including
+// it), each folder once, by its directory entries. Raises fp::HostError when the folder
+// cannot be read; a subfolder that cannot be opened (no right to, or gone) lists empty.
+FolderListing listWebFolder(const std::filesystem::path& webRoot, const fp::WalkChain& chain);
 
 // Opens an existing folder as a web (removing the temporary files that killed hosts left in
 // it); raises fp::HostError when it is missing, not a folder

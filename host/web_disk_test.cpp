@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <grp.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -109,6 +111,77 @@ TEST_F(DiskWebTest, LinksOutOfTheWebOrIntoALoopAreNotFollowed)
     EXPECT_EQ(names(*root), (std::vector<std::string>{"a/", "b/", "alias.htm", "real.htm"}));
     EXPECT_EQ(names(*root->Folders()->Item("a")), (std::vector<std::string>{"page.htm"}));
     EXPECT_EQ(names(*root->Folders()->Item("b")), (std::vector<std::string>{"page.htm"}));
+}
+
+// Each folder of a walk read once through Contents, as the picker reads it; gives the
+// folders' paths below the root, depth first, each followed by its files.
+void walk(const fp::FolderContents& folder, const std::string& path, std::vector<std::string>& out)
+{
+    for (const auto& sub : folder.folders) {
+        out.push_back(path + sub->Name() + "/");
+        walk(sub->Contents(), path + sub->Name() + "/", out);
+    }
+    for (const auto& file : folder.files)
+        out.push_back(path + file->Name());
+}
+
+std::vector<std::string> walkOf(const fp::Web& web)
+{
+    std::vector<std::string> out;
+    walk(web.RootFolder()->Contents(), "", out);
+    return out;
+}
+
+TEST_F(DiskWebTest, ContentsGivesTheFoldersAndFilesOfOneListing)
+{
+    write("a/b/c.htm", "x");
+    write("a/x.gif", "x");
+    write("index.htm", "x");
+    fs::create_directory_symlink(root_, root_ / "a" / "up");
+    EXPECT_EQ(walkOf(*web()), (std::vector<std::string>{"a/", "a/b/", "a/b/c.htm", "a/x.gif", "index.htm"}));
+    const auto contents = web()->RootFolder()->Folders()->Item("a")->Contents();
+    ASSERT_EQ(contents.files.size(), 1u);
+    EXPECT_EQ(contents.files[0]->Url(), web()->Url() + "/a/x.gif");
+}
+
+TEST_F(DiskWebTest, WalksStopAtTheDeepestLevel)
+{
+    fs::path deep = root_;
+    std::string expectedDeepest;
+    for (std::size_t level = 1; level <= fp::kMaxWalkDepth + 3; ++level) {
+        deep /= "d";
+        if (level <= fp::kMaxWalkDepth)
+            expectedDeepest += "d/";
+    }
+    fs::create_directories(deep);
+    std::ofstream(deep.parent_path() / "below.htm") << "x";
+    const auto walked = walkOf(*web());
+    ASSERT_EQ(walked.size(), fp::kMaxWalkDepth);
+    EXPECT_EQ(walked.back(), expectedDeepest);
+}
+
+// As root every folder can be read, so the check runs as `nobody` in a child process, in a
+// web that user may read but for the one locked folder.
+TEST_F(DiskWebTest, AnUnreadableSubfolderIsShownEmptyAndTheRestListed)
+{
+    write("locked/inside.htm", "x");
+    write("open/page.htm", "x");
+    write("index.htm", "x");
+    fs::permissions(root_ / "locked", fs::perms::none);
+    const auto check = [this] {
+        if (::geteuid() == 0) {
+            const passwd* nobody = ::getpwnam("nobody");
+            if (!nobody || ::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 ||
+                ::setuid(nobody->pw_uid) != 0)
+                std::_Exit(2);
+        }
+        if (::access((root_ / "locked").c_str(), R_OK) == 0)
+            std::_Exit(3);
+        const bool listed = walkOf(*web()) == std::vector<std::string>{"locked/", "open/", "open/page.htm", "index.htm"};
+        std::_Exit(listed ? 0 : 1);
+    };
+    EXPECT_EXIT(check(), testing::ExitedWithCode(0), "");
+    fs::permissions(root_ / "locked", fs::perms::owner_all);
 }
 
 TEST_F(DiskWebTest, AMissingSubfolderOrWebFails)

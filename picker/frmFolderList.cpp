@@ -8,6 +8,7 @@
 #include "picker/picker_value.h"
 #include "platform/errors.h"
 #include "platform/install.h"
+#include "platform/name_text.h"
 #include "platform/services.h"
 
 #include <QHBoxLayout>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <map>
 #include <optional>
 
 namespace tolvari {
@@ -169,6 +171,48 @@ void frmFolderList::connectClicks()
     });
 }
 
+// The children of one node while they are built away from the tree, so that each folder's
+// children join it in one step; deleted with their own children if the build fails first.
+class DetachedChildren {
+public:
+    DetachedChildren() = default;
+    DetachedChildren(const DetachedChildren&) = delete;
+    DetachedChildren& operator=(const DetachedChildren&) = delete;
+    ~DetachedChildren() { qDeleteAll(nodes_); }
+
+    void add(QTreeWidgetItem* node) { nodes_.append(node); }
+    void attachTo(QTreeWidgetItem* parent)
+    {
+        parent->addChildren(nodes_);
+        nodes_.clear();
+    }
+
+private:
+    QList<QTreeWidgetItem*> nodes_;
+};
+
+// The icons of one build, each looked up in the image list once.
+struct frmFolderList::TreeBuild {
+    explicit TreeBuild(const fp::ui::KeyedTree& tree)
+        : tree(tree), folder(tree.resolveIcon(kFolderIcon)), openFolder(tree.resolveIcon(kOpenFolderIcon))
+    {
+    }
+
+    const fp::ui::NodeIcon& fileIcon(const std::string& name)
+    {
+        const std::string key = myFileType(name);
+        auto found = fileIcons.find(key);
+        if (found == fileIcons.end())
+            found = fileIcons.emplace(key, tree.resolveIcon(key)).first;
+        return found->second;
+    }
+
+    const fp::ui::KeyedTree& tree;
+    const fp::ui::NodeIcon folder;
+    const fp::ui::NodeIcon openFolder;
+    std::map<std::string, fp::ui::NodeIcon> fileIcons;
+};
+
 void frmFolderList::Form_Load()
 {
     addinState().Picker.FromLocalFile = kFalse;
@@ -177,8 +221,13 @@ void frmFolderList::Form_Load()
         const auto root = OpenWeb()->RootFolder();
         const std::string rootUrl = root->Url();
         TreeView1->addNode(std::nullopt, rootUrl, rootUrl, kRootIcon);
-        PrintFolder(*root, rootUrl);
-        PrintRootFiles(rootUrl);
+        // Each folder is read once: the root's reading gives its subfolders and its files.
+        const auto rootFolder = root->Contents();
+        TreeBuild build(*TreeView1);
+        DetachedChildren children;
+        PrintFolder(rootFolder, children, build);
+        PrintRootFiles(rootFolder, children, build);
+        children.attachTo(TreeView1->findByKey(rootUrl));
         TreeView1->findByKey(rootUrl)->setExpanded(true);
     } catch (const fp::Error& error) {
         // A half-built tree would offer folders that may not be there; show none.
@@ -187,25 +236,28 @@ void frmFolderList::Form_Load()
     }
 }
 
-void frmFolderList::PrintFolder(const fp::WebFolder& myFolder, const std::string& myNode)
+void frmFolderList::PrintFolder(const fp::FolderContents& myFolder, DetachedChildren& myNode, TreeBuild& build)
 {
-    for (const auto& subfolder : myFolder.Folders()->Items()) {
-        const std::string subfolderUrl = subfolder->Url();
-        TreeView1->addNode(myNode, subfolderUrl, subfolder->Name(), kFolderIcon,
-                           std::string(kOpenFolderIcon));
-        PrintFolder(*subfolder, subfolderUrl);
-        for (const auto& file : subfolder->Files()->Items()) {
+    for (const auto& subfolder : myFolder.folders) {
+        auto* node = TreeView1->newNode(subfolder->Url(), fp::textFromBytes(subfolder->Name()), build.folder,
+                                        &build.openFolder);
+        myNode.add(node);
+        const auto contents = subfolder->Contents();
+        DetachedChildren children;
+        PrintFolder(contents, children, build);
+        for (const auto& file : contents.files) {
             const std::string name = file->Name();
-            TreeView1->addNode(subfolderUrl, std::nullopt, name, myFileType(name));
+            children.add(TreeView1->newNode(std::nullopt, fp::textFromBytes(name), build.fileIcon(name)));
         }
+        children.attachTo(node);
     }
 }
 
-void frmFolderList::PrintRootFiles(const std::string& myNode)
+void frmFolderList::PrintRootFiles(const fp::FolderContents& rootFolder, DetachedChildren& myNode, TreeBuild& build)
 {
-    for (const auto& file : OpenWeb()->RootFolder()->Files()->Items()) {
+    for (const auto& file : rootFolder.files) {
         const std::string name = file->Name();
-        TreeView1->addNode(myNode, file->Url(), name, myFileType(name));
+        myNode.add(TreeView1->newNode(file->Url(), fp::textFromBytes(name), build.fileIcon(name)));
     }
 }
 
@@ -226,10 +278,11 @@ void frmFolderList::Command2_Click()
             const auto* node = TreeView1->selectedNode();
             if (!node)
                 return; // nothing chosen yet: the author can still pick one
-            value = treeSelectionValue(TreeView1->fullPath(node).toStdString(), webUrl);
+            value = treeSelectionValue(fp::bytesFromText(TreeView1->fullPath(node)), webUrl);
         }
     } catch (const fp::Error& error) {
         reportFailure(kWebUnreadable, error);
+        hide();
         return;
     }
     answerCaller(value);
@@ -247,7 +300,7 @@ void frmFolderList::answerCaller(const std::string& value)
         return;
     if (const auto textBox = callerTextBox(request.CallerForm, request.CallerField))
         if (auto* field = caller->findChild<QLineEdit*>(QString::fromStdString(*textBox)))
-            field->setText(QString::fromStdString(value));
+            field->setText(fp::textFromBytes(value));
     caller->activateWindow();
 }
 

@@ -13,6 +13,8 @@ class QPushButton;
 
 namespace tolvari {
 
+class DetachedChildren;
+
 class frmFolderList : public AddinForm {
     Q_OBJECT
 public:
@@ -40,8 +42,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void PrintFolder(const fp::WebFolder& myFolder, const std::string& myNode);
-    void PrintRootFiles(const std::string& myNode);
+    struct TreeBuild;
+    // Builds under `myNode` (its children, not yet in the tree) the content of `myFolder`
+    // except its own files: each subfolder's node, with that subfolder's content below it.
+    void PrintFolder(const fp::FolderContents& myFolder, DetachedChildren& myNode, TreeBuild& build);
+    // The root folder's own files, under the root node.
+    void PrintRootFiles(const fp::FolderContents& rootFolder, DetachedChildren& myNode, TreeBuild& build);
     void buildControls();
     void loadImageList();
     void connectClicks();

@@ -8,6 +8,7 @@
 #include "picker/file_types.h"
 #include "platform/automation.h"
 #include "platform/errors.h"
+#include "platform/name_text.h"
 #include "platform/services.h"
 
 #include <QApplication>
@@ -471,6 +472,50 @@ TEST_F(PickerTest, WebGoneBeforeTheBuildGivesAMessageAndAnEmptyTree)
     const auto boxes = events("msgbox");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0]["icon"], "critical");
+}
+
+TEST_F(PickerTest, OkHidesThePickerAlsoWhenTheWebCannotBeRead)
+{
+    touch(web_ / "index.htm");
+    const QString w = QString::fromStdString(openWeb());
+    auto& picker = browse("frmViewCart", "Text2");
+    select(picker, w + "/index.htm");
+    app_->setActiveWeb(nullptr);
+    fp::automation::takeEvents();
+    picker.Command2_Click();
+    EXPECT_EQ(events("msgbox").size(), 1u);
+    EXPECT_EQ(field("frmViewCart", "Text2"), "typed");
+    EXPECT_FALSE(picker.isVisible());
+}
+
+// Names are bytes: one that is not UTF-8, or holds a line break, is shown, written into the
+// field and read back from it as exactly the bytes that name the file.
+TEST_F(PickerTest, NamesThatAreNotTextStillNameTheirFile)
+{
+    const std::string names[] = {"caf\xe9.gif", "\xff\xfe\x80.png", "two\nlines.gif"};
+    for (const auto& name : names)
+        touch(web_ / "images" / name);
+    const std::string w = openWeb();
+    for (const auto& name : names) {
+        SCOPED_TRACE(testing::PrintToString(name));
+        auto& picker = browse("frmViewCart", "Text3");
+        select(picker, fp::textFromBytes(w + "/images/" + name));
+        picker.Command2_Click();
+        const std::string value = fp::bytesFromText(field("frmViewCart", "Text3"));
+        EXPECT_EQ(value, "images/" + name);
+        EXPECT_TRUE(fs::is_regular_file(web_ / value));
+    }
+
+    const std::string local = "\xe9t\xe9.gif";
+    touch(root_ / "pics" / local, "picture");
+    auto& picker = browse("frmViewCart", "Text4");
+    fp::automation::queueFileDialogAnswer((root_ / "pics" / local).string());
+    picker.Command3_Click();
+    const std::string value = fp::bytesFromText(field("frmViewCart", "Text4"));
+    EXPECT_EQ(value, "images/" + local);
+    EXPECT_EQ(slurp(web_ / value), "picture");
+    picker.Command4_Click();
+    EXPECT_NE(picker.TreeView1->findByFullPath(fp::textFromBytes(w + "/images/" + local)), nullptr);
 }
 
 TEST_F(PickerTest, RefreshWithNoWebOpenGivesTheNoWebMessage)

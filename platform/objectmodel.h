@@ -48,12 +48,21 @@ public:
     virtual std::shared_ptr<WebFolder> Add(const std::string& name) = 0;
 };
 
+// A folder's subfolders and files, in host order.
+struct FolderContents {
+    std::vector<std::shared_ptr<WebFolder>> folders;
+    std::vector<std::shared_ptr<WebFile>> files;
+};
+
 class WebFolder : public Object {
 public:
     virtual std::string Url() const = 0;
     virtual std::string Name() const = 0;
     virtual std::shared_ptr<WebFolders> Folders() const = 0;
     virtual std::shared_ptr<WebFiles> Files() const = 0;
+    // The items of both collections, read at once: a walk that wants both reads each folder
+    // only once where the host can.
+    virtual FolderContents Contents() const { return {Folders()->Items(), Files()->Items()}; }
 };
 
 class Web : public Object {

@@ -7,6 +7,7 @@
 #include "addin_runtime/store_service.h"
 #include "addin_runtime/widgets.h"
 #include "platform/errors.h"
+#include "platform/name_text.h"
 #include "platform/objectmodel.h"
 #include "platform/services.h"
 #include "platform/settings.h"
@@ -229,7 +230,8 @@ void SnippetDialog::rememberFields(std::vector<std::pair<const char*, QLineEdit*
 
 std::string SnippetDialog::textOf(const QLineEdit* field)
 {
-    return field->text().toStdString();
+    // An image field may hold a file name that is not UTF-8, picked from the web.
+    return fp::bytesFromText(field->text());
 }
 
 void SnippetDialog::showEvent(QShowEvent* event)
@@ -271,7 +273,7 @@ void SnippetDialog::restoreRemembered(const std::string& section)
 {
     fp::Settings settings;
     for (const auto& [key, field] : imageFields_)
-        field->setText(QString::fromStdString(settings.GetSetting(kAppName, section, key, "")));
+        field->setText(fp::textFromBytes(settings.GetSetting(kAppName, section, key, "")));
     Check1->setChecked(TickFromSetting(settings.GetSetting(kAppName, section, tickKey_, "0")));
 }
 

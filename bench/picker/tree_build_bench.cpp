@@ -29,7 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 constexpr int kTopFolders = 50;
 constexpr const char* kExtensions[] = {".htm", ".gif", ".jpg", ".css", ".asp", ".png", ".txt"};
 
@@ -60,14 +60,18 @@ void makeWeb(const fs::path& root, WebSize size)
 
 double millisecondsOf(const std::function<void()>& work)
 {
-    std::vector<double> times;
-    for (int run = 0; run < kRuns; ++run) {
-        const auto start = Clock::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// "min/median/max" of the values.
+std::string spread(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f/%.1f/%.1f", values.front(), values[values.size() / 2], values.back());
+    return text;
 }
 
 void runFind(const fs::path& folder)
@@ -86,13 +90,14 @@ void runFind(const fs::path& folder)
 
 // The host calls the build makes, in its order, without the tree: the host's share of the time.
 // Gives the length of all the texts read, so that none of the reads can be left out.
-std::size_t walkWeb(const fp::WebFolder& folder)
+std::size_t walkWeb(const fp::FolderContents& folder)
 {
     std::size_t textLength = 0;
-    for (const auto& subfolder : folder.Folders()->Items()) {
+    for (const auto& subfolder : folder.folders) {
         textLength += subfolder->Url().size() + subfolder->Name().size();
-        textLength += walkWeb(*subfolder);
-        for (const auto& file : subfolder->Files()->Items())
+        const auto contents = subfolder->Contents();
+        textLength += walkWeb(contents);
+        for (const auto& file : contents.files)
             textLength += file->Name().size();
     }
     return textLength;
@@ -122,21 +127,33 @@ int main(int argc, char** argv)
     auto& picker = static_cast<tolvari::frmFolderList&>(tolvari::form("frmFolderList"));
     picker.show();
 
-    std::printf("%8s %8s %8s %10s %12s %10s %10s %10s\n", "files", "folders", "nodes", "tree ms",
-                "us per node", "host ms", "find ms", "tree/find");
+    std::printf("%d runs a size, each the tree then `find`; min/median/max\n", kRuns);
     for (const WebSize size : {WebSize{10000, 500}, WebSize{50000, 2500}, WebSize{100000, 5000}}) {
         const fs::path web = scratch / ("web" + std::to_string(size.files));
         makeWeb(web, size);
         app->setActiveWeb(fphost::openDiskWeb(web.string()));
-        const double tree = millisecondsOf([&] {
-            picker.Command4_Click();
-            QCoreApplication::processEvents();
-        });
+        std::vector<double> trees, hosts, finds, ratios;
+        for (int run = 0; run < kRuns; ++run) {
+            trees.push_back(millisecondsOf([&] {
+                picker.Command4_Click();
+                QCoreApplication::processEvents();
+            }));
+            finds.push_back(millisecondsOf([&] { runFind(web); }));
+            ratios.push_back(trees.back() / finds.back());
+            hosts.push_back(millisecondsOf([&] { walkWeb(app->ActiveWeb()->RootFolder()->Contents()); }));
+        }
         const int nodes = countNodes(picker.TreeView1->topLevelItem(0));
-        const double host = millisecondsOf([&] { walkWeb(*app->ActiveWeb()->RootFolder()); });
-        const double find = millisecondsOf([&] { runFind(web); });
-        std::printf("%8d %8d %8d %10.1f %12.2f %10.1f %10.1f %10.2f\n", size.files, size.folders,
-                    nodes, tree, 1000.0 * tree / nodes, host, find, tree / find);
+        std::vector<double> perNode;
+        for (double tree : trees)
+            perNode.push_back(1000.0 * tree / nodes);
+        std::printf("%6d files %5d folders %6d nodes: tree ms %s  find ms %s  tree/find %s"
+                    "  us per node %s  host walk ms %s\n",
+                    size.files, size.folders, nodes, spread(trees).c_str(), spread(finds).c_str(),
+                    spread(ratios).c_str(), spread(perNode).c_str(), spread(hosts).c_str());
+        std::printf("    tree/find per run:");
+        for (double ratio : ratios)
+            std::printf(" %.2f", ratio);
+        std::printf("\n");
         std::fflush(stdout);
     }
     tolvari::unloadForm("frmFolderList");

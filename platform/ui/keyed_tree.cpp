@@ -49,28 +49,42 @@ QTreeWidgetItem* KeyedTree::addNode(const std::optional<std::string>& parentKey,
         if (!parent)
             throw Error("The tree has no node with the key \"" + *parentKey + "\"");
     }
-    if (key && byKey_.count(*key))
-        throw Error("The tree already has a node with the key \"" + *key + "\"");
-    if (!images_ || !images_->contains(iconKey))
-        throw Error("The image list has no picture with the key \"" + iconKey + "\"");
-    if (selectedIconKey && !images_->contains(*selectedIconKey))
-        throw Error("The image list has no picture with the key \"" + *selectedIconKey + "\"");
-
-    auto* item = new QTreeWidgetItem(QStringList{QString::fromStdString(text)});
-    if (key)
-        item->setData(0, KeyRole, QString::fromStdString(*key));
-    item->setData(0, IconKeyRole, QString::fromStdString(iconKey));
-    if (selectedIconKey)
-        item->setData(0, SelectedIconKeyRole, QString::fromStdString(*selectedIconKey));
-    showIconFor(item, false);
+    const NodeIcon icon = resolveIcon(iconKey);
+    const std::optional<NodeIcon> selectedIcon =
+        selectedIconKey ? std::optional(resolveIcon(*selectedIconKey)) : std::nullopt;
+    auto* item = newNode(key, QString::fromStdString(text), icon, selectedIcon ? &*selectedIcon : nullptr);
     if (parent)
         parent->addChild(item);
     else
         addTopLevelItem(item);
-    if (key)
-        byKey_[*key] = item;
     return item;
 }
+
+NodeIcon KeyedTree::resolveIcon(const std::string& iconKey) const
+{
+    if (!images_ || !images_->contains(iconKey))
+        throw Error("The image list has no picture with the key \"" + iconKey + "\"");
+    return {QString::fromStdString(iconKey), images_->icon(iconKey)};
+}
+
+QTreeWidgetItem* KeyedTree::newNode(const std::optional<std::string>& key, const QString& text,
+                                    const NodeIcon& icon, const NodeIcon* selectedIcon)
+{
+    auto* item = new QTreeWidgetItem;
+    if (key && !byKey_.emplace(*key, item).second) {
+        delete item;
+        throw Error("The tree already has a node with the key \"" + *key + "\"");
+    }
+    item->setText(0, text);
+    if (key)
+        item->setData(0, KeyRole, QString::fromStdString(*key));
+    item->setData(0, IconKeyRole, icon.key);
+    if (selectedIcon)
+        item->setData(0, SelectedIconKeyRole, selectedIcon->key);
+    item->setIcon(0, icon.icon);
+    return item;
+}
+
 
 QTreeWidgetItem* KeyedTree::findByKey(const std::string& key) const
 {

@@ -33,6 +33,12 @@ enum NodeRole : int {
     SelectedIconKeyRole = Qt::UserRole + 3 // QString, or invalid
 };
 
+// An image-list key with its picture, looked up once for every node that shows it.
+struct NodeIcon {
+    QString key;
+    QIcon icon;
+};
+
 class KeyedTree : public QTreeWidget {
     Q_OBJECT
 public:
@@ -50,6 +56,13 @@ public:
                              const std::optional<std::string>& key, const std::string& text,
                              const std::string& iconKey,
                              const std::optional<std::string>& selectedIconKey = {});
+    // The image list's picture under `iconKey`; raises fp::Error for a key not in the list.
+    NodeIcon resolveIcon(const std::string& iconKey) const;
+    // A node not yet in the tree, so that a whole folder's children can be built and then
+    // added at once (QTreeWidgetItem::addChildren). Raises fp::Error for a duplicate key. The
+    // caller owns the node until it is added.
+    QTreeWidgetItem* newNode(const std::optional<std::string>& key, const QString& text,
+                             const NodeIcon& icon, const NodeIcon* selectedIcon = nullptr);
     // nullptr when no node has that key.
     QTreeWidgetItem* findByKey(const std::string& key) const;
     QTreeWidgetItem* selectedNode() const;
