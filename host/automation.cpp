@@ -409,20 +409,16 @@ json AutomationServer::pageView(const json& r)
 json AutomationServer::pageSelect(const json& r)
 {
     auto& page = openPage();
-    const std::string text = page.text();
     if (r.contains("after") || r.contains("before")) {
         const bool after = r.contains("after");
         const std::string needle = textArgument(r, after ? "after" : "before");
-        const auto at = text.find(needle);
-        if (needle.empty() || at == std::string::npos)
+        if (!page.placeCaretBy(needle, after))
             throw fp::HostError("The page does not contain \"" + needle + "\".");
-        const auto caret = charIndexOfByte(text, after ? at + needle.size() : at);
-        page.selectChars(caret, caret);
         return json::object();
     }
     const auto start = offsetArgument(r, "start");
     const auto end = offsetArgument(r, "end");
-    const auto length = charCount(text);
+    const auto length = page.charLength();
     if (start > length || end > length)
         throw fp::HostError("The page has only " + std::to_string(length) + " characters.");
     page.selectChars(start, end);

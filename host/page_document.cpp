@@ -271,12 +271,39 @@ std::string PageEditor::text() const
     return bytes;
 }
 
+std::string_view PageEditor::textView() const
+{
+    // The editor's own buffer, made contiguous: no copy of a large page for each request.
+    const auto length = static_cast<std::size_t>(editor_->SendScintilla(QsciScintilla::SCI_GETLENGTH));
+    const auto* bytes = reinterpret_cast<const char*>(editor_->SendScintilla(QsciScintilla::SCI_GETCHARACTERPOINTER));
+    return {bytes, length};
+}
+
+std::size_t PageEditor::charLength() const
+{
+    return charCount(textView());
+}
+
 void PageEditor::selectChars(std::size_t start, std::size_t end)
 {
-    const std::string current = text();
+    const auto current = textView();
     const auto from = byteOffsetOfChar(current, std::min(start, end));
     const auto to = byteOffsetOfChar(current, std::max(start, end));
     editor_->SendScintilla(QsciScintilla::SCI_SETSEL, from, static_cast<long>(to));
+}
+
+bool PageEditor::placeCaretBy(const std::string& needle, bool after)
+{
+    if (needle.empty())
+        return false;
+    setSearchCase(true);
+    const auto length = static_cast<std::size_t>(editor_->SendScintilla(QsciScintilla::SCI_GETLENGTH));
+    const long found = searchBytes(0, length, needle);
+    if (found < 0)
+        return false;
+    const auto caret = after ? editor_->SendScintilla(QsciScintilla::SCI_GETTARGETEND) : found;
+    editor_->SendScintilla(QsciScintilla::SCI_SETSEL, static_cast<unsigned long>(caret), caret);
+    return true;
 }
 
 std::pair<std::size_t, std::size_t> PageEditor::selectionBytes() const

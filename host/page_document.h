@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 class QsciScintilla;
@@ -55,6 +56,11 @@ public:
     std::string text() const;
     // Selects characters [start, end) (an empty selection is a caret), clamped to the text.
     void selectChars(std::size_t start, std::size_t end);
+    // The number of characters (code points) of the text.
+    std::size_t charLength() const;
+    // Puts the caret after (or before) the first occurrence of `needle`, matched exactly;
+    // false when there is none.
+    bool placeCaretBy(const std::string& needle, bool after);
     // The selection as byte offsets (start <= end).
     std::pair<std::size_t, std::size_t> selectionBytes() const;
     // Replaces bytes [start, end) with `text` as one undoable edit; the caret goes after it.
@@ -98,6 +104,7 @@ private:
     bool selectionMatches(const std::string& needle, bool matchCase) const;
     PagePreview& preview();
     void renderPreview();
+    std::string_view textView() const;
 
     QStackedWidget* stack_;
     QsciScintilla* editor_;

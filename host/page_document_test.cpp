@@ -73,6 +73,20 @@ TEST_F(PageEditorTest, PasteReplacesTheSelectionOrInsertsAtTheCaretExactly)
     }
 }
 
+TEST_F(PageEditorTest, OffsetsCountCodePointsWhateverTheirLength)
+{
+    page("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\r\nb");
+    EXPECT_EQ(editor_.charLength(), 7u);
+    const std::size_t bytes[] = {0, 1, 3, 6, 10, 11, 12, 13, 13};
+    for (std::size_t index = 0; index < std::size(bytes); ++index) {
+        editor_.selectChars(index, index);
+        EXPECT_EQ(editor_.selectionBytes().first, bytes[index]) << index;
+    }
+    EXPECT_TRUE(editor_.placeCaretBy("\r\n", true));
+    EXPECT_EQ(editor_.selectionBytes().first, 12u);
+    EXPECT_FALSE(editor_.placeCaretBy("B", false)) << "matched exactly";
+}
+
 TEST_F(PageEditorTest, APasteIsOneUndoableEditAndLeavesTheCaretAfterIt)
 {
     page("<p>Hello</p>");
