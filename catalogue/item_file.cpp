@@ -247,7 +247,7 @@ private:
             *end = separator;
         }
         if (!isBlankOnly({start, static_cast<std::size_t>(end - start)}))
-            codes_.starts_.push_back(static_cast<std::uint32_t>(pos_));
+            codes_.add(static_cast<std::uint32_t>(pos_));
     }
 
     static constexpr std::size_t kUnknown = SIZE_MAX;
@@ -282,11 +282,49 @@ ItemBytes::~ItemBytes()
         ::munmap(data_, capacity_);
 }
 
+void ProductCodes::add(std::uint32_t start)
+{
+    if (size_ % kCheckpointEvery == 0) {
+        checkpoints_.push_back({start, static_cast<std::uint32_t>(steps_.size())});
+    } else {
+        // Seven bits a byte, the high bit set on every byte but the last.
+        for (std::uint32_t step = start - lastStart_;; step >>= 7) {
+            const auto low = static_cast<std::uint8_t>(step & 0x7F);
+            if (step < 0x80) {
+                steps_.push_back(low);
+                break;
+            }
+            steps_.push_back(low | 0x80);
+        }
+    }
+    lastStart_ = start;
+    ++size_;
+}
+
+std::uint32_t ProductCodes::start(std::size_t index) const
+{
+    const Checkpoint& checkpoint = checkpoints_[index / kCheckpointEvery];
+    std::uint32_t start = checkpoint.start;
+    std::size_t at = checkpoint.stepsAt;
+    for (std::size_t i = 0; i < index % kCheckpointEvery; ++i) {
+        std::uint32_t step = 0;
+        for (int shift = 0;; shift += 7) {
+            const std::uint8_t byte = steps_[at++];
+            step |= static_cast<std::uint32_t>(byte & 0x7F) << shift;
+            if (byte < 0x80)
+                break;
+        }
+        start += step;
+    }
+    return start;
+}
+
 std::string_view ProductCodes::operator[](std::size_t index) const
 {
-    const char* start = bytes_.data() + starts_[index];
-    const auto* end = static_cast<const char*>(std::memchr(start, separator_, bytes_.size() - starts_[index]));
-    return {start, static_cast<std::size_t>(end - start)};
+    const std::uint32_t offset = start(index);
+    const char* code = bytes_.data() + offset;
+    const auto* end = static_cast<const char*>(std::memchr(code, separator_, bytes_.size() - offset));
+    return {code, static_cast<std::size_t>(end - code)};
 }
 
 std::string ProductCodes::text(std::size_t index) const

@@ -5,11 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace tolvari {
 
@@ -67,8 +67,8 @@ class ProductCodes {
 public:
     ProductCodes() = default;
 
-    std::size_t size() const { return starts_.size(); }
-    bool empty() const { return starts_.empty(); }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
     // The code as the item file holds it (Windows-1252).
     std::string_view operator[](std::size_t index) const;
     // The code as UTF-8 text, for showing.
@@ -78,10 +78,24 @@ private:
     friend class ItemTextCleaner;
     ProductCodes(ItemBytes bytes, char separator) : bytes_(std::move(bytes)), separator_(separator) {}
 
+    void add(std::uint32_t start);
+    std::uint32_t start(std::size_t index) const;
+
+    // Every kCheckpointEvery-th code's start is kept whole; the others as the distance from
+    // the code before, a byte for a line shorter than 128: a million codes take about a
+    // megabyte, and any code is found by reading at most kCheckpointEvery - 1 distances.
+    static constexpr std::size_t kCheckpointEvery = 64;
+    struct Checkpoint {
+        std::uint32_t start;
+        std::uint32_t stepsAt;
+    };
+
     ItemBytes bytes_;
     char separator_ = '\0';
-    // A deque grows without copying what it holds, so the list never needs twice its size.
-    std::deque<std::uint32_t> starts_;
+    std::vector<std::uint8_t> steps_;
+    std::vector<Checkpoint> checkpoints_;
+    std::size_t size_ = 0;
+    std::uint32_t lastStart_ = 0;
 };
 
 // The longest item file read: every code is placed by a 32-bit offset.
