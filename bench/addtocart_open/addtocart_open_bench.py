@@ -1,7 +1,9 @@
 """Opening the Add To Cart dialog in the real host on item files of 10,000 to 1,000,000
 products: the time of the command (open-web check, Form_Load, showing), the host's peak
 memory above its base, one paging click, and `cut -f1` on the same file beside it. A fresh
-host per run; each run times `cut` right after the opening and gives the ratio of the two.
+host per run, which opens the dialog twice: the first opening also makes the dialog, the next
+reads the item file again into the dialog that is there. Each run times `cut` right after
+and gives the ratios.
 
     FPHOST=build/bin/fphost TOLVARIFP=build/lib/tolvarifp/TolvariFP.so \
         python3 bench/addtocart_open/addtocart_open_bench.py
@@ -41,16 +43,25 @@ def timed(host, cmd, **args):
     return time.perf_counter() - start, reply
 
 
+def open_dialog(host):
+    seconds, reply = timed(host, "bars.click", bar="", path=MENU)
+    if any(e.get("type") == "msgbox" for e in reply["events"]):
+        raise RuntimeError(f"unexpected message: {reply['events']}")
+    return seconds
+
+
 def open_once(profile, web, products):
-    """Times one opening in a fresh host; gives (open s, page s, peak MiB, base MiB)."""
+    """Times the first opening in a fresh host (which also makes the dialog) and, after
+    Cancel, the next one (the item file read again); gives (first s, again s, page s,
+    peak MiB, base MiB)."""
     with Host(profile, TOLVARI_STORE_BASE="http://127.0.0.1:9") as host:
         host.ok("web.open", path=web)
         base = peak_mib(host.proc.pid)
-        seconds, reply = timed(host, "bars.click", bar="", path=MENU)
-        if any(e.get("type") == "msgbox" for e in reply["events"]):
-            raise RuntimeError(f"unexpected message: {reply['events']}")
+        first = open_dialog(host)
         page_seconds, _ = timed(host, "form.click", form="frmAddToCart", control="Command2")
-        return seconds, page_seconds, peak_mib(host.proc.pid), base
+        host.ok("form.click", form="frmAddToCart", control="Command5")
+        again = open_dialog(host)
+        return first, again, page_seconds, peak_mib(host.proc.pid), base
 
 
 def cut_seconds(path):
@@ -77,19 +88,24 @@ def main():
             with open(os.path.join(web, "TolvariPropertiesFP.tvx"), "wb") as f:
                 f.write(f"bench\r\n\r\n{item_file}\r\nTab\r\n".encode())
             file_mib = os.path.getsize(item_file) / 2**20
-            opens, cuts, pages, growths = [], [], [], []
+            firsts, agains, cuts, pages, growths = [], [], [], [], []
             for _ in range(RUNS):
-                seconds, page_seconds, peak, base = open_once(profile, web, products)
-                opens.append(seconds)
+                first, again, page_seconds, peak, base = open_once(profile, web, products)
+                firsts.append(first)
+                agains.append(again)
                 cuts.append(cut_seconds(item_file))
                 pages.append(page_seconds)
                 growths.append((peak - base) / file_mib)
-            ratios = [o / c for o, c in zip(opens, cuts)]
+            first_ratios = [o / c for o, c in zip(firsts, cuts)]
+            again_ratios = [o / c for o, c in zip(agains, cuts)]
             print(f"{products:>9} products, {os.path.getsize(item_file) / 1e6:.1f} MB:"
-                  f" open s {spread(opens, 3)}  cut s {spread(cuts, 3)}"
-                  f"  open/cut {spread(ratios, 2)}  +30 s {spread(pages, 4)}"
+                  f" cut s {spread(cuts, 3)}  first opening s {spread(firsts, 3)}"
+                  f"  next opening s {spread(agains, 3)}  +30 s {spread(pages, 4)}"
                   f"  memory above base / file {spread(growths, 2)}")
-            print("    open/cut per run: " + " ".join(f"{r:.2f}" for r in ratios))
+            print(f"    first/cut {spread(first_ratios, 2)}, per run: "
+                  + " ".join(f"{r:.2f}" for r in first_ratios))
+            print(f"    next/cut {spread(again_ratios, 2)}, per run: "
+                  + " ".join(f"{r:.2f}" for r in again_ratios))
     finally:
         profile.cleanup()
 
