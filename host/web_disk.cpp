@@ -1,8 +1,9 @@
 #include "host/web_disk.h"
 
+#include "host/walk_guard.h"
+
 #include "platform/errors.h"
 #include "platform/private_files.h"
-#include "platform/walk_chain.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -80,7 +81,7 @@ EntryKind kindOfMode(mode_t mode)
 
 // A link counts as what it leads to when that is inside the web; a folder link also only
 // when it does not lead back into a folder of the chain.
-EntryKind judgeLink(const fs::path& webRoot, const fp::WalkChain& chain, const fs::path& link)
+EntryKind judgeLink(const fs::path& webRoot, const WalkChain& chain, const fs::path& link)
 {
     std::error_code ec;
     const fs::path real = fs::canonical(link, ec);
@@ -90,41 +91,46 @@ EntryKind judgeLink(const fs::path& webRoot, const fp::WalkChain& chain, const f
     if (::stat(real.c_str(), &info) != 0)
         return EntryKind::Skipped;
     const EntryKind kind = kindOfMode(info.st_mode);
-    if (kind == EntryKind::Folder && !chain.mayEnter(real.string()))
+    if (kind == EntryKind::Folder && !mayEnter(chain, real))
         return EntryKind::Skipped;
     return kind;
 }
 
 // The entry's type comes with the listing where the file system gives it; otherwise, and
 // for a link, it costs a stat.
+// A folder that is no link, left out where the walk may not go down.
+EntryKind judgePlainFolder(const WalkChain& chain, const char* name)
+{
+    return mayEnter(chain, chain.back() / name) ? EntryKind::Folder : EntryKind::Skipped;
+}
+
 // An entry whose type the listing did not give, or that is looked up alone: `info` is its
 // lstat.
-EntryKind judgeStatus(const fs::path& webRoot, const fp::WalkChain& chain, const struct stat& info,
-                      const std::string& name)
+EntryKind judgeStatus(const fs::path& webRoot, const WalkChain& chain, const struct stat& info,
+                      const char* name)
 {
-    return S_ISLNK(info.st_mode) ? judgeLink(webRoot, chain, fs::path(chain.last()) / name)
-                                 : kindOfMode(info.st_mode);
+    if (S_ISLNK(info.st_mode))
+        return judgeLink(webRoot, chain, chain.back() / name);
+    return S_ISDIR(info.st_mode) ? judgePlainFolder(chain, name) : kindOfMode(info.st_mode);
 }
 
 // The entry's type comes with the listing where the file system gives it; otherwise, and
-// for a link, it costs a stat. Folders below the deepest level a walk goes are left out.
-EntryKind judgeEntry(const fs::path& webRoot, const fp::WalkChain& chain, int folderFd,
+// for a link, it costs a stat.
+EntryKind judgeEntry(const fs::path& webRoot, const WalkChain& chain, int folderFd,
                      const dirent& entry)
 {
-    EntryKind kind = EntryKind::Skipped;
     switch (entry.d_type) {
-    case DT_DIR: kind = EntryKind::Folder; break;
-    case DT_REG: kind = EntryKind::File; break;
-    case DT_LNK: kind = judgeLink(webRoot, chain, fs::path(chain.last()) / entry.d_name); break;
+    case DT_DIR: return judgePlainFolder(chain, entry.d_name);
+    case DT_REG: return EntryKind::File;
+    case DT_LNK: return judgeLink(webRoot, chain, chain.back() / entry.d_name);
     case DT_UNKNOWN: {
         struct stat info {};
-        if (::fstatat(folderFd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) == 0)
-            kind = judgeStatus(webRoot, chain, info, entry.d_name);
-        break;
+        if (::fstatat(folderFd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            return EntryKind::Skipped;
+        return judgeStatus(webRoot, chain, info, entry.d_name);
     }
-    default: break;
+    default: return EntryKind::Skipped;
     }
-    return kind == EntryKind::Folder && chain.reachedLimit() ? EntryKind::Skipped : kind;
 }
 
 std::string joinRelative(const std::string& parent, const std::string& name)
@@ -157,11 +163,11 @@ private:
 };
 
 std::shared_ptr<DiskFolder> makeFolder(std::shared_ptr<const DiskWebData> web,
-                                       std::string relative, fp::WalkChain chain);
+                                       std::string relative, WalkChain chain);
 
 class DiskFolder : public fp::WebFolder, public std::enable_shared_from_this<DiskFolder> {
 public:
-    DiskFolder(std::shared_ptr<const DiskWebData> web, std::string relative, fp::WalkChain chain)
+    DiskFolder(std::shared_ptr<const DiskWebData> web, std::string relative, WalkChain chain)
         : web_(std::move(web)), relative_(std::move(relative)), chain_(std::move(chain))
     {
     }
@@ -190,7 +196,7 @@ public:
     }
 
     FolderListing listing() const { return listWebFolder(web_->root, chain_); }
-    fs::path realPath() const { return chain_.last(); }
+    const fs::path& realPath() const { return chain_.back(); }
 
     std::shared_ptr<DiskFolder> child(const std::string& name) const
     {
@@ -198,7 +204,9 @@ public:
         fs::path real = realPath() / name;
         if (fs::is_symlink(fs::symlink_status(real, ec)))
             real = fs::canonical(real, ec);
-        return makeFolder(web_, joinRelative(relative_, name), chain_.entered(real.string()));
+        auto chain = chain_;
+        chain.push_back(real);
+        return makeFolder(web_, joinRelative(relative_, name), std::move(chain));
     }
 
     std::shared_ptr<DiskFile> file(std::string name) const
@@ -218,7 +226,7 @@ public:
             throw fp::HostError("The folder " + realPath().string() + " cannot be read: " +
                                 std::strerror(errno) + ".");
         }
-        if (judgeStatus(web_->root, chain_, info, name) != EntryKind::File)
+        if (judgeStatus(web_->root, chain_, info, name.c_str()) != EntryKind::File)
             return nullptr;
         return file(name);
     }
@@ -232,7 +240,7 @@ private:
 
     std::shared_ptr<const DiskWebData> web_;
     std::string relative_;
-    fp::WalkChain chain_;
+    WalkChain chain_;
 };
 
 std::string DiskFile::Url() const
@@ -241,7 +249,7 @@ std::string DiskFile::Url() const
 }
 
 std::shared_ptr<DiskFolder> makeFolder(std::shared_ptr<const DiskWebData> web,
-                                       std::string relative, fp::WalkChain chain)
+                                       std::string relative, WalkChain chain)
 {
     return std::make_shared<DiskFolder>(std::move(web), std::move(relative), std::move(chain));
 }
@@ -354,7 +362,7 @@ public:
         std::error_code ec;
         if (!fs::is_directory(data_->root, ec))
             throw fp::HostError("The web folder " + data_->root.string() + " is no longer there.");
-        return makeFolder(data_, "", fp::WalkChain(data_->root.string()));
+        return makeFolder(data_, "", {data_->root});
     }
 
     const fs::path& folder() const { return data_->root; }
@@ -424,9 +432,9 @@ namespace {
 
 // A subfolder that cannot be opened (no right to read it, or gone since it was listed) is
 // shown without content rather than making the whole web unreadable.
-bool leftEmptyWhenUnopened(const fp::WalkChain& chain, int error)
+bool leftEmptyWhenUnopened(const WalkChain& chain, int error)
 {
-    return chain.depth() > 0 && (error == EACCES || error == EPERM || error == ENOENT || error == ENOTDIR);
+    return chain.size() > 1 && (error == EACCES || error == EPERM || error == ENOENT || error == ENOTDIR);
 }
 
 [[noreturn]] void throwUnreadable(const std::string& folder, int error)
@@ -436,9 +444,9 @@ bool leftEmptyWhenUnopened(const fp::WalkChain& chain, int error)
 
 } // namespace
 
-FolderListing listWebFolder(const fs::path& webRoot, const fp::WalkChain& chain)
+FolderListing listWebFolder(const fs::path& webRoot, const WalkChain& chain)
 {
-    const std::string& folder = chain.last();
+    const std::string folder = chain.back().string();
     FolderListing listing;
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {

@@ -5,9 +5,9 @@
 // byte-wise order of the names (so "B.htm" before "a.htm"). Hidden entries (dotfiles) are
 // listed; the host's own temporary files are not. A symbolic link is followed only when it
 // leads to an entry inside the web and, for a folder, not back into one of the folders it
-// is listed under. Folders deeper than fp::kMaxWalkDepth below the root are not listed.
+// is listed under. Walks are bounded as every walk is (host/walk_guard.h): folders deeper
+// than kMaxWalkDepth below the root are not listed.
 #include "platform/objectmodel.h"
-#include "platform/walk_chain.h"
 
 #include <filesystem>
 #include <memory>
@@ -25,6 +25,9 @@ inline constexpr const char* kHostTempPrefix = ".fphost-tmp-";
 // "file://" followed by the absolute folder path.
 std::string diskWebUrl(const std::filesystem::path& folder);
 
+// The real paths of the folders a walk came down, from the web's root to the folder listed.
+using WalkChain = std::vector<std::filesystem::path>;
+
 struct FolderListing {
     std::vector<std::string> folders;
     std::vector<std::string> files;
@@ -33,7 +36,7 @@ struct FolderListing {
 // Lists the last folder of `chain` (the real paths from the web's root down to and including
 // it), each folder once, by its directory entries. Raises fp::HostError when the folder
 // cannot be read; a subfolder that cannot be opened (no right to, or gone) lists empty.
-FolderListing listWebFolder(const std::filesystem::path& webRoot, const fp::WalkChain& chain);
+FolderListing listWebFolder(const std::filesystem::path& webRoot, const WalkChain& chain);
 
 // Opens an existing folder as a web (removing the temporary files that killed hosts left in
 // it); raises fp::HostError when it is missing, not a folder

@@ -1,5 +1,7 @@
 #include "host/web_disk.h"
 
+#include "host/walk_guard.h"
+
 #include "platform/errors.h"
 
 #include <gtest/gtest.h>
@@ -148,15 +150,15 @@ TEST_F(DiskWebTest, WalksStopAtTheDeepestLevel)
 {
     fs::path deep = root_;
     std::string expectedDeepest;
-    for (std::size_t level = 1; level <= fp::kMaxWalkDepth + 3; ++level) {
+    for (std::size_t level = 1; level <= kMaxWalkDepth + 3; ++level) {
         deep /= "d";
-        if (level <= fp::kMaxWalkDepth)
+        if (level <= kMaxWalkDepth)
             expectedDeepest += "d/";
     }
     fs::create_directories(deep);
     std::ofstream(deep.parent_path() / "below.htm") << "x";
     const auto walked = walkOf(*web());
-    ASSERT_EQ(walked.size(), fp::kMaxWalkDepth);
+    ASSERT_EQ(walked.size(), kMaxWalkDepth);
     EXPECT_EQ(walked.back(), expectedDeepest);
 }
 
