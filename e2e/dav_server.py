@@ -166,7 +166,19 @@ class DavServer:
             return ""
 
     def requests(self):
-        """The requests served so far, one "METHOD PATH DEPTH STATUS" each ("-" for no Depth)."""
+        """The requests served so far, one "METHOD PATH DEPTH STATUS" each ("-" for no Depth).
+
+        Apache logs a request just after answering it, so a client can be on before its line is
+        written: the log is read until it has stood still for a moment (two seconds at most)."""
+        seen, deadline = None, time.monotonic() + 2
+        while True:
+            lines = self._logged()
+            if lines == seen or time.monotonic() > deadline:
+                return lines
+            seen = lines
+            time.sleep(0.1)
+
+    def _logged(self):
         try:
             with open(os.path.join(self.root, "access.log")) as log:
                 return log.read().splitlines()
