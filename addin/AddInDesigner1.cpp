@@ -4,12 +4,14 @@
 #include "addin_runtime/addin_state.h"
 #include "addin_runtime/form_registry.h"
 #include "addin_runtime/frmTemp.h"
+#include "addin_runtime/merchant_id_change.h"
 #include "addin_runtime/messages.h"
 #include "addin_runtime/store_service.h"
 #include "platform/errors.h"
 #include "platform/install.h"
 #include "platform/picture.h"
 #include "platform/services.h"
+#include "snippets/merchant_id_carry.h"
 #include "store/open_web_check.h"
 #include "store/properties_file.h"
 #include "store/store_settings.h"
@@ -135,6 +137,7 @@ void AddInDesigner1::OnConnection(std::shared_ptr<fp::Object> Application, fp::C
     });
     setHostApplication(app);
     prepareWorkingFolder();
+    SetMerchantIdChangeHandler(CarryMerchantId);
     RemoveEarlierControls();
     CreateCustomMenu();
 }
@@ -153,6 +156,7 @@ void AddInDesigner1::OnDisconnection(fp::DisconnectMode, fp::Custom&)
 {
     fpapp.reset();
     setHostApplication(nullptr);
+    SetMerchantIdChangeHandler({});
 }
 
 fp::Application& AddInDesigner1::connectedApp() const

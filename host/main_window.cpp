@@ -62,7 +62,10 @@ MainWindow::MainWindow(std::shared_ptr<HostApplication> app, QWidget* parent)
     setCentralWidget(splitter);
     resize(1000, 700);
 
-    app_->setDocumentSource([this] { return page_->document(); });
+    app_->setDocumentSource([this] {
+        const auto web = app_->ActiveWeb();
+        return page_->document(web ? web->Url() : std::string());
+    });
     chooseFolder_ = [this](const std::string& title) { return askWebLocation(this, title, title == kNewWebTitle); };
     barView_ = new BarView(*this, app_->bars());
     buildHostMenus();

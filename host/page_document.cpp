@@ -82,15 +82,21 @@ private:
 
 class PageHtmlDocument final : public fp::HtmlDocument {
 public:
-    explicit PageHtmlDocument(PageRef page) : page_(page) {}
+    PageHtmlDocument(PageRef page, std::string url) : page_(page), url_(std::move(url)) {}
+    std::string url() const override { return url_; }
     std::shared_ptr<fp::Selection> selection() override
     {
         page_.editor();
         return std::make_shared<PageSelection>(page_);
     }
+    std::shared_ptr<fp::TextRange> createTextRange() override
+    {
+        return std::make_shared<PageTextRange>(page_, 0, page_.editor().text().size());
+    }
 
 private:
     PageRef page_;
+    std::string url_;
 };
 
 class DiskPageStore final : public PageStore {
@@ -408,11 +414,11 @@ std::size_t PageEditor::replaceAll(const std::string& needle, const std::string&
     return count;
 }
 
-std::shared_ptr<fp::HtmlDocument> PageEditor::document()
+std::shared_ptr<fp::HtmlDocument> PageEditor::document(const std::string& webUrl)
 {
     if (!open_)
         return nullptr;
-    return std::make_shared<PageHtmlDocument>(PageRef(this, generation_));
+    return std::make_shared<PageHtmlDocument>(PageRef(this, generation_), webUrl + "/" + relativePath_);
 }
 
 } // namespace fphost

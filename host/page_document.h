@@ -79,8 +79,8 @@ public:
 
     // Identifies the page now open; a new value after every open and close.
     unsigned generation() const { return generation_; }
-    // The page document, or nullptr when no page is open.
-    std::shared_ptr<fp::HtmlDocument> document();
+    // The page document of the page open in the web at `webUrl`, or nullptr when no page is open.
+    std::shared_ptr<fp::HtmlDocument> document(const std::string& webUrl);
 
     QsciScintilla* editor() const { return editor_; }
     // The rendered page of the Preview view (nullptr in the Normal view, or with no page open).

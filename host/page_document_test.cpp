@@ -15,6 +15,8 @@ namespace fs = std::filesystem;
 namespace fphost {
 namespace {
 
+const std::string kWebUrl = "file:///home/ann/webs/shop";
+
 class PageEditorTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -42,7 +44,7 @@ protected:
     }
     std::shared_ptr<fp::TextRange> range()
     {
-        return std::dynamic_pointer_cast<fp::TextRange>(editor_.document()->selection()->createRange());
+        return std::dynamic_pointer_cast<fp::TextRange>(editor_.document(kWebUrl)->selection()->createRange());
     }
 
     fp::testing::ApplicationRunning app_;
@@ -117,11 +119,24 @@ TEST_F(PageEditorTest, ARangeReadsTheSelectedSourceAsTheEditorHoldsIt)
     EXPECT_EQ(pasted->htmlText(), "") << "after a paste the range is the caret after it";
 }
 
+TEST_F(PageEditorTest, TheWholePageRangeReadsAndReplacesThePageAsOneEdit)
+{
+    page("<p>caf\xC3\xA9</p>\r\n");
+    auto document = editor_.document(kWebUrl);
+    EXPECT_EQ(document->url(), kWebUrl + "/page.htm");
+    auto whole = document->createTextRange();
+    EXPECT_EQ(whole->htmlText(), "<p>caf\xC3\xA9</p>\r\n");
+    whole->pasteHTML("<p>tea</p>\r\n");
+    EXPECT_EQ(editor_.text(), "<p>tea</p>\r\n");
+    editor_.editor()->undo();
+    EXPECT_EQ(editor_.text(), "<p>caf\xC3\xA9</p>\r\n");
+}
+
 TEST_F(PageEditorTest, ThePreviewViewGivesARangeThatIsNotATextRange)
 {
     page("<p>Hello</p>");
     editor_.setView(PageView::Preview);
-    auto object = editor_.document()->selection()->createRange();
+    auto object = editor_.document(kWebUrl)->selection()->createRange();
     ASSERT_TRUE(object);
     EXPECT_EQ(std::dynamic_pointer_cast<fp::TextRange>(object), nullptr);
     editor_.setView(PageView::Normal);
@@ -132,7 +147,7 @@ TEST_F(PageEditorTest, APageThatIsNotHtmlGivesNoTextRange)
 {
     for (const char* name : {"items.txt", "logo.gif", "style.css"}) {
         page("Item1\tWidget\r\n", name);
-        auto object = editor_.document()->selection()->createRange();
+        auto object = editor_.document(kWebUrl)->selection()->createRange();
         ASSERT_TRUE(object) << name;
         EXPECT_EQ(std::dynamic_pointer_cast<fp::TextRange>(object), nullptr) << name;
     }
@@ -177,10 +192,10 @@ TEST_F(PageEditorTest, FindWrapsRoundAndReplaceAllIsOneUndoableEdit)
 TEST_F(PageEditorTest, ADocumentOfAClosedPageFails)
 {
     page("<p>Hello</p>");
-    auto document = editor_.document();
+    auto document = editor_.document(kWebUrl);
     auto kept = range();
     editor_.close();
-    EXPECT_EQ(editor_.document(), nullptr);
+    EXPECT_EQ(editor_.document(kWebUrl), nullptr);
     EXPECT_THROW(document->selection(), fp::HostError);
     EXPECT_THROW(kept->pasteHTML("x"), fp::HostError);
     page("<p>Other</p>");

@@ -1,5 +1,7 @@
 #pragma once
 // The text of a page at the file boundary, and character offsets in UTF-8 text.
+#include "platform/ansi.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -13,7 +15,7 @@ struct DecodedPage {
     PageEncoding encoding = PageEncoding::Utf8;
 };
 
-bool isValidUtf8(std::string_view bytes);
+using fp::isValidUtf8;
 // A page that is valid UTF-8 is taken as it is; any other is read as Windows-1252.
 DecodedPage decodePage(std::string_view bytes);
 // The bytes to write for the text in the page's encoding; raises fp::EncodingError when a

@@ -1,7 +1,7 @@
 #include "host/web_disk.h"
 
 #include "host/walk_guard.h"
-
+#include "platform/ansi.h"
 #include "platform/errors.h"
 #include "platform/private_files.h"
 
@@ -156,6 +156,8 @@ public:
     }
     std::string Name() const override { return name_; }
     std::string Url() const override;
+    std::string ReadBytes() const override;
+    void WriteBytes(const std::string& bytes) override;
 
 private:
     std::shared_ptr<const DiskFolder> folder_;
@@ -200,12 +202,8 @@ public:
 
     std::shared_ptr<DiskFolder> child(const std::string& name) const
     {
-        std::error_code ec;
-        fs::path real = realPath() / name;
-        if (fs::is_symlink(fs::symlink_status(real, ec)))
-            real = fs::canonical(real, ec);
         auto chain = chain_;
-        chain.push_back(real);
+        chain.push_back(realEntry(name));
         return makeFolder(web_, joinRelative(relative_, name), std::move(chain));
     }
 
@@ -231,6 +229,16 @@ public:
         return file(name);
     }
 
+    // The entry of that name, or the target of a link of that name.
+    fs::path realEntry(const std::string& name) const
+    {
+        std::error_code ec;
+        fs::path real = realPath() / name;
+        if (fs::is_symlink(fs::symlink_status(real, ec)))
+            real = fs::canonical(real, ec);
+        return real;
+    }
+
 private:
     std::string name() const
     {
@@ -246,6 +254,17 @@ private:
 std::string DiskFile::Url() const
 {
     return folder_->Url() + "/" + name_;
+}
+
+// A link's target is read and written, so that writing keeps the link.
+std::string DiskFile::ReadBytes() const
+{
+    return fp::readFileBytes(folder_->realEntry(name_).string());
+}
+
+void DiskFile::WriteBytes(const std::string& bytes)
+{
+    writeFileAtomic(folder_->realEntry(name_), bytes);
 }
 
 std::shared_ptr<DiskFolder> makeFolder(std::shared_ptr<const DiskWebData> web,

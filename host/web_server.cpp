@@ -35,13 +35,20 @@ struct ServerWebData {
 
 class ServerFile : public fp::WebFile {
 public:
-    ServerFile(std::string url, std::string name) : url_(std::move(url)), name_(std::move(name)) {}
+    ServerFile(std::string url, std::string name, const dav::Address& address)
+        : url_(std::move(url)), name_(std::move(name)), store_(serverPageStore(address))
+    {
+    }
     std::string Name() const override { return name_; }
     std::string Url() const override { return url_; }
+    std::string ReadBytes() const override { return store_->read(); }
+    // After a read, a file changed on the server since then is not written over.
+    void WriteBytes(const std::string& bytes) override { store_->write(bytes); }
 
 private:
     std::string url_;
     std::string name_;
+    std::unique_ptr<PageStore> store_;
 };
 
 class ServerFolder : public fp::WebFolder, public std::enable_shared_from_this<ServerFolder> {
@@ -83,7 +90,7 @@ public:
 
     std::shared_ptr<ServerFile> file(const std::string& name) const
     {
-        return std::make_shared<ServerFile>(Url() + "/" + name, name);
+        return std::make_shared<ServerFile>(Url() + "/" + name, name, dav::childAddress(address_, name, false));
     }
 
     const dav::Address& address() const { return address_; }

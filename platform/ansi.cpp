@@ -192,6 +192,17 @@ void replaceFile(const std::string& path, std::string_view bytes, int fd, const 
 
 } // namespace
 
+bool isValidUtf8(std::string_view bytes)
+{
+    for (std::size_t at = 0; at < bytes.size();) {
+        const Decoded one = decodeUtf8(bytes, at);
+        if (one.length == 0)
+            return false;
+        at += one.length;
+    }
+    return true;
+}
+
 std::string ansiToUtf8(std::string_view bytes)
 {
     std::string out;

@@ -7,6 +7,9 @@
 
 namespace fp {
 
+// Well-formed UTF-8: no overlong forms, surrogates or values above U+10FFFF.
+bool isValidUtf8(std::string_view bytes);
+
 // Every byte decodes (the five unassigned bytes map to their C1 control characters).
 std::string ansiToUtf8(std::string_view bytes);
 // Raises fp::EncodingError naming the first character that Windows-1252 cannot hold

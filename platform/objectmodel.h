@@ -23,6 +23,10 @@ class WebFile : public Object {
 public:
     virtual std::string Name() const = 0;
     virtual std::string Url() const = 0;
+    // The file's bytes as they are now.
+    virtual std::string ReadBytes() const = 0;
+    // Replaces the file's bytes whole: a reader finds the old bytes or the new, never a part.
+    virtual void WriteBytes(const std::string& bytes) = 0;
 };
 
 class WebFiles : public Object {
@@ -90,7 +94,11 @@ public:
 
 class HtmlDocument : public Object {
 public:
+    // The page's address: its web's Url, "/" and its path below the web's root.
+    virtual std::string url() const = 0;
     virtual std::shared_ptr<Selection> selection() = 0;
+    // A text range over the whole page (in the Normal view).
+    virtual std::shared_ptr<TextRange> createTextRange() = 0;
 };
 
 // ---- Command bars ---------------------------------------------------------------------

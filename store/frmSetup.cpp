@@ -2,6 +2,7 @@
 
 #include "addin_runtime/addin_state.h"
 #include "addin_runtime/frmTemp.h"
+#include "addin_runtime/merchant_id_change.h"
 #include "addin_runtime/messages.h"
 #include "addin_runtime/setting_values.h"
 #include "addin_runtime/store_service.h"
@@ -311,14 +312,17 @@ store::StoreProperties frmSetup::typedProperties() const
 void frmSetup::Command9_Click()
 {
     const auto typed = typedProperties();
+    std::optional<std::string> replacedId;
     try {
         if (refusedForFile(typed))
             return;
-        updateStoreProperties(typed);
+        replacedId = updateStoreProperties(typed);
     } catch (const std::exception&) {
         ShowStop(kUpdateFailed, kErrorTitle);
     }
     hide();
+    if (replacedId)
+        MerchantIdChanged(*replacedId, TrimBlanks(typed.MerchantId));
 }
 
 // A value the properties file cannot hold is refused before anything is written, and the
@@ -332,9 +336,10 @@ bool frmSetup::refusedForFile(const store::StoreProperties& typed)
     return true;
 }
 
-void frmSetup::updateStoreProperties(const store::StoreProperties& typed)
+std::optional<std::string> frmSetup::updateStoreProperties(const store::StoreProperties& typed)
 {
     auto web = OpenWeb();
+    const auto webHadId = store::ReadMerchantId(web->Url(), store::MerchantIdReading::Trimmed);
     // One commit for the whole update; what was set before a failure is still written.
     store::SectionUpdate settings(web->Url());
     settings.set(store::kKeyRemoveHeaders, typed.RemoveHeaders)
@@ -360,6 +365,9 @@ void frmSetup::updateStoreProperties(const store::StoreProperties& typed)
         .set(store::kKeyItemFile, typed.ItemFile)
         .set(store::kKeyItemFileType, typed.ItemFileType)
         .commit();
+    if (TrimBlanks(typed.MerchantId) == webHadId)
+        return std::nullopt;
+    return webHadId;
 }
 
 TOLVARI_REGISTER_FORM(frmSetup)

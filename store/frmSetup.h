@@ -12,6 +12,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <optional>
+#include <string>
+
 namespace tolvari {
 
 class frmSetup : public AddinForm {
@@ -74,7 +77,8 @@ private:
     std::string chosenItemFileType() const;
     store::StoreProperties typedProperties() const;
     bool refusedForFile(const store::StoreProperties& typed);
-    void updateStoreProperties(const store::StoreProperties& typed);
+    // Gives the merchant ID the web had when the one written differs from it.
+    std::optional<std::string> updateStoreProperties(const store::StoreProperties& typed);
     void openWithHotLink(const std::string& address);
 };
 

@@ -1,0 +1,91 @@
+#include "snippets/web_snippets.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace tolvari {
+
+namespace {
+
+constexpr const char* kPageEndings[] = {".htm", ".html"};
+
+bool isPageName(const std::string& name)
+{
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return std::any_of(std::begin(kPageEndings), std::end(kPageEndings), [&](const char* ending) {
+        const std::string_view end(ending);
+        return lower.size() > end.size() && lower.ends_with(end);
+    });
+}
+
+void collectPages(const fp::WebFolder& folder, const std::string& relative, std::vector<WebPage>& pages)
+{
+    const auto below = [&](const std::string& name) { return relative.empty() ? name : relative + "/" + name; };
+    for (const auto& sub : folder.Folders()->Items())
+        collectPages(*sub, below(sub->Name()), pages);
+    for (auto& file : folder.Files()->Items())
+        if (isPageName(file->Name()))
+            pages.push_back({below(file->Name()), file});
+}
+
+bool isOpenPage(const WebPage& page, const fp::HtmlDocument* openPage)
+{
+    return openPage && openPage->url() == page.file->Url();
+}
+
+void rewritePage(const WebPage& page, fp::HtmlDocument* openPage, const MerchantIdRewrite& rewrite)
+{
+    if (isOpenPage(page, openPage)) {
+        const auto whole = openPage->createTextRange();
+        const std::string text = whole->htmlText();
+        const std::string changed = rewrite.rewriteText(text);
+        if (changed != text)
+            whole->pasteHTML(changed);
+        return;
+    }
+    const std::string bytes = page.file->ReadBytes();
+    const std::string changed = rewrite.rewriteFile(bytes);
+    if (changed != bytes)
+        page.file->WriteBytes(changed);
+}
+
+} // namespace
+
+std::vector<WebPage> WebPages(const fp::Web& web)
+{
+    std::vector<WebPage> pages;
+    collectPages(*web.RootFolder(), "", pages);
+    return pages;
+}
+
+std::vector<PageUse> FindMerchantIdUse(const fp::Web& web, fp::HtmlDocument* openPage,
+                                       const MerchantIdRewrite& rewrite)
+{
+    std::vector<PageUse> uses;
+    for (auto& page : WebPages(web)) {
+        const std::size_t snippets = isOpenPage(page, openPage)
+                                         ? rewrite.countInText(openPage->createTextRange()->htmlText())
+                                         : rewrite.countInFile(page.file->ReadBytes());
+        if (snippets > 0)
+            uses.push_back({std::move(page), snippets});
+    }
+    return uses;
+}
+
+std::vector<PageFailure> RewritePages(const std::vector<PageUse>& pages, fp::HtmlDocument* openPage,
+                                      const MerchantIdRewrite& rewrite)
+{
+    std::vector<PageFailure> failures;
+    for (const auto& use : pages) {
+        try {
+            rewritePage(use.page, openPage, rewrite);
+        } catch (const std::exception& e) {
+            failures.push_back({use.page.path, e.what()});
+        }
+    }
+    return failures;
+}
+
+} // namespace tolvari

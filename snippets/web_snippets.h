@@ -1,0 +1,43 @@
+#pragma once
+// The snippets of a whole web that carry a merchant ID, found and changed through the host's
+// object model: every .htm and .html page of every folder, the page open in the editor as the
+// editor holds it (unsaved edits included), every other page as its file holds it.
+#include "platform/objectmodel.h"
+#include "snippets/merchant_id_rewrite.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tolvari {
+
+struct WebPage {
+    std::string path; // below the web's root folder, with '/'
+    std::shared_ptr<fp::WebFile> file;
+};
+
+// Every page of the web in the host's listing order, depth first.
+std::vector<WebPage> WebPages(const fp::Web& web);
+
+struct PageUse {
+    WebPage page;
+    std::size_t snippets = 0;
+};
+
+// The pages with snippets that carry the rewrite's old ID. `openPage` is the page open in the
+// editor, or nullptr.
+std::vector<PageUse> FindMerchantIdUse(const fp::Web& web, fp::HtmlDocument* openPage,
+                                       const MerchantIdRewrite& rewrite);
+
+struct PageFailure {
+    std::string path;
+    std::string reason;
+};
+
+// Rewrites each page: the open one through the editor as one edit, the others by replacing
+// their file. A page that fails is given back; the others are still done.
+std::vector<PageFailure> RewritePages(const std::vector<PageUse>& pages, fp::HtmlDocument* openPage,
+                                      const MerchantIdRewrite& rewrite);
+
+} // namespace tolvari
