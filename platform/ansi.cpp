@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -99,6 +100,16 @@ Decoded decodeUtf8(std::string_view text, std::size_t at)
     if (cp < smallest || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
         return {};
     return {cp, length};
+}
+
+// Whether the eight bytes at `at` are all there and all ASCII.
+bool isAsciiWord(std::string_view bytes, std::size_t at)
+{
+    std::uint64_t word = 0;
+    if (at + sizeof word > bytes.size())
+        return false;
+    std::memcpy(&word, bytes.data() + at, sizeof word);
+    return (word & 0x8080808080808080u) == 0;
 }
 
 // The ANSI bytes of `text`, or the reason it has none.
@@ -195,6 +206,11 @@ void replaceFile(const std::string& path, std::string_view bytes, int fd, const 
 bool isValidUtf8(std::string_view bytes)
 {
     for (std::size_t at = 0; at < bytes.size();) {
+        // Plain ASCII, the most of most pages, is taken eight bytes at a time.
+        if (isAsciiWord(bytes, at)) {
+            at += sizeof(std::uint64_t);
+            continue;
+        }
         const Decoded one = decodeUtf8(bytes, at);
         if (one.length == 0)
             return false;

@@ -308,17 +308,45 @@ std::string BuildSnippet(SnippetKind kind, const std::string& base, const Snippe
     throw std::logic_error("unknown snippet kind");
 }
 
+// One way a snippet can open, with where the base address stands in it, and the kinds that
+// open so with the last lines they can end with.
+struct Opening {
+    std::string text;
+    std::size_t anchorOffset = 0;
+    std::vector<std::pair<SnippetKind, std::string>> ends;
+};
+
 struct SnippetReader::Patterns {
     std::array<std::vector<Pattern>, std::size(kSnippetKinds)> byKind;
+    std::string anchor; // what a page is searched for first
+    std::vector<Opening> openings;
+
+    void addOpening(SnippetKind kind, const Pattern& pattern)
+    {
+        const std::string& text = pattern.pieces.front().literal;
+        const auto offset = text.find(anchor);
+        if (offset == std::string::npos)
+            return;
+        auto opening = std::find_if(openings.begin(), openings.end(), [&](const Opening& o) { return o.text == text; });
+        if (opening == openings.end())
+            opening = openings.insert(openings.end(), Opening{text, offset, {}});
+        const std::pair<SnippetKind, std::string> end{kind, pattern.pieces.back().literal};
+        if (std::find(opening->ends.begin(), opening->ends.end(), end) == opening->ends.end())
+            opening->ends.push_back(end);
+    }
 };
 
 SnippetReader::SnippetReader(std::string base) : base_(std::move(base)), patterns_(std::make_unique<Patterns>())
 {
+    // Every pattern opens with a literal that holds the base address.
+    patterns_->anchor = base_.empty() ? "<" : base_;
     for (SnippetKind kind : kSnippetKinds) {
         auto& patterns = patterns_->byKind[kindIndex(kind)];
         for (bool imageForm : {false, true})
             for (auto& pattern : patternsOf(kind, base_, imageForm))
                 patterns.push_back(std::move(pattern));
+        for (const auto& pattern : patterns)
+            patterns_->addOpening(kind, pattern);
     }
 }
 
@@ -335,8 +363,14 @@ std::optional<SnippetValues> SnippetReader::read(SnippetKind kind, std::string_v
 
 std::vector<FoundSnippet> SnippetReader::find(std::string_view page) const
 {
-    // Every pattern opens with a literal that holds the base address; it is found first.
-    const std::string_view anchor = base_.empty() ? std::string_view("<") : std::string_view(base_);
+    const std::string& anchor = patterns_->anchor;
+    struct Candidate {
+        std::size_t end;
+        std::size_t start;
+        SnippetKind kind;
+        auto operator<=>(const Candidate&) const = default;
+    };
+    std::vector<Candidate> candidates;
     std::vector<FoundSnippet> found;
     std::size_t from = 0;
     while (from < page.size()) {
@@ -347,23 +381,14 @@ std::vector<FoundSnippet> SnippetReader::find(std::string_view page) const
         from = at + 1;
 
         // The kinds whose opening stands here, with the places where their snippet may end.
-        struct Candidate {
-            std::size_t end;
-            std::size_t start;
-            SnippetKind kind;
-            auto operator<=>(const Candidate&) const = default;
-        };
-        std::vector<Candidate> candidates;
-        for (SnippetKind kind : kSnippetKinds) {
-            for (const auto& pattern : patterns_->byKind[kindIndex(kind)]) {
-                const std::string& opening = pattern.pieces.front().literal;
-                const auto offset = opening.find(anchor);
-                if (offset == std::string::npos || offset > at || !page.substr(at - offset).starts_with(opening))
-                    continue;
-                const auto start = at - offset;
-                const std::string& closing = pattern.pieces.back().literal;
-                const auto limit = std::min(page.size(), start + kMaxSnippetBytes);
-                auto end = page.find(closing, start + opening.size());
+        candidates.clear();
+        for (const auto& opening : patterns_->openings) {
+            if (opening.anchorOffset > at || !page.substr(at - opening.anchorOffset).starts_with(opening.text))
+                continue;
+            const auto start = at - opening.anchorOffset;
+            const auto limit = std::min(page.size(), start + kMaxSnippetBytes);
+            for (const auto& [kind, closing] : opening.ends) {
+                auto end = page.find(closing, start + opening.text.size());
                 for (int tries = 0; tries < kEndTries && end != std::string_view::npos && end + closing.size() <= limit;
                      ++tries, end = page.find(closing, end + 1))
                     candidates.push_back({end + closing.size(), start, kind});
