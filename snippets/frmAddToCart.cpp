@@ -23,7 +23,8 @@ namespace tolvari {
 namespace {
 
 constexpr SnippetDialogTraits kAddToCart{"frmAddToCart", "Tolvari Add To Cart",
-                                         "\\help\\AddtoCart QuickHelp.htm", nullptr, false};
+                                         "\\help\\AddtoCart QuickHelp.htm", SnippetKind::AddToCart,
+                                         false};
 constexpr const char* kProductCodeLabel = "Product Code";
 constexpr const char* kDefaultButtonText = "Add To Cart";
 constexpr const char* kNoProduct = "You must select a product!";
@@ -87,7 +88,7 @@ void frmAddToCart::Form_Load()
         Combo1->clear();
         fullList_->update([this] { pager_.reset({}); });
         const auto section = OpenWebSection();
-        restoreRemembered(section);
+        loadFields(section);
         fillProductList(section);
     });
 }
@@ -144,6 +145,14 @@ void frmAddToCart::Command2_Click()
 {
     if (pager_.forward())
         showPage();
+}
+
+void frmAddToCart::fillFrom(const SnippetValues& snippet)
+{
+    setTextOf(Text1, snippet.productCode);
+    setTextOf(Text2, snippet.text);
+    if (snippet.imageForm)
+        setTextOf(Text3, snippet.images.image);
 }
 
 bool frmAddToCart::readyForOk()

@@ -8,8 +8,8 @@ namespace tolvari {
 
 namespace {
 constexpr SnippetDialogTraits kDrivenSearch{"frmDrivenSearch", "Tolvari Driven Search",
-                                            "\\help\\DrivenSearch QuickHelp.htm", "DsearchImage",
-                                            true};
+                                            "\\help\\DrivenSearch QuickHelp.htm",
+                                            SnippetKind::DrivenSearch, true};
 } // namespace
 
 frmDrivenSearch::frmDrivenSearch() : LinkPicturesDialog(kDrivenSearch)
@@ -44,6 +44,17 @@ void frmDrivenSearch::Combo2_Click(int index)
 DrivenQuery frmDrivenSearch::query() const
 {
     return {textOf(Text1), textOf(Text5), textOf(Text6), textOf(Text7)};
+}
+
+void frmDrivenSearch::fillFrom(const SnippetValues& snippet)
+{
+    setTextOf(Text1, snippet.query.field);
+    setTextOf(Text5, snippet.query.value);
+    setTextOf(Text6, snippet.query.sortBy);
+    setTextOf(Text7, snippet.query.limit);
+    if (!snippet.imageForm)
+        setTextOf(Text8, snippet.text);
+    showPictures(snippet);
 }
 
 std::string frmDrivenSearch::textForm(const SnippetContext& context) const

@@ -34,6 +34,7 @@ public:
     QFrame* Line3;
 
 protected:
+    void fillFrom(const SnippetValues& snippet) override;
     std::string textForm(const SnippetContext& context) const override;
     std::string imageForm(const SnippetContext& context) const override;
 

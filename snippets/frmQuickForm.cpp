@@ -8,7 +8,8 @@ namespace tolvari {
 
 namespace {
 constexpr SnippetDialogTraits kQuickForm{"frmQuickForm", "Tolvari Quick Form",
-                                         "\\help\\QuickForm QuickHelp.htm", nullptr, true};
+                                         "\\help\\QuickForm QuickHelp.htm", SnippetKind::QuickForm,
+                                         true};
 constexpr const char* kDefaultButtonText = "Order";
 } // namespace
 
@@ -20,6 +21,14 @@ frmQuickForm::frmQuickForm() : SnippetDialog(kQuickForm)
     std::tie(Label2, Text2, Command3) = addImageRow("Label2", "Image:", "Text2", "Command3");
     Line2 = addLine("Line2");
     rememberFields({{"QFImage", Text2}}, "QCheck");
+}
+
+void frmQuickForm::fillFrom(const SnippetValues& snippet)
+{
+    if (snippet.imageForm)
+        setTextOf(Text2, snippet.images.image);
+    else
+        setTextOf(Text1, snippet.text);
 }
 
 std::string frmQuickForm::textForm(const SnippetContext& context) const

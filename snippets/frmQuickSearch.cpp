@@ -8,7 +8,8 @@ namespace tolvari {
 
 namespace {
 constexpr SnippetDialogTraits kQuickSearch{"frmQuickSearch", "Tolvari Quick Search",
-                                           "\\help\\QuickSearch QuickHelp.htm", nullptr, true};
+                                           "\\help\\QuickSearch QuickHelp.htm",
+                                           SnippetKind::QuickSearch, true};
 constexpr const char* kDefaultSize = "30";
 } // namespace
 
@@ -34,6 +35,15 @@ void frmQuickSearch::Combo1_Click(int index)
 SearchBox frmQuickSearch::searchBox() const
 {
     return {textOf(Text1), textOf(Text3), textOf(Text2)};
+}
+
+void frmQuickSearch::fillFrom(const SnippetValues& snippet)
+{
+    setTextOf(Text1, snippet.box.fieldName);
+    setTextOf(Text2, snippet.box.size);
+    setTextOf(Text3, snippet.box.defaultValue);
+    if (snippet.imageForm)
+        setTextOf(Text5, snippet.images.image);
 }
 
 std::string frmQuickSearch::textForm(const SnippetContext& context) const

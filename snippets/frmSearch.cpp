@@ -4,7 +4,7 @@ namespace tolvari {
 
 namespace {
 constexpr ImageLinkDialogKind kSearch{
-    {"frmSearch", "Tolvari Search", "\\help\\Search QuickHelp.htm", "SearchImage", true},
+    {"frmSearch", "Tolvari Search", "\\help\\Search QuickHelp.htm", SnippetKind::Search, true},
     "Search",
     {"SImg", "SROImg", "SONCImg"},
     "SONCheck",

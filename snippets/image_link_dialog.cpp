@@ -26,6 +26,15 @@ LinkImages LinkPicturesDialog::pictures() const
     return {textOf(Text2), textOf(Text3), textOf(Text4)};
 }
 
+void LinkPicturesDialog::showPictures(const SnippetValues& snippet)
+{
+    if (!snippet.imageForm)
+        return;
+    setTextOf(Text2, snippet.images.image);
+    setTextOf(Text3, snippet.images.rollOver);
+    setTextOf(Text4, snippet.images.onClick);
+}
+
 ImageLinkDialog::ImageLinkDialog(const ImageLinkDialogKind& kind)
     : LinkPicturesDialog(kind.traits), kind_(kind)
 {
@@ -35,6 +44,13 @@ ImageLinkDialog::ImageLinkDialog(const ImageLinkDialogKind& kind)
     std::tie(Label2, Label3, Label4) = std::tuple_cat(rows.labels);
     Line1 = rows.lineAbove;
     Line2 = rows.lineBelow;
+}
+
+void ImageLinkDialog::fillFrom(const SnippetValues& snippet)
+{
+    if (!snippet.imageForm)
+        setTextOf(Text1, snippet.text);
+    showPictures(snippet);
 }
 
 std::string ImageLinkDialog::textForm(const SnippetContext& context) const

@@ -35,6 +35,8 @@ protected:
                                const std::array<const char*, 2>& lineNames,
                                const std::array<const char*, 3>& imageKeys, const char* tickKey);
     LinkImages pictures() const;
+    // The pictures of an image link; a text link leaves them as they are.
+    void showPictures(const SnippetValues& snippet);
 };
 
 // What tells one link dialog of View Cart and Search from the other.
@@ -63,6 +65,7 @@ public:
     QFrame* Line2;
 
 protected:
+    void fillFrom(const SnippetValues& snippet) override;
     std::string textForm(const SnippetContext& context) const override;
     std::string imageForm(const SnippetContext& context) const override;
 

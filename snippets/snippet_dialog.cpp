@@ -44,6 +44,13 @@ constexpr const char* kHelpCaption = "&Help";
 constexpr const char* kUseImageCaption = "Use &Image";
 constexpr const char* kBrowseTip = "Choose an image from the web";
 constexpr int kDialogMinimumWidth = 380;
+constexpr const char* kReplacesSelection = "OK will replace the selected snippet.";
+
+std::string otherMerchantIdNote(const std::string& snippetId, const std::string& webId)
+{
+    return std::string(kReplacesSelection) + " The selected snippet carries the merchant ID " + snippetId +
+           "; OK builds it with this web's merchant ID " + webId + ".";
+}
 
 // The picker opens beside the asking dialog, on its screen, leaving the field it fills in view.
 void placeBesideCaller(QWidget& picker, const QWidget& caller, const QWidget& field)
@@ -100,6 +107,23 @@ void RequestImage(const std::string& formName, const std::string& fieldName)
     picker.raise();
 }
 
+std::optional<SnippetValues> SelectedSnippet(SnippetKind kind)
+{
+    std::string selected;
+    try {
+        const auto selection = hostApplication()->ActiveDocument()->selection();
+        const auto range = std::dynamic_pointer_cast<fp::TextRange>(selection->createRange());
+        if (!range)
+            return std::nullopt;
+        selected = range->htmlText();
+    } catch (const fp::HostError&) {
+        return std::nullopt; // no page open, or none in the Normal view: nothing is selected
+    }
+    if (selected.empty())
+        return std::nullopt;
+    return SnippetReader(StoreBase()).read(kind, selected);
+}
+
 bool InsertSnippet(const std::string& html)
 {
     try {
@@ -127,6 +151,7 @@ SnippetDialog::SnippetDialog(const SnippetDialogTraits& traits)
       Command5(newButton(this, "Command5", kCancelCaption)),
       Command6(newButton(this, "Command6", kHelpCaption)),
       Image1(newLogo(this)),
+      Label9(newLabel(this, "Label9", "")),
       traits_(traits),
       rows_(new QGridLayout)
 {
@@ -138,6 +163,9 @@ SnippetDialog::SnippetDialog(const SnippetDialogTraits& traits)
         buttons->addWidget(button);
     auto* page = new QVBoxLayout(this);
     page->addWidget(Image1);
+    Label9->setWordWrap(true);
+    Label9->hide();
+    page->addWidget(Label9);
     page->addLayout(rows_);
     page->addStretch();
     page->addLayout(buttons);
@@ -234,6 +262,11 @@ std::string SnippetDialog::textOf(const QLineEdit* field)
     return fp::bytesFromText(field->text());
 }
 
+void SnippetDialog::setTextOf(QLineEdit* field, const std::string& text)
+{
+    field->setText(QString::fromStdString(text));
+}
+
 void SnippetDialog::showEvent(QShowEvent* event)
 {
     std::vector<QWidget*> order;
@@ -266,7 +299,21 @@ void SnippetDialog::showEvent(QShowEvent* event)
 
 void SnippetDialog::Form_Load()
 {
-    RunReportingErrors([this] { restoreRemembered(OpenWebSection()); });
+    RunReportingErrors([this] { loadFields(OpenWebSection()); });
+}
+
+void SnippetDialog::loadFields(const std::string& section)
+{
+    restoreRemembered(section);
+    const auto snippet = SelectedSnippet(traits_.kind);
+    Label9->setVisible(snippet.has_value());
+    if (!snippet)
+        return;
+    Check1->setChecked(snippet->imageForm);
+    fillFrom(*snippet);
+    const std::string webId = ReadMerchantId();
+    Label9->setText(qs(snippet->merchantId == webId ? kReplacesSelection
+                                                    : otherMerchantIdNote(snippet->merchantId, webId)));
 }
 
 void SnippetDialog::restoreRemembered(const std::string& section)
@@ -299,8 +346,8 @@ void SnippetDialog::ok()
     SnippetContext context{StoreBase(), ReadMerchantId(), {}};
     if (traits_.keepsMerchantId)
         addinState().MerchantId = context.merchantId;
-    if (traits_.imagePrefix)
-        context.imageName = NewImageName(traits_.imagePrefix);
+    if (const char* prefix = ImagePrefixOf(traits_.kind))
+        context.imageName = NewImageName(prefix);
     std::string snippet;
     if (!Check1->isChecked()) {
         snippet = textForm(context);

@@ -2,8 +2,10 @@
 // What the snippet dialogs share: the operations every dialog calls, and SnippetDialog, the
 // base form with the common controls, the remembered image fields, OK, Cancel and Help.
 #include "addin_runtime/form_registry.h"
+#include "snippets/snippet_reader.h"
 
 #include <functional>
+#include <optional>
 #include <initializer_list>
 #include <string>
 #include <tuple>
@@ -29,6 +31,8 @@ std::string NewImageName(const std::string& prefix);
 // The browse action: ticks the dialog's Use Image box, names the dialog and its field in the
 // picker request and shows the picker beside the dialog.
 void RequestImage(const std::string& formName, const std::string& fieldName);
+// The values of the active page's selection when it is exactly a snippet of that kind.
+std::optional<SnippetValues> SelectedSnippet(SnippetKind kind);
 // Pastes the text at the insertion point of the active page; on failure tells the user and
 // gives false.
 bool InsertSnippet(const std::string& html);
@@ -45,7 +49,7 @@ struct SnippetDialogTraits {
     const char* formName;
     const char* caption;
     const char* helpPage;    // under the install folder, with a leading backslash
-    const char* imagePrefix; // nullptr: the dialog draws no image name
+    SnippetKind kind;        // the snippet it builds, and the image name prefix of a link
     bool keepsMerchantId;    // OK stores the merchant ID in the add-in state
 };
 
@@ -63,6 +67,8 @@ public:
     QPushButton* const Command5;
     QPushButton* const Command6;
     QLabel* const Image1;
+    // Shown while the dialog edits the snippet selected on the page.
+    QLabel* const Label9;
 
 protected:
     explicit SnippetDialog(const SnippetDialogTraits& traits);
@@ -96,11 +102,17 @@ protected:
     virtual std::string imageForm(const SnippetContext& context) const = 0;
 
     static std::string textOf(const QLineEdit* field);
+    static void setTextOf(QLineEdit* field, const std::string& text);
 
     // Tab order follows the rows, then OK, Cancel and Help; the focus opens in the first text box.
     void showEvent(QShowEvent* event) override;
 
     void restoreRemembered(const std::string& section);
+    // The remembered fields, then, when the page's selection is a snippet of this dialog,
+    // the values of that snippet.
+    void loadFields(const std::string& section);
+    // Puts the values of a snippet this dialog built into its fields (Use Image is set already).
+    virtual void fillFrom(const SnippetValues& snippet) = 0;
 
 private:
     void writeRemembered(const std::string& section);
