@@ -6,6 +6,7 @@ import subprocess
 import unittest
 
 from fphost_driver import TOLVARIFP, Host, Profile, events_of
+from test_host_webs import read, write
 from tolvari_names import APP, MENU, PROPERTIES_FILE
 
 BASE = "https://store.example.test"
@@ -54,17 +55,6 @@ def closed_page(merchant):
 
 def locked_page(merchant):
     return ("<p>Find</p>\r\n" + search_image(merchant)).encode("utf-8")
-
-
-def write(path, data):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as out:
-        out.write(data)
-
-
-def read(path):
-    with open(path, "rb") as source:
-        return source.read()
 
 
 class MerchantIdCarry(unittest.TestCase):
