@@ -1,10 +1,11 @@
 """A new merchant ID written by Store Properties is carried into the snippets of every page of
-the web: asked once, open pages changed through the editor, closed pages in their files, a page
-that cannot be written named at the end; No changes nothing."""
+the web: asked once, open pages changed through the editor, closed pages in their files (on a
+server through the server), a page that cannot be written named at the end; No changes nothing."""
 import os
 import subprocess
 import unittest
 
+from dav_server import DavServer
 from fphost_driver import TOLVARIFP, Host, Profile, events_of
 from test_host_webs import read, write
 from tolvari_names import APP, MENU, PROPERTIES_FILE
@@ -137,6 +138,49 @@ class MerchantIdCarry(unittest.TestCase):
         self.host.ok("msgbox.queue", button="no")
         self.assertEqual([b["text"] for b in events_of(self.update_merchant_id("shop42"), "msgbox")], [QUESTION])
         self.assertEqual(events_of(self.update_merchant_id("shop43"), "msgbox"), [], "no snippet carries shop42")
+
+class MerchantIdCarryOnAServer(unittest.TestCase):
+    """The same on a web served over WebDAV, whose server refuses to write one folder."""
+
+    def setUp(self):
+        self.profile = Profile()
+        self.addCleanup(self.profile.cleanup)
+        self.profile.register(TOLVARIFP)
+        self.served = os.path.join(self.profile.root, "served")
+        write(os.path.join(self.served, PROPERTIES_FILE), b"demo123\r\n\r\nNONE\r\nTab\r\n")
+        self.pages = {"index.htm": open_page("demo123").encode("utf-8"), "news/Closed.HTML": closed_page("demo123"),
+                      "kept/locked.htm": locked_page("demo123")}
+        for name, data in self.pages.items():
+            write(os.path.join(self.served, name), data)
+        self.server = DavServer(self.served, prefix="shop").start()
+        self.addCleanup(self.server.stop)
+        # The server may read the folder kept/ but not write into it.
+        kept = os.path.join(self.served, "kept")
+        if os.geteuid() == 0:
+            os.chown(kept, 0, 0)
+        os.chmod(kept, 0o555)
+        self.addCleanup(os.chmod, kept, 0o755)
+        self.host = Host(self.profile, TOLVARI_STORE_BASE=BASE)
+        self.addCleanup(self.host.quit)
+        self.host.ok("web.open", url=self.server.url)
+        self.host.ok("page.open", path="index.htm")
+        start = open_page("demo123").index("EDIT HERE")
+        self.host.ok("page.select", start=start, end=start + len("EDIT HERE"))
+        self.host.ok("bars.click", bar="", path=["&Edit", "Cu&t"])
+
+    def test_yes_writes_closed_pages_by_the_server_and_names_the_one_it_refuses(self):
+        self.host.ok("bars.click", bar="", path=STORE_PROPS)
+        self.host.ok("form.set", form="frmSetup", control="Text1", text="shop42")
+        boxes = events_of(self.host.ok("form.click", form="frmSetup", control="Command9"), "msgbox")
+        self.assertEqual([b["text"] for b in boxes[:1]], [QUESTION])
+        self.assertEqual(len(boxes), 2)
+        self.assertTrue(boxes[1]["text"].startswith(NOT_CHANGED + "\r\nkept/locked.htm: "), boxes[1]["text"])
+        edited = open_page("demo123").replace("EDIT HERE", "")
+        self.assertEqual(self.host.ok("page.text")["text"], edited.replace("demo123", "shop42"))
+        self.assertEqual(read(os.path.join(self.served, "index.htm")), self.pages["index.htm"])
+        self.assertEqual(read(os.path.join(self.served, "news/Closed.HTML")), closed_page("shop42"))
+        self.assertEqual(read(os.path.join(self.served, "kept/locked.htm")), self.pages["kept/locked.htm"])
+
 
 if __name__ == "__main__":
     unittest.main()
