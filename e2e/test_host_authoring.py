@@ -157,13 +157,13 @@ class FolderListTest(unittest.TestCase):
         return sorted(path for path, row in self.rows().items() if row["expanded"])
 
     def test_rows_come_in_host_order_with_their_state(self):
-        self.host.ok("window.expand", path="news")
+        self.host.ok("window.expand", path="news/old")
+        self.host.ok("window.expand", path="news/old", expanded=False)
         self.host.ok("page.open", path="index.htm")
         self.assertEqual(self.host.ok("window.folders")["rows"], [
             {"path": "", "folder": True, "expanded": True, "open": False},
             {"path": "images", "folder": True, "expanded": False, "open": False},
-            {"path": "images/logo.gif", "folder": False, "expanded": False, "open": False},
-            {"path": "news", "folder": True, "expanded": True, "open": False},
+            {"path": "news", "folder": True, "expanded": False, "open": False},
             {"path": "news/old", "folder": True, "expanded": False, "open": False},
             {"path": "news/old/a.htm", "folder": False, "expanded": False, "open": False},
             {"path": "index.htm", "folder": False, "expanded": False, "open": True},
@@ -189,19 +189,22 @@ class FolderListTest(unittest.TestCase):
         self.assertEqual(self.expanded(), ["", "images", "news"])
 
     def test_changes_on_disk_from_outside_show_and_saving_keeps_the_list(self):
-        self.host.ok("window.expand", path="news/old")
+        for folder in ("images", "news", "news/old"):
+            self.host.ok("window.expand", path=folder)
         self.host.ok("page.open", path="news/old/a.htm")
         write(os.path.join(self.web, "news", "old", "b.htm"))
         write(os.path.join(self.web, "fresh", "c.htm"))
         os.remove(os.path.join(self.web, "images", "logo.gif"))
         rows = self.rows()
         self.assertIn("news/old/b.htm", rows)
-        self.assertIn("fresh/c.htm", rows)
+        self.assertIn("fresh", rows)
         self.assertNotIn("images/logo.gif", rows)
         self.host.ok("page.save")
         self.assertEqual(self.rows(), rows)
         self.assertTrue(rows["news/old/a.htm"]["open"])
-        self.assertEqual(self.expanded(), ["", "news/old"])
+        self.assertEqual(self.expanded(), ["", "images", "news", "news/old"])
+        self.host.ok("window.expand", path="fresh")
+        self.assertIn("fresh/c.htm", self.rows())
 
 
 if __name__ == "__main__":

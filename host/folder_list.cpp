@@ -15,6 +15,8 @@ namespace {
 
 constexpr int kRelativePathRole = Qt::UserRole + 1;
 constexpr int kIsFolderRole = Qt::UserRole + 2;
+// A folder's row holds its own rows only once it was first expanded.
+constexpr int kFilledRole = Qt::UserRole + 3;
 
 std::string joined(const std::string& relative, const std::string& name)
 {
@@ -44,6 +46,27 @@ FolderList::FolderList(QWidget* parent) : QTreeWidget(parent)
 {
     setObjectName(QStringLiteral("FolderList"));
     setHeaderHidden(true);
+    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { fill(*item); });
+}
+
+bool FolderList::isFilled(const QTreeWidgetItem& item)
+{
+    return item.data(0, kFilledRole).toBool();
+}
+
+void FolderList::fill(QTreeWidgetItem& item)
+{
+    if (!isFolder(item) || isFilled(item))
+        return;
+    const std::string path = pathOf(item);
+    item.setData(0, kFilledRole, true);
+    watch(path);
+    try {
+        if (auto folder = folderOf(path))
+            sync(item, *folder, path, false);
+    } catch (const fp::Error& e) {
+        emit listingFailed(QString::fromUtf8(e.what()));
+    }
 }
 
 std::string FolderList::pathOf(const QTreeWidgetItem& item)
@@ -73,13 +96,8 @@ void FolderList::showWeb(std::shared_ptr<fp::Web> web)
     auto* root = new QTreeWidgetItem(this, {QString::fromStdString(web_->Url())});
     root->setData(0, kRelativePathRole, QString());
     root->setData(0, kIsFolderRole, true);
-    watch("");
-    try {
-        sync(*root, *web_->RootFolder(), "", true);
-    } catch (const fp::Error& e) {
-        emit listingFailed(QString::fromUtf8(e.what()));
-    }
     root->setExpanded(true);
+    fill(*root);
     markOpenPage(openPage_);
 }
 
@@ -96,8 +114,8 @@ void FolderList::refresh()
 
 void FolderList::refreshFolder(const std::string& relative)
 {
-    auto* item = itemOf(relative);
-    if (!item)
+    auto* item = itemOf(relative, false);
+    if (!item || !isFilled(*item))
         return;
     try {
         if (auto folder = folderOf(relative))
@@ -107,11 +125,13 @@ void FolderList::refreshFolder(const std::string& relative)
     }
 }
 
-QTreeWidgetItem* FolderList::itemOf(const std::string& relative) const
+QTreeWidgetItem* FolderList::itemOf(const std::string& relative, bool filling)
 {
     QTreeWidgetItem* item = topLevelItem(0);
     std::size_t from = 0;
     while (item && from < relative.size()) {
+        if (filling)
+            fill(*item);
         const auto slash = relative.find('/', from);
         const std::string path = relative.substr(0, slash);
         QTreeWidgetItem* found = nullptr;
@@ -161,11 +181,8 @@ void FolderList::sync(QTreeWidgetItem& item, const fp::WebFolder& folder, const 
             child = makeItem(entry.name, path, entry.folder);
             item.insertChild(i, child);
         }
-        if (entry.folder && (fresh || deep)) {
-            if (fresh)
-                watch(path);
+        if (entry.folder && deep && isFilled(*child))
             sync(*child, *entry.sub, path, deep);
-        }
     }
 }
 
@@ -174,6 +191,8 @@ QTreeWidgetItem* FolderList::makeItem(const std::string& name, const std::string
     auto* item = new QTreeWidgetItem({QString::fromStdString(name)});
     item->setData(0, kRelativePathRole, QString::fromStdString(path));
     item->setData(0, kIsFolderRole, folder);
+    if (folder)
+        item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     if (!folder && path == openPage_)
         setOpenMark(item, true);
     return item;
@@ -187,7 +206,7 @@ void FolderList::watch(const std::string& relative)
 
 void FolderList::unwatch(const QTreeWidgetItem& item)
 {
-    if (!watcher_ || !isFolder(item))
+    if (!watcher_ || !isFilled(item))
         return;
     watcher_->removePath(QString::fromStdString(joined(diskRoot_, pathOf(item))));
     for (int i = 0; i < item.childCount(); ++i)
@@ -205,9 +224,11 @@ void FolderList::folderChangedOnDisk(const QString& path)
 
 void FolderList::setExpanded(const std::string& relative, bool expanded)
 {
-    auto* item = itemOf(relative);
+    auto* item = itemOf(relative, true);
     if (!item || !isFolder(*item))
         throw fp::HostError("The folder list has no folder " + relative + ".");
+    if (expanded)
+        fill(*item);
     item->setExpanded(expanded);
 }
 
@@ -220,10 +241,10 @@ void FolderList::setOpenMark(QTreeWidgetItem* item, bool open)
 
 void FolderList::markOpenPage(const std::string& relative)
 {
-    if (auto* old = openPage_.empty() ? nullptr : itemOf(openPage_))
+    if (auto* old = openPage_.empty() ? nullptr : itemOf(openPage_, false))
         setOpenMark(old, false);
     openPage_ = relative;
-    if (auto* now = relative.empty() ? nullptr : itemOf(relative))
+    if (auto* now = relative.empty() ? nullptr : itemOf(relative, false))
         setOpenMark(now, true);
 }
 

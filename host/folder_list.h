@@ -1,6 +1,6 @@
 #pragma once
-// The folder list of the main window: the active web's folders and files in host order. It
-// follows changes instead of being rebuilt: one folder is read again when the host changes
+// The folder list of the main window: the active web's folders and files in host order, each
+// folder read when it is first expanded. It follows changes instead of being rebuilt: one folder is read again when the host changes
 // it or, for a web on disk, when a file-system watcher sees it change. Expanded folders, the
 // selection and the scroll position stay as they are; the open page is marked.
 #include "platform/objectmodel.h"
@@ -27,18 +27,19 @@ public:
 
     explicit FolderList(QWidget* parent = nullptr);
 
-    // Shows the web (nullptr: none) with only its root expanded.
+    // Shows the web (nullptr: none) with only its root expanded and read.
     void showWeb(std::shared_ptr<fp::Web> web);
-    // Reads every folder again, keeping what is expanded and selected.
+    // Reads every folder that was read again, keeping what is expanded and selected.
     void refresh();
-    // Reads one folder again ("" for the root); a folder that is not listed is ignored.
+    // Reads one folder again ("" for the root); a folder not read yet is left for its expanding.
     void refreshFolder(const std::string& relative);
-    // Expands or collapses the folder's row; raises fp::HostError when no folder row has that path.
+    // Expands or collapses the folder's row (reading the folders above it as needed); raises
+    // fp::HostError when no folder row has that path.
     void setExpanded(const std::string& relative, bool expanded);
     // Marks the page open in the editor ("" for none).
     void markOpenPage(const std::string& relative);
 
-    // Every row in display order, the rows inside collapsed folders included.
+    // Every row in display order: the rows of each folder read so far, collapsed or not.
     std::vector<Row> rows() const;
     // The path of a row's item, and whether it is a folder.
     static std::string pathOf(const QTreeWidgetItem& item);
@@ -49,7 +50,10 @@ signals:
     void listingFailed(const QString& message);
 
 private:
-    QTreeWidgetItem* itemOf(const std::string& relative) const;
+    // The row of that path; `filling` reads the folders on the way that were not read yet.
+    QTreeWidgetItem* itemOf(const std::string& relative, bool filling);
+    static bool isFilled(const QTreeWidgetItem& item);
+    void fill(QTreeWidgetItem& item);
     std::shared_ptr<fp::WebFolder> folderOf(const std::string& relative) const;
     void sync(QTreeWidgetItem& item, const fp::WebFolder& folder, const std::string& relative, bool deep);
     QTreeWidgetItem* makeItem(const std::string& name, const std::string& path, bool folder);

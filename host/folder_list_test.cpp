@@ -66,10 +66,13 @@ protected:
 
 TEST_F(FolderListTest, ReadingAFolderAgainKeepsTheRowsThatStayAndTheirState)
 {
-    const std::vector<std::string> before = {"", "images", "images/logo.gif", "news", "news/a.htm", "index.htm"};
-    EXPECT_EQ(paths(), before);
+    EXPECT_EQ(paths(), (std::vector<std::string>{"", "images", "news", "index.htm"}));
     auto* news = item("news");
     list_.setExpanded("news", true);
+    list_.setExpanded("images", true);
+    list_.setExpanded("images", false);
+    EXPECT_EQ(paths(), (std::vector<std::string>{"", "images", "images/logo.gif", "news", "news/a.htm", "index.htm"}))
+        << "a folder once read keeps its rows when collapsed";
     list_.setCurrentItem(item("news/a.htm"));
     list_.markOpenPage("news/a.htm");
 
@@ -98,8 +101,10 @@ TEST_F(FolderListTest, ChangesOnDiskShowWithoutBeingAskedFor)
     list_.showWeb(web);
     web->RootFolder()->Folders()->Add("made");
     EXPECT_TRUE(soon([&] { return item("made") != nullptr; }));
+    list_.setExpanded("made", true);
     touch("made/new.htm");
-    EXPECT_TRUE(soon([&] { return item("made/new.htm") != nullptr; })) << "a new folder is watched too";
+    EXPECT_TRUE(soon([&] { return item("made/new.htm") != nullptr; })) << "a folder read is watched";
+    list_.setExpanded("images", true);
     fs::remove(web_ / "images" / "logo.gif");
     EXPECT_TRUE(soon([&] { return item("images/logo.gif") == nullptr; }));
 }

@@ -66,6 +66,8 @@ TEST_F(MainWindowTest, TheFolderListShowsTheWebAndADoubleClickOpensAPage)
     ASSERT_EQ(folderList().topLevelItemCount(), 1);
     auto* root = folderList().topLevelItem(0);
     EXPECT_EQ(root->text(0).toStdString(), "file://" + web());
+    EXPECT_EQ(texts(root), (QStringList{"images", "index.htm"})) << "a folder is read when first expanded";
+    root->child(0)->setExpanded(true);
     EXPECT_EQ(texts(root), (QStringList{"images", "  logo.gif", "index.htm"}));
     emit folderList().itemDoubleClicked(root->child(1), 0);
     EXPECT_EQ(window_.page().relativePath(), "index.htm");
