@@ -7,6 +7,7 @@ import unittest
 
 from fphost_driver import DEMO_WEB, TOLVARIFP, Host, Profile, events_of
 from store_web import StoreWebCase, write_properties
+from test_picker import write
 from test_snippet_dialogs import DIALOGS
 from tolvari_names import APP, INSERT_FAILED, MENU, PROPERTIES_FILE, VIEW_CART
 
@@ -126,12 +127,6 @@ class PreviewTest(StoreWebCase, unittest.TestCase):
         self.host.ok("page.view", mode="preview")
         notice = "fphost: running as root, so the preview's renderer runs without its sandbox.\n"
         self.assertEqual(self.host.stderr().count(notice), 1 if os.geteuid() == 0 else 0)
-
-
-def write(path, content=b"x"):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(content)
 
 
 class FolderListTest(unittest.TestCase):

@@ -49,6 +49,12 @@ constexpr const char* kRecentWebGoneQuestion = " is no longer there. Remove it f
 // A web's home page, the first of these that it has.
 constexpr const char* kHomePages[] = {"index.htm", "index.html", "default.htm"};
 
+// A command's failure, told in a message box.
+void tellFailure(const std::exception& e)
+{
+    fp::MsgBox(e.what(), fp::MsgButtons::Ok, fp::MsgIcon::Critical, kHostTitle);
+}
+
 } // namespace
 
 MainWindow::MainWindow(std::shared_ptr<HostApplication> app, QWidget* parent)
@@ -95,7 +101,7 @@ void MainWindow::previewPageRequested(const QString& relativePath)
         if (page_->isOpen() && page_->relativePath() == relativePath.toStdString())
             page_->setView(PageView::Preview);
     } catch (const std::exception& e) {
-        fp::MsgBox(e.what(), fp::MsgButtons::Ok, fp::MsgIcon::Critical, kHostTitle);
+        tellFailure(e);
     }
 }
 
@@ -104,7 +110,7 @@ void MainWindow::openAddress(const std::string& address)
     try {
         fp::addressOpener().open(address);
     } catch (const std::exception& e) {
-        fp::MsgBox(e.what(), fp::MsgButtons::Ok, fp::MsgIcon::Critical, kHostTitle);
+        tellFailure(e);
     }
 }
 
@@ -207,7 +213,7 @@ void MainWindow::openRecentWeb(const std::string& location)
     try {
         openWebWithHomePage(location);
     } catch (const std::exception& e) {
-        fp::MsgBox(e.what(), fp::MsgButtons::Ok, fp::MsgIcon::Critical, kHostTitle);
+        tellFailure(e);
     }
 }
 
@@ -251,7 +257,7 @@ void MainWindow::runCommand(void (MainWindow::*command)())
     } catch (const PageChangedOnServer&) {
         // Already told, with the choice to reload.
     } catch (const std::exception& e) {
-        fp::MsgBox(e.what(), fp::MsgButtons::Ok, fp::MsgIcon::Critical, kHostTitle);
+        tellFailure(e);
     }
 }
 
@@ -344,7 +350,7 @@ void MainWindow::openItem(QTreeWidgetItem* item)
     try {
         openPage(path);
     } catch (const std::exception& e) {
-        fp::MsgBox(e.what(), fp::MsgButtons::Ok, fp::MsgIcon::Critical, kHostTitle);
+        tellFailure(e);
     }
 }
 
@@ -450,7 +456,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     try {
         pageClosed = closePage();
     } catch (const std::exception& e) {
-        fp::MsgBox(e.what(), fp::MsgButtons::Ok, fp::MsgIcon::Critical, kHostTitle);
+        tellFailure(e);
     }
     if (pageClosed) {
         event->accept();
