@@ -58,35 +58,66 @@ def locked_page(merchant):
     return ("<p>Find</p>\r\n" + search_image(merchant)).encode("utf-8")
 
 
-class MerchantIdCarry(unittest.TestCase):
-    def setUp(self):
+EDITED = open_page("demo123").replace("EDIT HERE", "")
+
+
+class CarryCase(unittest.TestCase):
+    """A profile with the add-in, a web folder of store pages, and a host with the web open and an
+    unsaved edit on its open page: "EDIT HERE" cut."""
+
+    def make_web(self, folder, pages):
         self.profile = Profile()
         self.addCleanup(self.profile.cleanup)
         self.profile.register(TOLVARIFP)
-        self.web = os.path.join(self.profile.root, "shop")
-        write(os.path.join(self.web, PROPERTIES_FILE), b"demo123\r\n\r\nNONE\r\nTab\r\n")
-        self.pages = {
+        self.folder = os.path.join(self.profile.root, folder)
+        self.pages = pages
+        write(self.path(PROPERTIES_FILE), b"demo123\r\n\r\nNONE\r\nTab\r\n")
+        for name, data in pages.items():
+            write(self.path(name), data)
+
+    def start_host(self, **web):
+        self.host = Host(self.profile, TOLVARI_STORE_BASE=BASE)
+        self.addCleanup(self.host.quit)
+        self.host.ok("web.open", **web)
+        self.host.ok("page.open", path="index.htm")
+        start = open_page("demo123").index("EDIT HERE")
+        self.host.ok("page.select", start=start, end=start + len("EDIT HERE"))
+        self.host.ok("bars.click", bar="", path=["&Edit", "Cu&t"])
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def update_merchant_id(self, merchant):
+        self.host.ok("bars.click", bar="", path=STORE_PROPS)
+        self.host.ok("form.set", form="frmSetup", control="Text1", text=merchant)
+        return self.host.ok("form.click", form="frmSetup", control="Command9")
+
+    def assert_carried_but_into(self, unwritable):
+        """Yes to the one question: every page changed but `unwritable`, which is named at the end."""
+        boxes = events_of(self.update_merchant_id("shop42"), "msgbox")
+        self.assertEqual([(b["text"], b["buttons"], b["title"]) for b in boxes[:1]],
+                         [(QUESTION, "yesno", APP)], "asked once")
+        self.assertEqual(len(boxes), 2)
+        self.assertEqual((boxes[1]["icon"], boxes[1]["buttons"], boxes[1]["title"]), ("critical", "ok", APP))
+        self.assertTrue(boxes[1]["text"].startswith(NOT_CHANGED + "\r\n" + unwritable + ": "), boxes[1]["text"])
+        self.assertEqual(self.host.ok("page.text")["text"], EDITED.replace("demo123", "shop42"),
+                         "the open page changed in the editor, its unsaved edit kept")
+        self.assertEqual(read(self.path("index.htm")), self.pages["index.htm"], "and not saved")
+        self.assertEqual(read(self.path("news/Closed.HTML")), closed_page("shop42"))
+        self.assertEqual(read(self.path(unwritable)), self.pages[unwritable])
+
+
+class MerchantIdCarry(CarryCase):
+    def setUp(self):
+        self.make_web("shop", {
             "index.htm": open_page("demo123").encode("utf-8"),
             "news/Closed.HTML": closed_page("demo123"),
             "locked.htm": locked_page("demo123"),
             "plain.htm": b"<p>no snippet</p>\n",
             "notes.txt": view_cart("demo123").encode("utf-8"),
-        }
-        for name, data in self.pages.items():
-            write(self.path(name), data)
+        })
         self.lock(self.path("locked.htm"))
-        self.host = Host(self.profile, TOLVARI_STORE_BASE=BASE)
-        self.addCleanup(self.host.quit)
-        self.host.ok("web.open", path=self.web)
-        # The unsaved edit: "EDIT HERE" cut from the open page.
-        self.host.ok("page.open", path="index.htm")
-        start = open_page("demo123").index("EDIT HERE")
-        self.host.ok("page.select", start=start, end=start + len("EDIT HERE"))
-        self.host.ok("bars.click", bar="", path=["&Edit", "Cu&t"])
-        self.edited = open_page("demo123").replace("EDIT HERE", "")
-
-    def path(self, name):
-        return os.path.join(self.web, name)
+        self.start_host(path=self.folder)
 
     def lock(self, path):
         """Makes the page immutable: its file cannot be replaced, not even by root."""
@@ -94,41 +125,24 @@ class MerchantIdCarry(unittest.TestCase):
             self.skipTest("the file system cannot make a file immutable")
         self.addCleanup(subprocess.run, ["chattr", "-i", path], capture_output=True)
 
-    def update_merchant_id(self, merchant):
-        self.host.ok("bars.click", bar="", path=STORE_PROPS)
-        self.host.ok("form.set", form="frmSetup", control="Text1", text=merchant)
-        return self.host.ok("form.click", form="frmSetup", control="Command9")
-
     def test_yes_changes_every_snippet_and_names_the_page_it_cannot_write(self):
-        reply = self.update_merchant_id("shop42")
-        boxes = events_of(reply, "msgbox")
-        self.assertEqual([(b["text"], b["buttons"], b["title"]) for b in boxes[:1]],
-                         [(QUESTION, "yesno", APP)], "asked once")
-        self.assertEqual(len(boxes), 2)
-        self.assertEqual((boxes[1]["icon"], boxes[1]["buttons"], boxes[1]["title"]), ("critical", "ok", APP))
-        self.assertTrue(boxes[1]["text"].startswith(NOT_CHANGED + "\r\nlocked.htm: "), boxes[1]["text"])
-
-        self.assertEqual(self.host.ok("page.text")["text"], self.edited.replace("demo123", "shop42"),
-                         "the open page changed in the editor, its unsaved edit kept")
-        self.assertEqual(read(self.path("index.htm")), self.pages["index.htm"], "and not saved")
-        self.assertEqual(read(self.path("news/Closed.HTML")), closed_page("shop42"))
-        for name in ("locked.htm", "plain.htm", "notes.txt"):
+        self.assert_carried_but_into("locked.htm")
+        for name in ("plain.htm", "notes.txt"):
             self.assertEqual(read(self.path(name)), self.pages[name], name)
-        self.assertEqual(sorted(os.listdir(self.web)), sorted(["index.htm", "news", "locked.htm", "plain.htm",
-                                                              "notes.txt", PROPERTIES_FILE]),
+        self.assertEqual(sorted(os.listdir(self.folder)), sorted(["index.htm", "news", "locked.htm", "plain.htm",
+                                                                  "notes.txt", PROPERTIES_FILE]),
                          "no temporary file left behind")
-
         self.host.ok("bars.click", bar="", path=["&Edit", "&Undo"])
-        self.assertEqual(self.host.ok("page.text")["text"], self.edited, "one undo takes the change back")
+        self.assertEqual(self.host.ok("page.text")["text"], EDITED, "one undo takes the change back")
 
     def test_no_leaves_every_page_as_it_was(self):
         self.host.ok("msgbox.queue", button="no")
         reply = self.update_merchant_id("shop42")
         self.assertEqual([(b["text"], b["answer"]) for b in events_of(reply, "msgbox")], [(QUESTION, "no")])
-        self.assertEqual(self.host.ok("page.text")["text"], self.edited)
+        self.assertEqual(self.host.ok("page.text")["text"], EDITED)
         for name, data in self.pages.items():
             self.assertEqual(read(self.path(name)), data, name)
-        self.assertEqual(self.host.ok("settings.get", app=APP, section="file://" + self.web,
+        self.assertEqual(self.host.ok("settings.get", app=APP, section="file://" + self.folder,
                                       key="strUserName")["value"], "shop42", "the new ID is written all the same")
 
     def test_the_same_id_or_one_no_snippet_uses_asks_nothing(self):
@@ -139,48 +153,25 @@ class MerchantIdCarry(unittest.TestCase):
         self.assertEqual([b["text"] for b in events_of(self.update_merchant_id("shop42"), "msgbox")], [QUESTION])
         self.assertEqual(events_of(self.update_merchant_id("shop43"), "msgbox"), [], "no snippet carries shop42")
 
-class MerchantIdCarryOnAServer(unittest.TestCase):
+class MerchantIdCarryOnAServer(CarryCase):
     """The same on a web served over WebDAV, whose server refuses to write one folder."""
 
     def setUp(self):
-        self.profile = Profile()
-        self.addCleanup(self.profile.cleanup)
-        self.profile.register(TOLVARIFP)
-        self.served = os.path.join(self.profile.root, "served")
-        write(os.path.join(self.served, PROPERTIES_FILE), b"demo123\r\n\r\nNONE\r\nTab\r\n")
-        self.pages = {"index.htm": open_page("demo123").encode("utf-8"), "news/Closed.HTML": closed_page("demo123"),
-                      "kept/locked.htm": locked_page("demo123")}
-        for name, data in self.pages.items():
-            write(os.path.join(self.served, name), data)
-        self.server = DavServer(self.served, prefix="shop").start()
+        self.make_web("served", {"index.htm": open_page("demo123").encode("utf-8"),
+                                 "news/Closed.HTML": closed_page("demo123"),
+                                 "kept/locked.htm": locked_page("demo123")})
+        self.server = DavServer(self.folder, prefix="shop").start()
         self.addCleanup(self.server.stop)
         # The server may read the folder kept/ but not write into it.
-        kept = os.path.join(self.served, "kept")
+        kept = self.path("kept")
         if os.geteuid() == 0:
             os.chown(kept, 0, 0)
         os.chmod(kept, 0o555)
         self.addCleanup(os.chmod, kept, 0o755)
-        self.host = Host(self.profile, TOLVARI_STORE_BASE=BASE)
-        self.addCleanup(self.host.quit)
-        self.host.ok("web.open", url=self.server.url)
-        self.host.ok("page.open", path="index.htm")
-        start = open_page("demo123").index("EDIT HERE")
-        self.host.ok("page.select", start=start, end=start + len("EDIT HERE"))
-        self.host.ok("bars.click", bar="", path=["&Edit", "Cu&t"])
+        self.start_host(url=self.server.url)
 
     def test_yes_writes_closed_pages_by_the_server_and_names_the_one_it_refuses(self):
-        self.host.ok("bars.click", bar="", path=STORE_PROPS)
-        self.host.ok("form.set", form="frmSetup", control="Text1", text="shop42")
-        boxes = events_of(self.host.ok("form.click", form="frmSetup", control="Command9"), "msgbox")
-        self.assertEqual([b["text"] for b in boxes[:1]], [QUESTION])
-        self.assertEqual(len(boxes), 2)
-        self.assertTrue(boxes[1]["text"].startswith(NOT_CHANGED + "\r\nkept/locked.htm: "), boxes[1]["text"])
-        edited = open_page("demo123").replace("EDIT HERE", "")
-        self.assertEqual(self.host.ok("page.text")["text"], edited.replace("demo123", "shop42"))
-        self.assertEqual(read(os.path.join(self.served, "index.htm")), self.pages["index.htm"])
-        self.assertEqual(read(os.path.join(self.served, "news/Closed.HTML")), closed_page("shop42"))
-        self.assertEqual(read(os.path.join(self.served, "kept/locked.htm")), self.pages["kept/locked.htm"])
-
+        self.assert_carried_but_into("kept/locked.htm")
 
 if __name__ == "__main__":
     unittest.main()
