@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 #include "platform/fs_util.h"
 #include "platform/private_files.h"
+#include "platform/utf8.h"
 
 #include <array>
 #include <cerrno>
@@ -45,61 +46,11 @@ std::optional<unsigned char> encodeCodePoint(char32_t cp)
     return std::nullopt;
 }
 
-void appendUtf8(std::string& out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 std::string hexCodePoint(char32_t cp)
 {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(cp));
     return buffer;
-}
-
-struct Decoded {
-    char32_t codePoint = 0;
-    std::size_t length = 0; // 0 when malformed
-};
-
-// Decodes one UTF-8 sequence at `at`, refusing overlong forms, surrogates and values above U+10FFFF.
-Decoded decodeUtf8(std::string_view text, std::size_t at)
-{
-    const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = 0;
-    char32_t cp = 0;
-    char32_t smallest = 0;
-    if (lead < 0x80)
-        return {lead, 1};
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, cp = lead & 0x1F, smallest = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, cp = lead & 0x0F, smallest = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, cp = lead & 0x07, smallest = 0x10000;
-    } else {
-        return {};
-    }
-    if (at + length > text.size())
-        return {};
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[at + i]);
-        if ((next & 0xC0) != 0x80)
-            return {};
-        cp = (cp << 6) | (next & 0x3F);
-    }
-    if (cp < smallest || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return {};
-    return {cp, length};
 }
 
 // Whether the eight bytes at `at` are all there and all ASCII.
@@ -118,7 +69,7 @@ std::string encodeOrExplain(std::string_view text, std::string* reason)
     std::string out;
     out.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
-        const Decoded one = decodeUtf8(text, at);
+        const Utf8Sequence one = decodeUtf8(text, at);
         if (one.length == 0) {
             char buffer[64];
             std::snprintf(buffer, sizeof buffer, "byte 0x%02X at offset %zu",
@@ -211,7 +162,7 @@ bool isValidUtf8(std::string_view bytes)
             at += sizeof(std::uint64_t);
             continue;
         }
-        const Decoded one = decodeUtf8(bytes, at);
+        const Utf8Sequence one = decodeUtf8(bytes, at);
         if (one.length == 0)
             return false;
         at += one.length;
