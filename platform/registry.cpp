@@ -319,7 +319,10 @@ void Registry::deleteValue(const std::string& key, const std::string& name)
 
 void Registry::deleteKey(const std::string& key)
 {
-    const auto [low, high] = descendantRange(key);
+    // Plain references, not a structured binding: clang 14 cannot capture bindings in a lambda.
+    const auto range = descendantRange(key);
+    const std::string& low = range.first;
+    const std::string& high = range.second;
     impl_->transaction([&] {
         impl_->prepare("DELETE FROM registry_values WHERE key = ?1 OR (key >= ?2 AND key < ?3)")
             .bind(1, key)
