@@ -152,11 +152,15 @@ void AddInDesigner1::prepareWorkingFolder()
     }
 }
 
-void AddInDesigner1::OnDisconnection(fp::DisconnectMode, fp::Custom&)
+void AddInDesigner1::OnDisconnection(fp::DisconnectMode RemoveMode, fp::Custom&)
 {
     fpapp.reset();
     setHostApplication(nullptr);
     SetMerchantIdChangeHandler({});
+    // The dialogs live while the module is loaded; a closing host would otherwise end with
+    // them still open and never unload the module.
+    if (RemoveMode == fp::DisconnectMode::HostShutdown)
+        destroyAllForms();
 }
 
 fp::Application& AddInDesigner1::connectedApp() const

@@ -4,7 +4,9 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 namespace tolvari {
 
@@ -21,6 +23,20 @@ std::map<std::string, FormSlot>& formSlots()
 {
     static std::map<std::string, FormSlot> table;
     return table;
+}
+
+// Unloaded instances whose deferred deletion has not run yet: they are still the module's
+// objects.
+std::vector<QPointer<AddinForm>>& dyingForms()
+{
+    static std::vector<QPointer<AddinForm>> dying;
+    return dying;
+}
+
+void forgetDestroyedForms()
+{
+    auto& dying = dyingForms();
+    dying.erase(std::remove(dying.begin(), dying.end(), nullptr), dying.end());
 }
 
 } // namespace
@@ -64,8 +80,19 @@ void unloadForm(const std::string& formName)
     // handler has returned; the next form() call already makes a new instance.
     AddinForm* dying = found->second.instance.data();
     found->second.instance.clear();
+    forgetDestroyedForms();
+    dyingForms().push_back(dying);
     dying->hide();
     dying->deleteLater();
+}
+
+void destroyAllForms()
+{
+    for (auto& [name, slot] : formSlots())
+        delete slot.instance.data();
+    for (auto& dying : dyingForms())
+        delete dying.data();
+    dyingForms().clear();
 }
 
 bool anyFormExists()
@@ -73,7 +100,8 @@ bool anyFormExists()
     for (const auto& [name, slot] : formSlots())
         if (slot.instance)
             return true;
-    return false;
+    forgetDestroyedForms();
+    return !dyingForms().empty();
 }
 
 void loadAndShow(const std::string& formName)

@@ -31,7 +31,10 @@ AddinForm* existingForm(const std::string& formName);
 // Hides the instance and destroys it once control returns to the event loop; the next
 // form() call creates a new one.
 void unloadForm(const std::string& formName);
-// True while any form instance exists (the module must then stay loaded).
+// Destroys every instance at once, for a host that is ending and runs no event loop again.
+void destroyAllForms();
+// True while any form instance exists, an unloaded one not yet destroyed included (the
+// module must then stay loaded).
 bool anyFormExists();
 
 // Calls Form_Load, then shows the form modeless with no owner window.
