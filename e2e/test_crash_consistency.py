@@ -133,11 +133,13 @@ class KilledWhileWriting(unittest.TestCase):
         host.proc.wait()
 
     def open_checked_host(self):
-        """The next host: it must open the registry the dead one left and open the web."""
+        """The next host: it must open the registry the dead one left, open the web, and so
+        remove every temporary file the dead one left."""
         host = self.start_host()
         reply = host.send("settings.get", app="TolvariFP", section="probe", key="probe")
         self.assertTrue(reply.get("ok"), f"the registry does not open after a kill: {reply}")
         host.ok("web.open", path=self.web)
+        self.assertEqual(self.temporary_files(), [], "temporary files of the killed host are left")
         return host
 
     def assert_registry_sound(self):
@@ -200,14 +202,11 @@ class KilledWhileWriting(unittest.TestCase):
             scenario = scenarios[trial % len(scenarios)]
             self.kill_during_write(scenario, trial, windows[scenario.name], outcomes)
             trial += 1
-        host = self.open_checked_host()
-        host.quit()
+        self.open_checked_host().quit()
         self.assert_registry_sound()
-        left = self.temporary_files()
-        print(f"\n{trial - len(scenarios)} kills in {time.monotonic() - started:.1f} s: {outcomes}; "
-              f"temporary files left: {len(left)}")
-        unexpected = [f for f in web_files(self.web) if not os.path.basename(f).startswith(WEB_TEMP_PREFIX)]
-        self.assertEqual(sorted(unexpected), sorted([PAGE, PROPERTIES_FILE, os.path.join("images", IMAGE)]))
+        print(f"\n{trial - len(scenarios)} kills in {time.monotonic() - started:.1f} s: {outcomes}")
+        self.assertEqual(sorted(web_files(self.web)),
+                         sorted([PAGE, PROPERTIES_FILE, os.path.join("images", IMAGE)]))
 
 
 if __name__ == "__main__":
