@@ -5,6 +5,7 @@
 #include <neon/ne_207.h>
 #include <neon/ne_string.h>
 #include <neon/ne_uri.h>
+#include <neon/ne_utils.h>
 #include <neon/ne_xml.h>
 
 #include <algorithm>
@@ -123,6 +124,56 @@ int startRoot(void* data, int parent, const char* nspace, const char* name, cons
     return NE_XML_DECLINE;
 }
 
+// neon's multistatus reader frees a status line twice when a malformed one follows a valid
+// one in the same response, so every status line is checked on a first pass of its own. The
+// multistatus reader refuses a malformed one anyway: refusing it first changes no result.
+constexpr int kElementState = 1;
+constexpr int kStatusState = 2;
+
+struct StatusCheck {
+    std::string text;
+    bool malformed = false;
+};
+
+int startChecked(void* data, int, const char* nspace, const char* name, const char**)
+{
+    if (!nspace || std::strcmp(nspace, kDavNamespace) != 0 || std::strcmp(name, "status") != 0)
+        return kElementState;
+    static_cast<StatusCheck*>(data)->text.clear();
+    return kStatusState;
+}
+
+int statusText(void* data, int state, const char* cdata, size_t length)
+{
+    if (state == kStatusState)
+        static_cast<StatusCheck*>(data)->text.append(cdata, length);
+    return 0;
+}
+
+int endChecked(void* data, int state, const char*, const char*)
+{
+    auto* check = static_cast<StatusCheck*>(data);
+    if (state != kStatusState)
+        return 0;
+    ne_status status{};
+    if (ne_parse_statusline(check->text.c_str(), &status) != 0) {
+        check->malformed = true;
+        return NE_XML_ABORT;
+    }
+    ne_free(status.reason_phrase);
+    return 0;
+}
+
+bool holdsMalformedStatus(std::string_view body)
+{
+    StatusCheck check;
+    std::unique_ptr<ne_xml_parser, decltype(&ne_xml_destroy)> xml(ne_xml_create(), ne_xml_destroy);
+    ne_xml_push_handler(xml.get(), startChecked, statusText, endChecked, &check);
+    ne_xml_parse(xml.get(), body.data(), body.size());
+    ne_xml_parse(xml.get(), nullptr, 0);
+    return check.malformed;
+}
+
 void addUnique(std::vector<std::string>& names, const std::string& name)
 {
     if (std::find(names.begin(), names.end(), name) == names.end())
@@ -174,6 +225,8 @@ std::string opaquePart(const std::string& etag)
 
 Listing readPropfindAnswer(std::string_view body, const Address& folder)
 {
+    if (holdsMalformedStatus(body))
+        throw fp::HostError("the answer is not a WebDAV listing (it holds a malformed status line)");
     Reading reading;
     reading.folder = &folder;
     reading.folderPath = withoutTrailingSlashes(decodedPath(folder.path.c_str()));

@@ -56,6 +56,21 @@ TEST(PropfindAnswer, RefusesABodyThatIsNoMultistatusDocument)
     EXPECT_TRUE(dav::readPropfindAnswer(answer(""), folder()).files.empty());
 }
 
+TEST(PropfindAnswer, RefusesAMalformedStatusLineAfterAValidOne)
+{
+    const std::string valid = "<D:status>HTTP/1.1 200 OK</D:status>";
+    const std::string malformed = "<D:status>K</D:status>";
+    const std::string propstat = "<D:propstat><D:prop/>";
+    for (const std::string& response : {valid + malformed, propstat + valid + malformed + "</D:propstat>",
+                                        valid + propstat + malformed + "</D:propstat>"}) {
+        SCOPED_TRACE(response);
+        EXPECT_THROW(dav::readPropfindAnswer(answer("<D:response><D:href>/my%20web/a.htm</D:href>" + response +
+                                                    "</D:response>"),
+                                             folder()),
+                     fp::HostError);
+    }
+}
+
 TEST(ServerAddresses, NamesAreEscapedAndPagesStayInsideTheWeb)
 {
     EXPECT_EQ(dav::childAddress(folder(), "a page#1?.htm", false).text(),
