@@ -1,5 +1,6 @@
 """Bad input on the automation channel: each bad line gets one clear refusal, nothing of it
 runs, and the host goes on."""
+import os
 import unittest
 
 from fphost_driver import Host, Profile
@@ -8,6 +9,8 @@ NOT_JSON = "The line is not JSON: "
 NOT_A_REQUEST = 'A request is a JSON object with a text "cmd".'
 LINE_CAP = 1024 * 1024
 MEGABYTE = 1024 * 1024
+# A sanitizer build's peak memory counts its shadow memory and the freed blocks it keeps.
+SANITIZED = bool(os.environ.get("FP_SANITIZERS"))
 
 
 def peak_memory_kb(pid):
@@ -70,7 +73,8 @@ class BadInput(unittest.TestCase):
         self.assertEqual(reply["error"], f"A request line is longer than {LINE_CAP} bytes.")
         self.assertTrue(self.host.ok("host")["ok"])
         grown = peak_memory_kb(self.host.proc.pid) - before
-        self.assertLess(grown, 4 * 1024, "kilobytes the peak grew by: the line was held")
+        if not SANITIZED:
+            self.assertLess(grown, 4 * 1024, "kilobytes the peak grew by: the line was held")
 
 
 if __name__ == "__main__":

@@ -39,6 +39,8 @@ mkdir -p "$reports"
 export ASAN_OPTIONS="log_path=$reports/asan:detect_stack_use_after_return=1:strict_init_order=1:detect_odr_violation=1"
 export UBSAN_OPTIONS="log_path=$reports/ubsan:print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$(realpath tools/lsan.supp):print_suppressions=0"
+# Tests that measure memory read it to know that the figures are not the plain build's.
+export FP_SANITIZERS=address,undefined
 export QT_QPA_PLATFORM=offscreen
 status=0
 ctest --test-dir "$build" --output-on-failure --no-tests=error -j "${JOBS:-$(nproc)}" --timeout 300 || status=$?
