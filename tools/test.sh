@@ -36,7 +36,9 @@ rm -rf "$reports"
 mkdir -p "$reports"
 # detect_odr_violation=1 reports globals defined twice with different sizes, not a library
 # loaded twice under two names (a test loads a copy of the platform library as a module).
-export ASAN_OPTIONS="log_path=$reports/asan:detect_stack_use_after_return=1:strict_init_order=1:detect_odr_violation=1"
+# new_delete_type_mismatch is checked on sized deletes only, which clang 14 does not emit for the
+# project: its reports come from the Chromium inside Qt WebEngine alone.
+export ASAN_OPTIONS="log_path=$reports/asan:detect_stack_use_after_return=1:strict_init_order=1:detect_odr_violation=1:new_delete_type_mismatch=0"
 export UBSAN_OPTIONS="log_path=$reports/ubsan:print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$(realpath tools/lsan.supp):print_suppressions=0"
 # Tests that measure memory read it to know that the figures are not the plain build's.
