@@ -6,29 +6,34 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <sstream>
-
 namespace {
 
 constexpr const char* kTypeNames[] = {"Tab", "Semicolon", "Comma", "none"};
+
+class StringSink : public tolvari::ScratchSink {
+public:
+    void write(std::string_view piece) override { text.append(piece); }
+    std::string text;
+};
 
 bool isBlankOnly(std::string_view text)
 {
     return text.find_first_not_of(' ') == std::string_view::npos;
 }
 
-void checkCodes(const std::vector<std::string>& codes, const tolvari::ItemFileOptions& options,
+void checkCodes(const tolvari::ProductCodes& codes, const tolvari::ItemFileOptions& options,
                 std::size_t scratchLines)
 {
     fuzz::require(options.separator || codes.empty(), "no separator gives no codes");
     fuzz::require(codes.size() <= scratchLines, "at most one code a line");
-    for (const auto& code : codes) {
-        const std::string bytes = fp::utf8ToAnsi(code);
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        const std::string_view bytes = codes[i];
+        fuzz::require(codes.text(i) == fp::ansiToUtf8(bytes), "a code's text is its bytes as UTF-8");
         fuzz::require(!isBlankOnly(bytes), "a code is not blank");
-        fuzz::require(bytes.find_first_of("\r\n") == std::string::npos, "a code holds no line end");
-        fuzz::require(!options.separator || bytes.find(*options.separator) == std::string::npos,
+        fuzz::require(bytes.find_first_of("\r\n") == std::string_view::npos, "a code holds no line end");
+        fuzz::require(!options.separator || bytes.find(*options.separator) == std::string_view::npos,
                       "a code ends before the first separator");
-        fuzz::require(!options.removeQuotes || bytes.find('"') == std::string::npos,
+        fuzz::require(!options.removeQuotes || bytes.find('"') == std::string_view::npos,
                       "removed quotes are not in a code");
     }
 }
@@ -44,9 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.removeQuotes = input.ConsumeBool();
     const std::string file = input.ConsumeRemainingBytesAsString();
 
-    std::ostringstream scratch;
+    StringSink scratch;
     const auto codes = tolvari::CleanItemText(file, options, scratch);
-    const std::string cleaned = scratch.str();
+    const std::string& cleaned = scratch.text;
 
     fuzz::require(cleaned.size() >= 2 && cleaned.compare(cleaned.size() - 2, 2, "\r\n") == 0,
                   "the scratch text ends with a line end");
