@@ -71,8 +71,9 @@ class Listing(ServerWebCase):
             {"path": "index.htm", "folder": False}, {"path": "my page.htm", "folder": False}])
         self.assertEqual(self.host.ok("host")["activeWeb"], self.url)
 
-    def test_path_takes_an_address_too(self):
+    def test_path_takes_an_address_or_a_file_url_too(self):
         self.assertEqual(self.host.ok("web.open", path=self.url)["url"], self.url)
+        self.assertEqual(self.host.ok("web.open", path="file://" + self.served)["url"], "file://" + self.served)
 
     def test_a_folder_that_is_not_there_is_refused_with_the_answer(self):
         reply = self.host.send("web.open", url=self.url + "/nothing")

@@ -8,7 +8,6 @@
 #include "host/line_io.h"
 #include "host/main_window.h"
 #include "host/page_document.h"
-#include "host/web_server.h"
 #include "platform/automation.h"
 #include "platform/credentials.h"
 #include "platform/errors.h"
@@ -333,14 +332,10 @@ json AutomationServer::webOpen(const json& r)
 {
     bool opened = false;
     if (r.contains("path")) {
-        const std::string path = textArgument(r, "path");
-        opened = isServerAddress(path) ? window_.openServerWeb(path) : window_.openWeb(path);
+        opened = window_.openLocation(textArgument(r, "path"));
     } else {
         const std::string url = textArgument(r, "url");
-        if (url.rfind(kFileUrlPrefix, 0) == 0)
-            opened = window_.openWeb(url.substr(std::string(kFileUrlPrefix).size()));
-        else
-            opened = window_.openServerWeb(url);
+        opened = url.rfind(kFileUrlPrefix, 0) == 0 ? window_.openLocation(url) : window_.openServerWeb(url);
     }
     if (!opened)
         throw fp::HostError(kPageKeptOpen);

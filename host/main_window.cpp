@@ -38,6 +38,7 @@ constexpr const char* kSaveChangesPrompt = "Save changes to ";
 constexpr const char* kOpenedAsAnsi = " is not valid UTF-8: opened as Windows-1252.";
 constexpr const char* kPageChangedQuestion =
     " Keep your edits in the editor? (No reloads the page from the server.)";
+constexpr const char* kFileUrlPrefix = "file://";
 constexpr const char* kOpenWebTitle = "Open Web";
 constexpr const char* kNewWebTitle = "New Web";
 constexpr const char* kTitleSeparator = " \u2013 ";
@@ -217,9 +218,17 @@ void MainWindow::openRecentWeb(const std::string& location)
     }
 }
 
+bool MainWindow::openLocation(const std::string& location)
+{
+    if (isServerAddress(location))
+        return openServerWeb(location);
+    const std::string fileUrl = kFileUrlPrefix;
+    return openWeb(location.rfind(fileUrl, 0) == 0 ? location.substr(fileUrl.size()) : location);
+}
+
 bool MainWindow::openWebWithHomePage(const std::string& location)
 {
-    if (!(isServerAddress(location) ? openServerWeb(location) : openWeb(location)))
+    if (!openLocation(location))
         return false;
     const auto web = app_->ActiveWeb();
     const auto folder = diskWebFolder(*web);

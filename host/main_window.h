@@ -46,6 +46,8 @@ public:
     // chose to keep the page open.
     bool openWeb(const std::string& folder);
     bool openServerWeb(const std::string& url);
+    // A folder, "file://" and a folder, or an http(s) address.
+    bool openLocation(const std::string& location);
     // Opens a folder or server address as a web as the user does (File > Open Web..., Recent
     // Webs, the command line): then its home page when it has one, and the web goes first in
     // Recent Webs.
