@@ -11,9 +11,9 @@ import time
 import unittest
 
 from fphost_driver import TOLVARIFP, Host, Profile
+from test_store_check import KEY, scramble
 from tolvari_names import MENU, PROPERTIES_FILE
 
-KEY = "Kq3!zP8w"
 STORE_PROPS = [MENU, "&Store Properties"]
 VIEW_CART = [MENU, "&View Cart"]
 PAGE = "index.htm"
@@ -103,11 +103,6 @@ class ImageImport(Scenario):
         host.ok("filedialog.queue", path=local)
         return ("form.click", {"form": "frmFolderList", "control": "Command3"},
                 os.path.join(self.test.web, "images", IMAGE), new)
-
-
-def scramble(password):
-    codes = password.encode("cp1252")
-    return bytes((c + ord(KEY[(i + 1) % len(KEY)])) % 256 for i, c in enumerate(codes))
 
 
 class KilledWhileWriting(unittest.TestCase):

@@ -8,17 +8,12 @@
 
 namespace {
 
-bool holdsLineEnd(std::string_view text)
-{
-    return text.find_first_of("\r\n") != std::string_view::npos;
-}
-
 void checkLines(std::string_view text)
 {
     const auto lines = fp::splitLines(text);
     std::string rewritten;
     for (const auto& line : lines) {
-        fuzz::require(!holdsLineEnd(line), "a line holds no line end");
+        fuzz::require(!fuzz::holdsLineEnd(line), "a line holds no line end");
         rewritten += line + "\r\n";
     }
     fuzz::require(fp::splitLines(rewritten) == lines, "lines written with CR LF read back unchanged");

@@ -15,11 +15,6 @@ namespace {
 
 constexpr std::string_view kInstallationKey = "Tv7#qL2m";
 
-bool holdsLineEnd(std::string_view text)
-{
-    return text.find_first_of("\r\n") != std::string_view::npos;
-}
-
 void checkScrambler(std::string_view password, std::string_view key)
 {
     const std::string scrambled = EncodePassword(password, key);
@@ -27,7 +22,7 @@ void checkScrambler(std::string_view password, std::string_view key)
     fuzz::require(DecodePassword(scrambled, key) == password, "unscrambling undoes scrambling");
     fuzz::require(EncodePassword(DecodePassword(password, key), key) == password,
                   "scrambling undoes unscrambling");
-    fuzz::require(scrambledBreaksLine(password, key) == holdsLineEnd(scrambled),
+    fuzz::require(scrambledBreaksLine(password, key) == fuzz::holdsLineEnd(scrambled),
                   "the line-break test agrees with the scrambled text");
 }
 
