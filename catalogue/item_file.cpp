@@ -264,7 +264,19 @@ private:
     std::size_t nextQuote_ = kUnknown;
 };
 
-ItemBytes::ItemBytes(std::size_t size) : capacity_((size + kLargePage - 1) / kLargePage * kLargePage), size_(size)
+namespace {
+
+// A buffer smaller than a large page asks for none: the kernel may compact memory for
+// milliseconds to find one, far longer than the few small page faults it would spare.
+std::size_t bufferCapacity(std::size_t size)
+{
+    const auto unit = size < kLargePage ? static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) : kLargePage;
+    return (size + unit - 1) / unit * unit;
+}
+
+} // namespace
+
+ItemBytes::ItemBytes(std::size_t size) : capacity_(bufferCapacity(size)), size_(size)
 {
     if (capacity_ == 0)
         return;
@@ -272,7 +284,8 @@ ItemBytes::ItemBytes(std::size_t size) : capacity_((size + kLargePage - 1) / kLa
     if (memory == MAP_FAILED)
         throw std::bad_alloc();
     // Only a hint: without large pages the memory is the same, in small pages.
-    ::madvise(memory, capacity_, MADV_HUGEPAGE);
+    if (capacity_ >= kLargePage)
+        ::madvise(memory, capacity_, MADV_HUGEPAGE);
     data_ = static_cast<char*>(memory);
 }
 

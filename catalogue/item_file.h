@@ -29,9 +29,9 @@ public:
     virtual void write(std::string_view piece) = 0;
 };
 
-// Memory for an item file's bytes, not filled before they are read into it, and in large
-// pages where the system gives them (a million products take a few page faults, not
-// thousands). Raises std::bad_alloc when there is not enough memory.
+// Memory for an item file's bytes, not filled before they are read into it, and, from the
+// size of one large page up, in large pages where the system gives them (a million products
+// take a few page faults, not thousands). Raises std::bad_alloc when there is not enough memory.
 class ItemBytes {
 public:
     ItemBytes() = default;
