@@ -54,12 +54,13 @@ const char* encodingName(PageEncoding encoding)
 
 void listFolder(const fp::WebFolder& folder, const std::string& relative, json& out)
 {
-    for (auto& sub : folder.Folders()->Items()) {
+    const fp::FolderContents contents = folder.Contents();
+    for (auto& sub : contents.folders) {
         const std::string path = relative.empty() ? sub->Name() : relative + "/" + sub->Name();
         out.push_back({{"path", path}, {"folder", true}});
         listFolder(*sub, path, out);
     }
-    for (auto& file : folder.Files()->Items())
+    for (auto& file : contents.files)
         out.push_back({{"path", relative.empty() ? file->Name() : relative + "/" + file->Name()}, {"folder", false}});
 }
 

@@ -33,9 +33,10 @@ struct Entry {
 std::vector<Entry> entriesOf(const fp::WebFolder& folder)
 {
     std::vector<Entry> entries;
-    for (auto& sub : folder.Folders()->Items())
+    const fp::FolderContents contents = folder.Contents();
+    for (auto& sub : contents.folders)
         entries.push_back({sub->Name(), true, sub});
-    for (auto& file : folder.Files()->Items())
+    for (auto& file : contents.files)
         entries.push_back({file->Name(), false, nullptr});
     return entries;
 }
