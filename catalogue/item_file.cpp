@@ -1,6 +1,7 @@
 #include "catalogue/item_file.h"
 
 #include "platform/ansi.h"
+#include "platform/fd_io.h"
 #include "store/store_properties.h"
 
 #include <algorithm>
@@ -132,14 +133,8 @@ private:
 
     void writeAll(std::string_view bytes)
     {
-        while (!bytes.empty()) {
-            const auto written = ::write(out_.get(), bytes.data(), bytes.size());
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-                throw ScratchFileUnwritable(path_);
-            bytes.remove_prefix(static_cast<std::size_t>(written));
-        }
+        if (!fp::writeAll(out_.get(), bytes))
+            throw ScratchFileUnwritable(path_);
     }
 
     const std::string path_;

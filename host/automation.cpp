@@ -7,6 +7,7 @@
 #include "host/form_probe.h"
 #include "host/line_io.h"
 #include "host/main_window.h"
+#include "platform/fd_io.h"
 #include "host/page_document.h"
 #include "platform/automation.h"
 #include "platform/credentials.h"
@@ -302,7 +303,7 @@ void AutomationServer::settle()
 void AutomationServer::writeReply(const json& reply)
 {
     // A driver that went away reads no more replies; the request has run all the same.
-    writeAll(replyFd_, reply.dump(-1, ' ', false, json::error_handler_t::replace) + "\n");
+    fp::writeAll(replyFd_, reply.dump(-1, ' ', false, json::error_handler_t::replace) + "\n");
 }
 
 void AutomationServer::shutdown()

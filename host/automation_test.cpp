@@ -3,6 +3,7 @@
 #include "host/line_io.h"
 #include "host/main_window.h"
 #include "platform/automation.h"
+#include "platform/fd_io.h"
 #include "platform/qt_test_app.h"
 #include "platform/services.h"
 
@@ -71,13 +72,13 @@ TEST_F(AutomationServerTest, TheServerCanGoAwayWhateverItsReadingThreadIsDoing)
         switch (round % 4) {
         case 0:
         case 1:
-            ASSERT_TRUE(writeAll(requests.fds[1], std::string(quitting[round % 2]) + "\n{\"cmd\":\"host\"}\n"));
+            ASSERT_TRUE(fp::writeAll(requests.fds[1], std::string(quitting[round % 2]) + "\n{\"cmd\":\"host\"}\n"));
             ASSERT_EQ(runUntilTheServerQuits(), 0);
             window.reset();
             EXPECT_EQ(readReply(replies.fds[0]), json({{"ok", true}, {"events", json::array()}}));
             break;
         case 2:
-            ASSERT_TRUE(writeAll(requests.fds[1], "{\"cmd\":\"host\"}\n"));
+            ASSERT_TRUE(fp::writeAll(requests.fds[1], "{\"cmd\":\"host\"}\n"));
             window.reset();
             break;
         case 3:

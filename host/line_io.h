@@ -30,8 +30,4 @@ private:
     bool ended_ = false;
 };
 
-// Writes all the bytes, going on after a signal or a partial write; false when the descriptor
-// takes no more (its reader went away).
-bool writeAll(int fd, std::string_view bytes);
-
 } // namespace fphost

@@ -1,12 +1,10 @@
 #include "host/line_io.h"
+#include "platform/fd_io.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
-#include <pthread.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -33,7 +31,7 @@ struct Pipe {
             ::close(fds[1]);
         fds[1] = -1;
     }
-    void write(const std::string& bytes) const { ASSERT_TRUE(writeAll(fds[1], bytes)); }
+    void write(const std::string& bytes) const { ASSERT_TRUE(fp::writeAll(fds[1], bytes)); }
     int fds[2] = {-1, -1};
 };
 
@@ -42,7 +40,7 @@ TEST(LineReader, GivesEachLineCutToItsKeepAndTheLastOneWithoutItsEnd)
     FILE* input = std::tmpfile();
     ASSERT_NE(input, nullptr);
     const std::string longLine(200000, 'x');
-    ASSERT_TRUE(writeAll(::fileno(input), "a\n\nbb\r\n" + longLine + "y\nlast"));
+    ASSERT_TRUE(fp::writeAll(::fileno(input), "a\n\nbb\r\n" + longLine + "y\nlast"));
     ::lseek(::fileno(input), 0, SEEK_SET);
     Pipe stop;
     LineReader reader(::fileno(input), stop.fds[0], 100000);
@@ -67,43 +65,6 @@ TEST(LineReader, TheStopEndsAWaitForInputThatNeverComes)
     stop.write("x");
     reading.join();
     EXPECT_EQ(got, std::nullopt);
-}
-
-void noteSignal(int) {}
-
-TEST(WriteAll, EveryByteArrivesThoughSignalsInterruptTheWrites)
-{
-    struct sigaction interrupting {};
-    interrupting.sa_handler = noteSignal; // no SA_RESTART: a blocked write fails with EINTR
-    struct sigaction previous {};
-    ASSERT_EQ(::sigaction(SIGUSR1, &interrupting, &previous), 0);
-
-    Pipe pipe;
-    std::string bytes(4 * 1024 * 1024, '\0');
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<char>(i * 7 % 251);
-    std::atomic<bool> whole{false};
-    std::atomic<bool> writing{true};
-    std::thread writer([&] {
-        whole = writeAll(pipe.fds[1], bytes);
-        writing = false;
-        pipe.closeWrite();
-    });
-    std::string received;
-    char chunk[4096];
-    for (;;) {
-        if (writing)
-            ::pthread_kill(writer.native_handle(), SIGUSR1);
-        const ssize_t got = ::read(pipe.fds[0], chunk, sizeof chunk);
-        if (got <= 0)
-            break;
-        received.append(chunk, static_cast<std::size_t>(got));
-    }
-    writer.join();
-    ::sigaction(SIGUSR1, &previous, nullptr);
-    EXPECT_TRUE(whole);
-    EXPECT_EQ(received.size(), bytes.size());
-    EXPECT_TRUE(received == bytes);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "host/walk_guard.h"
 #include "platform/ansi.h"
 #include "platform/errors.h"
+#include "platform/fd_io.h"
 #include "platform/private_files.h"
 
 #include <algorithm>
@@ -426,18 +427,10 @@ private:
     bool released_ = false;
 };
 
-void writeAll(int fd, const char* data, std::size_t size, const std::string& what)
+void writeAll(int fd, std::string_view bytes, const std::string& what)
 {
-    while (size > 0) {
-        const auto written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            throw fp::HostError("Cannot write " + what + ": " + std::strerror(errno) + ".");
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
+    if (!fp::writeAll(fd, bytes))
+        throw fp::HostError("Cannot write " + what + ": " + std::strerror(errno) + ".");
 }
 
 } // namespace
@@ -549,7 +542,7 @@ fs::path pageFile(const fs::path& webFolder, const std::string& relative)
 void writeFileAtomic(const fs::path& target, std::string_view bytes)
 {
     TempFile temp(target.parent_path());
-    writeAll(temp.fd(), bytes.data(), bytes.size(), target.string());
+    writeAll(temp.fd(), bytes, target.string());
     struct stat info {};
     if (::stat(target.c_str(), &info) == 0)
         ::fchmod(temp.fd(), info.st_mode & 0777);
@@ -583,7 +576,7 @@ void copyFileAtomic(const fs::path& source, const fs::path& target)
         }
         if (got == 0)
             break;
-        writeAll(temp.fd(), buffer, static_cast<std::size_t>(got), target.string());
+        writeAll(temp.fd(), {buffer, static_cast<std::size_t>(got)}, target.string());
     }
     struct stat info {};
     if (::fstat(in, &info) == 0)

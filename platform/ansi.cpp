@@ -1,6 +1,7 @@
 #include "platform/ansi.h"
 
 #include "platform/errors.h"
+#include "platform/fd_io.h"
 #include "platform/fs_util.h"
 #include "platform/private_files.h"
 #include "platform/utf8.h"
@@ -98,14 +99,8 @@ std::string fileError(const std::string& path, const char* what, int error)
 
 void writeAllBytes(int fd, std::string_view bytes, const std::string& path)
 {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw FileError(fileError(path, "written", errno));
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
+    if (!writeAll(fd, bytes))
+        throw FileError(fileError(path, "written", errno));
 }
 
 // A new temporary file beside `path`: with `fixedMode` when given, else with the target's

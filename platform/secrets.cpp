@@ -1,6 +1,7 @@
 #include "platform/secrets.h"
 
 #include "platform/errors.h"
+#include "platform/fd_io.h"
 #include "platform/fs_util.h"
 #include "platform/install.h"
 #include "platform/private_files.h"
@@ -96,17 +97,10 @@ Key readKey(const std::string& path)
     return key;
 }
 
-void writeAll(int fd, const unsigned char* data, std::size_t size, const std::string& path)
+void writeKeyBytes(int fd, const Key& key, const std::string& path)
 {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw SecretError("The secret key file " + path + " could not be written: " + detail::errnoText(errno));
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
+    if (!writeAll(fd, {reinterpret_cast<const char*>(key.data()), key.size()}))
+        throw SecretError("The secret key file " + path + " could not be written: " + detail::errnoText(errno));
 }
 
 // Writes a fresh key under a temporary name and links it into place, never replacing a key
@@ -127,7 +121,7 @@ void createKey(const std::string& path)
         if (file.get() < 0)
             throw SecretError("The secret key file " + path + " could not be created: " + detail::errnoText(errno));
         try {
-            writeAll(file.get(), key.data(), key.size(), path);
+            writeKeyBytes(file.get(), key, path);
             if (::fsync(file.get()) != 0)
                 throw SecretError("The secret key file " + path + " could not be written: " + detail::errnoText(errno));
         } catch (...) {
