@@ -29,30 +29,30 @@ public:
     virtual void write(std::string_view piece) = 0;
 };
 
-// Memory for an item file's bytes, not filled before they are read into it, and, from the
-// size of one large page up, in large pages where the system gives them (a million products
-// take a few page faults, not thousands). Raises std::bad_alloc when there is not enough memory.
-class ItemBytes {
+// Memory for the product codes of one item file, reserved for as many bytes as the file
+// holds (its codes never take more) and taken from the system only as the codes fill it;
+// from a large page on, in large pages where the system gives them. Raises std::bad_alloc
+// when there is not enough address space.
+class CodeBytes {
 public:
-    ItemBytes() = default;
-    explicit ItemBytes(std::size_t size);
-    ItemBytes(ItemBytes&& other) noexcept
+    CodeBytes() = default;
+    explicit CodeBytes(std::size_t capacity);
+    CodeBytes(CodeBytes&& other) noexcept
         : data_(std::exchange(other.data_, nullptr)), capacity_(std::exchange(other.capacity_, 0)),
           size_(std::exchange(other.size_, 0))
     {
     }
-    ItemBytes& operator=(ItemBytes&& other) noexcept
+    CodeBytes& operator=(CodeBytes&& other) noexcept
     {
         std::swap(data_, other.data_);
         std::swap(capacity_, other.capacity_);
         std::swap(size_, other.size_);
         return *this;
     }
-    ~ItemBytes();
+    ~CodeBytes();
 
     char* data() const { return data_; }
     std::size_t size() const { return size_; }
-    // Fewer bytes than the memory was made for: what a file held when it was read.
     void resize(std::size_t size) { size_ = size; }
 
 private:
@@ -61,8 +61,8 @@ private:
     std::size_t size_ = 0;
 };
 
-// The product codes of one item file, in file order. The file's bytes are held once; each
-// code is the place in them where it starts, and ends at the separator that follows it.
+// The product codes of one item file, in file order, held one after another, each followed
+// by the separator; a code is the place where it starts.
 class ProductCodes {
 public:
     ProductCodes() = default;
@@ -76,13 +76,17 @@ public:
 
 private:
     friend class ItemTextCleaner;
-    ProductCodes(ItemBytes bytes, char separator) : bytes_(std::move(bytes)), separator_(separator) {}
+    ProductCodes(CodeBytes bytes, char separator) : bytes_(std::move(bytes)), separator_(separator) {}
 
+    // Where the next code is written; there is room for as many bytes as its line holds.
+    char* next() const { return bytes_.data() + bytes_.size(); }
+    // Keeps the code written from next() up to `end`, and the separator after it.
+    void keep(char* end);
     void add(std::uint32_t start);
     std::uint32_t start(std::size_t index) const;
 
     // Every kCheckpointEvery-th code's start is kept whole; the others as the distance from
-    // the code before, a byte for a line shorter than 128: a million codes take about a
+    // the code before, a byte for a code shorter than 127: a million codes take about a
     // megabyte, and any code is found by reading at most kCheckpointEvery - 1 distances.
     static constexpr std::size_t kCheckpointEvery = 64;
     struct Checkpoint {
@@ -90,7 +94,7 @@ private:
         std::uint32_t stepsAt;
     };
 
-    ItemBytes bytes_;
+    CodeBytes bytes_;
     char separator_ = '\0';
     std::vector<std::uint8_t> steps_;
     std::vector<Checkpoint> checkpoints_;
@@ -101,11 +105,15 @@ private:
 // The longest item file read: every code is placed by a 32-bit offset.
 inline constexpr std::size_t kMaxItemFileBytes = UINT32_MAX;
 
+// How much of an item file is read and cleaned at a time; a longer line widens it.
+inline constexpr std::size_t kItemWindowBytes = 256 * 1024;
+
 // Writes the cleaned text to `scratch` (every kept line followed by CR LF, then one more
 // CR LF) and gives, in file order, the text before the first separator of each of its lines
-// whose trimmed form is not empty, untrimmed. `itemBytes` is at most kMaxItemFileBytes long.
+// whose trimmed form is not empty, untrimmed. `itemBytes` is at most kMaxItemFileBytes long;
+// it is looked at `windowBytes` at a time, as a file is.
 ProductCodes CleanItemText(std::string_view itemBytes, const ItemFileOptions& options,
-                           ScratchSink& scratch);
+                           ScratchSink& scratch, std::size_t windowBytes = kItemWindowBytes);
 
 // A file of the product list that failed, named by its path.
 class CatalogueFileError : public fp::FileError {
@@ -122,7 +130,7 @@ public:
         : CatalogueFileError("cannot read the item file ", std::move(path)) {}
 };
 
-// The item file is longer than kMaxItemFileBytes or than the memory free to read it into.
+// The item file is longer than kMaxItemFileBytes or than the memory free to read it with.
 class ItemFileTooLarge : public CatalogueFileError {
 public:
     explicit ItemFileTooLarge(std::string path)

@@ -136,17 +136,21 @@ const std::vector<std::pair<const char*, std::string>> kItemFiles = {
     {"final CR alone", "A1;x\r\nA2;y\r"},
 };
 
+// Windows of one, two and three bytes put every line end, quote and separator of the table
+// at a window's edge, and every line across windows.
 TEST(CleanItemText, MatchesThePlainCleaningForEveryFileAndChoice)
 {
-    for (const auto& [what, bytes] : kItemFiles)
-        for (const auto& options : everyChoice()) {
-            SCOPED_TRACE(std::string(what) + ", " + describe(options));
-            const auto expected = referenceClean(bytes, options);
-            StringSink scratch;
-            const auto codes = CleanItemText(bytes, options, scratch);
-            EXPECT_EQ(scratch.text, expected.scratch);
-            EXPECT_EQ(bytesOf(codes), expected.codes);
-        }
+    for (const std::size_t window : {std::size_t{1}, std::size_t{2}, std::size_t{3}, kItemWindowBytes})
+        for (const auto& [what, bytes] : kItemFiles)
+            for (const auto& options : everyChoice()) {
+                SCOPED_TRACE(std::string(what) + ", " + describe(options) + ", window " +
+                             std::to_string(window));
+                const auto expected = referenceClean(bytes, options);
+                StringSink scratch;
+                const auto codes = CleanItemText(bytes, options, scratch, window);
+                EXPECT_EQ(scratch.text, expected.scratch);
+                EXPECT_EQ(bytesOf(codes), expected.codes);
+            }
 }
 
 TEST(ItemSeparator, NamesAndUnknowns)

@@ -47,10 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.separator = tolvari::ItemSeparator(input.PickValueInArray(kTypeNames));
     options.removeHeader = input.ConsumeBool();
     options.removeQuotes = input.ConsumeBool();
+    // Small windows put line ends, quotes and separators at a window's edge.
+    const std::size_t window = input.ConsumeBool() ? tolvari::kItemWindowBytes
+                                                   : input.ConsumeIntegralInRange<std::size_t>(1, 64);
     const std::string file = input.ConsumeRemainingBytesAsString();
 
     StringSink scratch;
-    const auto codes = tolvari::CleanItemText(file, options, scratch);
+    const auto codes = tolvari::CleanItemText(file, options, scratch, window);
     const std::string& cleaned = scratch.text;
 
     fuzz::require(cleaned.size() >= 2 && cleaned.compare(cleaned.size() - 2, 2, "\r\n") == 0,
