@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace tolvari {
@@ -171,8 +172,8 @@ void frmFolderList::connectClicks()
     });
 }
 
-// The children of one node while they are built away from the tree, so that each folder's
-// children join it in one step; deleted with their own children if the build fails first.
+// The children of one node while they are made, so that they join it in one step; deleted if
+// the build fails first.
 class DetachedChildren {
 public:
     DetachedChildren() = default;
@@ -220,15 +221,21 @@ void frmFolderList::Form_Load()
     try {
         const auto root = OpenWeb()->RootFolder();
         const std::string rootUrl = root->Url();
-        TreeView1->addNode(std::nullopt, rootUrl, rootUrl, kRootIcon);
+        // The tree is built top-down away from the view, which takes it in one step at the
+        // end: a node joins its parent before it has children of its own to be walked again.
+        std::unique_ptr<QTreeWidgetItem> rootNode(TreeView1->newNode(
+            rootUrl, QString::fromStdString(rootUrl), TreeView1->resolveIcon(kRootIcon)));
         // Each folder is read once: the root's reading gives its subfolders and its files.
         const auto rootFolder = root->Contents();
         TreeBuild build(*TreeView1);
         DetachedChildren children;
-        PrintFolder(rootFolder, children, build);
+        addSubfolderNodes(rootFolder, children, build);
         PrintRootFiles(rootFolder, children, build);
-        children.attachTo(TreeView1->findByKey(rootUrl));
-        TreeView1->findByKey(rootUrl)->setExpanded(true);
+        children.attachTo(rootNode.get());
+        PrintFolder(rootFolder, *rootNode, build);
+        QTreeWidgetItem* const top = rootNode.release();
+        TreeView1->addTopLevelItem(top);
+        top->setExpanded(true);
     } catch (const fp::Error& error) {
         // A half-built tree would offer folders that may not be there; show none.
         TreeView1->clearNodes();
@@ -236,20 +243,26 @@ void frmFolderList::Form_Load()
     }
 }
 
-void frmFolderList::PrintFolder(const fp::FolderContents& myFolder, DetachedChildren& myNode, TreeBuild& build)
+void frmFolderList::addSubfolderNodes(const fp::FolderContents& folder, DetachedChildren& myNode, TreeBuild& build)
 {
-    for (const auto& subfolder : myFolder.folders) {
-        auto* node = TreeView1->newNode(subfolder->Url(), fp::textFromBytes(subfolder->Name()), build.folder,
-                                        &build.openFolder);
-        myNode.add(node);
-        const auto contents = subfolder->Contents();
+    for (const auto& subfolder : folder.folders)
+        myNode.add(TreeView1->newNode(subfolder->Url(), fp::textFromBytes(subfolder->Name()), build.folder,
+                                      &build.openFolder));
+}
+
+void frmFolderList::PrintFolder(const fp::FolderContents& myFolder, QTreeWidgetItem& myNode, TreeBuild& build)
+{
+    for (std::size_t i = 0; i < myFolder.folders.size(); ++i) {
+        QTreeWidgetItem& node = *myNode.child(static_cast<int>(i));
+        const auto contents = myFolder.folders[i]->Contents();
         DetachedChildren children;
-        PrintFolder(contents, children, build);
+        addSubfolderNodes(contents, children, build);
         for (const auto& file : contents.files) {
             const std::string name = file->Name();
             children.add(TreeView1->newNode(std::nullopt, fp::textFromBytes(name), build.fileIcon(name)));
         }
-        children.attachTo(node);
+        children.attachTo(&node);
+        PrintFolder(contents, node, build);
     }
 }
 

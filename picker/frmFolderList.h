@@ -43,11 +43,13 @@ protected:
 
 private:
     struct TreeBuild;
-    // Builds under `myNode` (its children, not yet in the tree) the content of `myFolder`
-    // except its own files: each subfolder's node, with that subfolder's content below it.
-    void PrintFolder(const fp::FolderContents& myFolder, DetachedChildren& myNode, TreeBuild& build);
-    // The root folder's own files, under the root node.
+    // Fills in below `myNode`, which holds a node for each subfolder of `myFolder`, each
+    // subfolder's content: its subfolders' nodes and its files, then their content in turn.
+    void PrintFolder(const fp::FolderContents& myFolder, QTreeWidgetItem& myNode, TreeBuild& build);
+    // The root folder's own files, for the root node.
     void PrintRootFiles(const fp::FolderContents& rootFolder, DetachedChildren& myNode, TreeBuild& build);
+    // A node for each subfolder of `folder`, for the folder's node.
+    void addSubfolderNodes(const fp::FolderContents& folder, DetachedChildren& myNode, TreeBuild& build);
     void buildControls();
     void loadImageList();
     void connectClicks();

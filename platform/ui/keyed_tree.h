@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 namespace fp::ui {
 
@@ -76,7 +77,7 @@ private:
 
     const ImageList* images_ = nullptr;
     QString separator_ = QStringLiteral("\\");
-    std::map<std::string, QTreeWidgetItem*> byKey_;
+    std::unordered_map<std::string, QTreeWidgetItem*> byKey_;
     QTreeWidgetItem* lastSelected_ = nullptr;
 };
 
