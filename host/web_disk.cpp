@@ -118,7 +118,7 @@ EntryKind judgeStatus(const fs::path& webRoot, const WalkChain& chain, const str
 // The entry's type comes with the listing where the file system gives it; otherwise, and
 // for a link, it costs a stat.
 EntryKind judgeEntry(const fs::path& webRoot, const WalkChain& chain, int folderFd,
-                     const dirent& entry)
+                     const dirent64& entry)
 {
     switch (entry.d_type) {
     case DT_DIR: return judgePlainFolder(chain, entry.d_name);
@@ -449,6 +449,44 @@ bool leftEmptyWhenUnopened(const WalkChain& chain, int error)
     return chain.size() > 1 && (error == EACCES || error == EPERM || error == ENOENT || error == ENOTDIR);
 }
 
+// The entries of an open folder, read from the system straight into a buffer on the stack: a
+// walk of thousands of folders asks for no memory block of its own for each.
+class FolderEntries {
+public:
+    explicit FolderEntries(int fd) : fd_(fd) {}
+
+    // The next entry; nullptr at the end or on a failure, which error() then gives.
+    const dirent64* next()
+    {
+        if (at_ == size_ && !readMore())
+            return nullptr;
+        const auto* entry = reinterpret_cast<const dirent64*>(buffer_ + at_);
+        at_ += entry->d_reclen;
+        return entry;
+    }
+    int error() const { return error_; }
+
+private:
+    bool readMore()
+    {
+        ssize_t got;
+        do
+            got = ::getdents64(fd_, buffer_, sizeof buffer_);
+        while (got < 0 && errno == EINTR);
+        if (got < 0)
+            error_ = errno;
+        at_ = 0;
+        size_ = got > 0 ? static_cast<std::size_t>(got) : 0;
+        return size_ > 0;
+    }
+
+    const int fd_;
+    alignas(dirent64) char buffer_[32 * 1024];
+    std::size_t size_ = 0;
+    std::size_t at_ = 0;
+    int error_ = 0;
+};
+
 [[noreturn]] void throwUnreadable(const std::string& folder, int error)
 {
     throw fp::HostError("The folder " + folder + " cannot be read: " + std::strerror(error) + ".");
@@ -466,21 +504,9 @@ FolderListing listWebFolder(const fs::path& webRoot, const WalkChain& chain)
             return listing;
         throwUnreadable(folder, errno);
     }
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        const int error = errno;
-        ::close(fd);
-        throwUnreadable(folder, error);
-    }
-    struct Closer {
-        DIR* dir;
-        ~Closer() { ::closedir(dir); }
-    } closeDir{dir};
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir);
-        if (!entry)
-            break;
+    const fp::FileDescriptor folderFd(fd);
+    FolderEntries entries(fd);
+    while (const dirent64* entry = entries.next()) {
         const std::string_view name = entry->d_name;
         if (name == "." || name == ".." || isHostTempName(name))
             continue;
@@ -490,8 +516,8 @@ FolderListing listWebFolder(const fs::path& webRoot, const WalkChain& chain)
         case EntryKind::Skipped: break;
         }
     }
-    if (errno != 0)
-        throwUnreadable(folder, errno);
+    if (entries.error() != 0)
+        throwUnreadable(folder, entries.error());
     std::sort(listing.folders.begin(), listing.folders.end());
     std::sort(listing.files.begin(), listing.files.end());
     return listing;

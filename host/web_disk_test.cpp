@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <grp.h>
 #include <pwd.h>
@@ -86,6 +87,19 @@ TEST_F(DiskWebTest, FoldersThenFilesEachInByteOrderWithDotfilesAndWithoutHostTem
         fs::create_directories(root_ / folder);
     EXPECT_EQ(names(*web()->RootFolder()),
               (std::vector<std::string>{".git/", "Alpha/", "zeta/", ".hidden", "A.htm", "_z.htm", "a.htm", "b.htm"}));
+}
+
+// More entries than one reading of the folder takes: every one of them, each once.
+TEST_F(DiskWebTest, AFolderOfManyEntriesIsListedWhole)
+{
+    std::vector<std::string> expected;
+    for (int i = 0; i < 3000; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "page-with-a-long-name-%04d.htm", i);
+        write(name, "");
+        expected.push_back(name);
+    }
+    EXPECT_EQ(names(*web()->RootFolder()), expected);
 }
 
 TEST_F(DiskWebTest, ListingsAreReadAfreshAtEachCall)

@@ -31,22 +31,6 @@ void initSodium()
         throw SecretError("The secret protection library could not be started");
 }
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 [[noreturn]] void refuseKey(const std::string& path, const std::string& why)
 {
     throw SecretError("The secret key file " + path + " is refused: " + why);
