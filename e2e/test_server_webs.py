@@ -71,6 +71,12 @@ class Listing(ServerWebCase):
             {"path": "index.htm", "folder": False}, {"path": "my page.htm", "folder": False}])
         self.assertEqual(self.host.ok("host")["activeWeb"], self.url)
 
+    def test_opening_lists_the_root_once_for_the_check_and_the_window(self):
+        before = len(self.server.requests())
+        self.host.ok("web.open", url=self.url)
+        root_listings = [r for r in self.server.requests()[before:] if r == "PROPFIND /shop web/ 1 207"]
+        self.assertEqual(len(root_listings), 1, self.server.requests()[before:])
+
     def test_path_takes_an_address_or_a_file_url_too(self):
         self.assertEqual(self.host.ok("web.open", path=self.url)["url"], self.url)
         self.assertEqual(self.host.ok("web.open", path="file://" + self.served)["url"], "file://" + self.served)

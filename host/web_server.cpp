@@ -77,6 +77,12 @@ public:
         return *listing_;
     }
     void forgetListing() const { listing_.reset(); }
+    // A listing read elsewhere at `readAt`, kept as if this folder had read it then.
+    void takeListing(dav::Listing listing, Clock::time_point readAt) const
+    {
+        listing_ = std::move(listing);
+        readAt_ = readAt;
+    }
 
     bool mayEnter(const std::string& name) const { return fphost::mayEnter(chain_, joinRelative(relative_, name)); }
 
@@ -215,16 +221,29 @@ std::shared_ptr<fp::WebFiles> ServerFolder::Files() const
 
 class ServerWeb : public fp::Web {
 public:
-    explicit ServerWeb(std::shared_ptr<const ServerWebData> data) : data_(std::move(data)) {}
+    // `opening`: the root's listing that opening the web read to see that it is there.
+    ServerWeb(std::shared_ptr<const ServerWebData> data, dav::Listing opening)
+        : data_(std::move(data)), opening_(std::move(opening)), openedAt_(Clock::now())
+    {
+    }
     std::string Url() const override { return data_->url; }
     std::shared_ptr<fp::WebFolder> RootFolder() const override
     {
-        return std::make_shared<ServerFolder>(data_, "", data_->root, std::vector<std::string>{""});
+        auto root = std::make_shared<ServerFolder>(data_, "", data_->root, std::vector<std::string>{""});
+        // The first look into the web, which follows its opening, asks the server again only
+        // once that listing is as old as any other folder's may be.
+        if (opening_) {
+            root->takeListing(std::move(*opening_), openedAt_);
+            opening_.reset();
+        }
+        return root;
     }
     const dav::Address& root() const { return data_->root; }
 
 private:
     std::shared_ptr<const ServerWebData> data_;
+    mutable std::optional<dav::Listing> opening_;
+    const Clock::time_point openedAt_;
 };
 
 class ServerPageStore final : public PageStore {
@@ -303,8 +322,9 @@ bool isServerAddress(const std::string& address)
 std::shared_ptr<fp::Web> openServerWeb(const std::string& address)
 {
     const dav::Address root = addressOf(address);
-    dav::list(root);
-    return std::make_shared<ServerWeb>(std::make_shared<ServerWebData>(ServerWebData{trimTrailingSlashes(address), root}));
+    auto listing = dav::list(root);
+    return std::make_shared<ServerWeb>(std::make_shared<ServerWebData>(ServerWebData{trimTrailingSlashes(address), root}),
+                                       std::move(listing));
 }
 
 void createServerWeb(const std::string& address, const std::string& starterName, const std::string& starterPage)
