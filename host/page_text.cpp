@@ -3,7 +3,10 @@
 #include "platform/ansi.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 
 namespace fphost {
 
@@ -12,6 +15,16 @@ namespace {
 bool isContinuation(unsigned char byte)
 {
     return (byte & 0xC0) == 0x80;
+}
+
+// The bytes of the eight at `at` that begin a character: all but the continuation bytes
+// (10xxxxxx). A page of ten megabytes is counted eight bytes at a step.
+int charStartsInWord(const char* at)
+{
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    const std::uint64_t continuation = word & ~(word << 1) & 0x8080808080808080ULL;
+    return 8 - std::popcount(continuation);
 }
 
 } // namespace
@@ -30,20 +43,34 @@ std::string encodePage(const std::string& text, PageEncoding encoding)
 
 std::size_t byteOffsetOfChar(std::string_view utf8, std::size_t index)
 {
-    std::size_t offset = 0;
-    for (std::size_t seen = 0; offset < utf8.size() && seen < index; ++seen) {
-        ++offset;
-        while (offset < utf8.size() && isContinuation(static_cast<unsigned char>(utf8[offset])))
-            ++offset;
+    // Character 0 starts at byte 0, whatever that byte is; each next one at the next byte
+    // that is not a continuation.
+    if (index == 0 || utf8.empty())
+        return 0;
+    const char* const bytes = utf8.data();
+    std::size_t wanted = index;
+    std::size_t at = 1;
+    for (; at + 8 <= utf8.size(); at += 8) {
+        const auto starts = static_cast<std::size_t>(charStartsInWord(bytes + at));
+        if (starts >= wanted)
+            break;
+        wanted -= starts;
     }
-    return offset;
+    for (; at < utf8.size(); ++at)
+        if (!isContinuation(static_cast<unsigned char>(bytes[at])) && --wanted == 0)
+            return at;
+    return utf8.size();
 }
 
 std::size_t charIndexOfByte(std::string_view utf8, std::size_t offset)
 {
+    const std::size_t end = std::min(offset, utf8.size());
     std::size_t count = 0;
-    for (std::size_t i = 0; i < offset && i < utf8.size(); ++i)
-        if (!isContinuation(static_cast<unsigned char>(utf8[i])))
+    std::size_t at = 0;
+    for (; at + 8 <= end; at += 8)
+        count += static_cast<std::size_t>(charStartsInWord(utf8.data() + at));
+    for (; at < end; ++at)
+        if (!isContinuation(static_cast<unsigned char>(utf8[at])))
             ++count;
     return count;
 }

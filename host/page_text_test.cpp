@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace fphost {
 namespace {
 
@@ -54,6 +57,50 @@ TEST(PageText, CharacterOffsetsCountCodePoints)
         if (index <= 6) {
             EXPECT_EQ(charIndexOfByte(text, bytes[index]), index) << index;
         }
+    }
+}
+
+// The counts done a byte at a time, as the definitions read.
+std::size_t plainByteOffsetOfChar(std::string_view utf8, std::size_t index)
+{
+    std::size_t offset = 0;
+    for (std::size_t seen = 0; offset < utf8.size() && seen < index; ++seen) {
+        ++offset;
+        while (offset < utf8.size() && (static_cast<unsigned char>(utf8[offset]) & 0xC0) == 0x80)
+            ++offset;
+    }
+    return offset;
+}
+
+std::size_t plainCharIndexOfByte(std::string_view utf8, std::size_t offset)
+{
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < offset && i < utf8.size(); ++i)
+        count += (static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80;
+    return count;
+}
+
+// Texts of every length around a word's, of valid and broken UTF-8 (a continuation byte
+// first, lone continuations, a cut-off sequence), at every character and byte.
+TEST(PageText, CharacterOffsetsAgreeWithAPlainCountOnEveryText)
+{
+    const std::string pieces[] = {"a", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\x80", "\xBF\xBF", "\xE2\x82", "\r\n"};
+    std::vector<std::string> texts = {"", "\x80" "abc", "\xA9\xA9\xA9\xA9\xA9\xA9\xA9\xA9\xA9" "x"};
+    unsigned seed = 7;
+    for (int n = 0; n < 300; ++n) {
+        std::string text;
+        for (int length = n % 40; length > 0; --length) {
+            seed = seed * 1103515245 + 12345;
+            text += pieces[(seed >> 16) % std::size(pieces)];
+        }
+        texts.push_back(text);
+    }
+    for (const auto& text : texts) {
+        for (std::size_t index = 0; index <= text.size() + 1; ++index) {
+            ASSERT_EQ(byteOffsetOfChar(text, index), plainByteOffsetOfChar(text, index)) << index;
+            ASSERT_EQ(charIndexOfByte(text, index), plainCharIndexOfByte(text, index)) << index;
+        }
+        ASSERT_EQ(charCount(text), plainCharIndexOfByte(text, text.size()));
     }
 }
 
