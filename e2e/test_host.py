@@ -1,10 +1,13 @@
 """fphost with the test add-in, driven through the automation protocol: loading, command bars,
 clicks that paste into the page, the new-web event and disconnection."""
 import os
+import shutil
 import signal
 import time
 import unittest
+from unittest import mock
 
+import fphost_driver
 from fphost_driver import TESTADDIN, Host, Profile, events_of
 
 PROG_ID = "FpTestAddin.Connect"
@@ -154,6 +157,36 @@ class HostWithTestAddin(unittest.TestCase):
         self.host.ok("bars.click", bar="", path=[MENU, MENU_BUTTON])
         self.assertEqual(count(self.host, "Clicks"), 1)
         self.assertFalse(self.host.send("addin.connect", progId="No.Such")["ok"])
+
+
+class PreviewWithoutItsEngine(unittest.TestCase):
+    """A host whose browser engine module is missing: it starts and edits all the same, and the
+    Preview view says why it shows nothing."""
+
+    def test_the_preview_tells_that_its_engine_did_not_load(self):
+        profile = Profile()
+        self.addCleanup(profile.cleanup)
+        # The program and its platform library as they are installed, without lib/fphost/.
+        installed = os.path.join(profile.root, "installed")
+        libraries = os.path.join(os.path.dirname(os.path.dirname(os.path.realpath(fphost_driver.FPHOST))), "lib")
+        os.makedirs(os.path.join(installed, "bin"))
+        os.makedirs(os.path.join(installed, "lib"))
+        shutil.copy2(fphost_driver.FPHOST, os.path.join(installed, "bin"))
+        for name in os.listdir(libraries):
+            if name.startswith("libfpplatform.so"):
+                shutil.copy2(os.path.join(libraries, name), os.path.join(installed, "lib"), follow_symlinks=False)
+        web = make_web(profile)
+        with mock.patch.object(fphost_driver, "FPHOST", os.path.join(installed, "bin", "fphost")):
+            host = Host(profile)
+        self.addCleanup(host.quit)
+        host.ok("web.open", path=web)
+        host.ok("page.open", path="index.htm")
+        host.ok("page.view", mode="preview")
+        failed = host.send("preview.eval", expression="1")
+        self.assertFalse(failed["ok"])
+        self.assertIn("The preview cannot be shown: its browser engine did not load: ", failed["error"])
+        host.ok("page.view", mode="normal")
+        self.assertEqual(host.ok("page.text")["text"], PAGE)
 
 
 class EndedBySignal(unittest.TestCase):

@@ -1,76 +1,45 @@
 #include "host/page_preview.h"
 
 #include "host/page_text.h"
+#include "host/preview_engine.h"
 #include "platform/errors.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QLibrary>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
 #include <algorithm>
-#include <iostream>
 #include <memory>
-#include <unistd.h>
 
 namespace fphost {
 
 namespace {
 
-constexpr const char* kFileScheme = "file";
-constexpr const char* kSandboxOffNotice =
-    "fphost: running as root, so the preview's renderer runs without its sandbox.\n";
 constexpr const char* kNoAnswer = "The preview gave no answer to the script.";
 constexpr const char* kScriptFailed = "The script failed in the preview: ";
+constexpr const char* kEngineUnloadable = "The preview cannot be shown: its browser engine did not load: ";
 // The pictures of a page loaded just now are painted a few frames later.
 constexpr qint64 kPaintAfterLoadMs = 300;
 // Larger pages are shown from their file: the engine takes no more given as text.
 constexpr std::size_t kLargestHtmlGivenAsText = 1500000;
 
-// The renderer's sandbox cannot start for root; for anyone else it stays on.
-void turnOffSandboxForRoot()
+// The module is loaded once and stays: the engines it made live on in their previews.
+MakePreviewEngine loadPreviewEngine()
 {
-    static bool checked = false;
-    if (checked)
-        return;
-    checked = true;
-    if (::geteuid() != 0)
-        return;
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    std::cerr << kSandboxOffNotice << std::flush;
+    QLibrary module(QCoreApplication::applicationDirPath() + kPreviewEngineModule);
+    const auto make = reinterpret_cast<MakePreviewEngine>(module.resolve(kMakePreviewEngine));
+    if (!make)
+        throw fp::HostError(kEngineUnloadable + module.errorString().toStdString());
+    return make;
 }
 
-// Renders only what it is given: every navigation the page itself starts is handed out.
-class PreviewPage final : public QWebEnginePage {
-public:
-    PreviewPage(PagePreview& preview, std::function<void(const QUrl&)> leads)
-        : QWebEnginePage(&preview), leads_(std::move(leads))
-    {
-    }
-    void expectOwnLoad() { ownLoad_ = true; }
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
-    {
-        if (!isMainFrame || ownLoad_ || url.scheme() == QStringLiteral("data")) {
-            ownLoad_ = false;
-            return true;
-        }
-        if (type == NavigationTypeReload || type == NavigationTypeBackForward)
-            return false;
-        if (url.hasFragment() && url.adjusted(QUrl::RemoveFragment) == this->url().adjusted(QUrl::RemoveFragment))
-            return true;
-        // Handed out after the engine is done with this request.
-        QMetaObject::invokeMethod(this, [this, url] { leads_(url); }, Qt::QueuedConnection);
-        return false;
-    }
-    QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
-
-private:
-    std::function<void(const QUrl&)> leads_;
-    bool ownLoad_ = false;
-};
+PreviewEngine* makePreviewEngine(QWidget* parent, PreviewEngine::Callbacks callbacks)
+{
+    static const MakePreviewEngine make = loadPreviewEngine();
+    return make(parent, std::move(callbacks));
+}
 
 } // namespace
 
@@ -111,49 +80,59 @@ void preparePreviewEngine()
 
 PagePreview::PagePreview(QWidget* parent) : QWidget(parent)
 {
-    turnOffSandboxForRoot();
-    view_ = new QWebEngineView(this);
-    view_->setObjectName(QStringLiteral("Preview"));
-    view_->setPage(new PreviewPage(*this, [this](const QUrl& url) {
-        const auto target = previewTargetOf(url.toString().toStdString(), webRoot_);
-        if (target.kind == PreviewTarget::Kind::WebPage)
-            emit pageRequested(QString::fromStdString(target.where));
-        else
-            emit addressRequested(url.toString());
-    }));
-    view_->setContextMenuPolicy(Qt::NoContextMenu);
-    connect(view_, &QWebEngineView::loadFinished, this, [this] {
-        loading_ = false;
-        sinceLoaded_.start();
-    });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view_);
+    try {
+        engine_.reset(makePreviewEngine(this, {[this](const QUrl& url) { followLink(url); },
+                                               [this] {
+                                                   loading_ = false;
+                                                   sinceLoaded_.start();
+                                               }}));
+        layout->addWidget(engine_->view());
+    } catch (const fp::Error& error) {
+        engineFailure_ = error.what();
+        auto* failure = new QLabel(QString::fromStdString(engineFailure_), this);
+        failure->setWordWrap(true);
+        layout->addWidget(failure);
+    }
+}
+
+PagePreview::~PagePreview() = default;
+
+void PagePreview::followLink(const QUrl& url)
+{
+    const auto target = previewTargetOf(url.toString().toStdString(), webRoot_);
+    if (target.kind == PreviewTarget::Kind::WebPage)
+        emit pageRequested(QString::fromStdString(target.where));
+    else
+        emit addressRequested(url.toString());
 }
 
 bool PagePreview::loading() const
 {
-    return loading_ || !sinceLoaded_.isValid() || sinceLoaded_.elapsed() < kPaintAfterLoadMs;
+    return engine_ && (loading_ || !sinceLoaded_.isValid() || sinceLoaded_.elapsed() < kPaintAfterLoadMs);
 }
 
 void PagePreview::showPage(const std::string& html, const std::string& pageAddress, const std::string& relativePath)
 {
     const QUrl base = pageUrl(pageAddress);
     webRoot_ = webRootOf(base, relativePath);
-    static_cast<PreviewPage*>(view_->page())->expectOwnLoad();
+    if (!engine_)
+        return;
     loading_ = true;
     if (html.size() <= kLargestHtmlGivenAsText)
-        view_->setHtml(QString::fromStdString(html), base);
+        engine_->showHtml(QString::fromStdString(html), base);
     else
-        view_->load(base);
+        engine_->showAddress(base);
 }
 
 void PagePreview::clearPage()
 {
     webRoot_.clear();
-    static_cast<PreviewPage*>(view_->page())->expectOwnLoad();
+    if (!engine_)
+        return;
     loading_ = true;
-    view_->setHtml(QString());
+    engine_->showHtml(QString(), QUrl());
 }
 
 std::shared_ptr<const PagePreview::Answer> PagePreview::startEvaluation(const std::string& expression)
@@ -163,8 +142,13 @@ std::shared_ptr<const PagePreview::Answer> PagePreview::startEvaluation(const st
                                nlohmann::json(expression).dump() +
                                ")});}catch(e){return JSON.stringify({error:String(e)});}})()";
     auto answer = std::make_shared<Answer>();
-    view_->page()->runJavaScript(QString::fromStdString(script), [answer](const QVariant& value) {
-        answer->text = value.toString().toStdString();
+    if (!engine_) {
+        answer->text = nlohmann::json{{"error", engineFailure_}}.dump();
+        answer->given = true;
+        return answer;
+    }
+    engine_->runScript(QString::fromStdString(script), [answer](const QString& value) {
+        answer->text = value.toStdString();
         answer->given = true;
     });
     return answer;

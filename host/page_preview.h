@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-class QWebEngineView;
+class QLabel;
 
 namespace fphost {
 
@@ -29,10 +29,15 @@ PreviewTarget previewTargetOf(const std::string& address, const std::string& web
 // To be called before the application object is made: what the browser engine needs then.
 void preparePreviewEngine();
 
+class PreviewEngine;
+
 class PagePreview : public QWidget {
     Q_OBJECT
 public:
+    // Loads the browser engine when the first preview is made; when it cannot be loaded, the
+    // preview shows why, and every script run in it fails with that.
     explicit PagePreview(QWidget* parent = nullptr);
+    ~PagePreview() override;
 
     // Renders `html` as the page at `pageAddress` (a file path or an http(s) address), which is
     // `relativePath` below the web's root.
@@ -58,7 +63,10 @@ signals:
     void addressRequested(const QString& address);
 
 private:
-    QWebEngineView* view_;
+    void followLink(const QUrl& url);
+
+    std::unique_ptr<PreviewEngine> engine_;
+    std::string engineFailure_;
     std::string webRoot_;
     bool loading_ = false;
     QElapsedTimer sinceLoaded_;

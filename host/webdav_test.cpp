@@ -47,7 +47,7 @@ TEST(PropfindAnswer, ListsTheMembersByDecodedNameInDiskOrderAndNothingOutsideThe
 
 TEST(PropfindAnswer, RefusesABodyThatIsNoMultistatusDocument)
 {
-    for (const std::string body : {std::string(), std::string("<html><body>Index of /</body></html>"),
+    for (const std::string& body : {std::string(), std::string("<html><body>Index of /</body></html>"),
                                    std::string("<?xml version=\"1.0\"?><D:multistatus xmlns:D=\"DAV:\"><D:response>"),
                                    std::string("<multistatus/>"), std::string("\x01\x02 not xml")}) {
         SCOPED_TRACE(body);
