@@ -35,7 +35,8 @@ class PackageTest(unittest.TestCase):
                     XDG_STATE_HOME=os.path.join(home, "state"), QT_QPA_PLATFORM="offscreen")
 
     def test_the_package_holds_the_installed_application(self):
-        for path in ("usr/bin/fphost", "usr/lib/libfpplatform.so", "usr/lib/tolvarifp/TolvariFP.so",
+        for path in ("usr/bin/fphost", "usr/lib/libfpplatform.so", "usr/lib/fphost/preview_engine.so",
+                     "usr/lib/tolvarifp/TolvariFP.so",
                      "usr/lib/tolvarifp/TolvariFP.conf", "usr/lib/tolvarifp/icons/logo.png",
                      "usr/share/tolvarifp/demo-web/index.htm", "usr/share/applications/fphost.desktop",
                      "usr/share/icons/hicolor/128x128/apps/fphost.png",
@@ -52,10 +53,16 @@ class PackageTest(unittest.TestCase):
         registered = subprocess.run([fphost, "--register", addin], capture_output=True, text=True, env=self.env(),
                                     timeout=60)
         self.assertEqual(registered.returncode, 0, registered.stderr)
-        session = subprocess.run([fphost, "--automation"], input='{"cmd": "addins"}\n{"cmd": "quit"}\n',
-                                 capture_output=True, text=True, env=self.env(), timeout=60)
+        demo = os.path.join(self.root, "usr", "share", "tolvarifp", "demo-web")
+        requests = [{"cmd": "addins"}, {"cmd": "web.open", "path": demo}, {"cmd": "page.open", "path": "index.htm"},
+                    {"cmd": "page.view", "mode": "preview"}, {"cmd": "preview.eval", "expression": "6 * 7"},
+                    {"cmd": "quit"}]
+        session = subprocess.run([fphost, "--automation"], input="".join(json.dumps(r) + "\n" for r in requests),
+                                 capture_output=True, text=True, env=self.env(), timeout=120)
         replies = [json.loads(line) for line in session.stdout.splitlines()]
         self.assertEqual([(a["progId"], a["connected"]) for a in replies[0]["addins"]], [("TolvariFP.AddInDesigner1", True)])
+        # The installed program finds its browser engine module and renders the page with it.
+        self.assertEqual(replies[4].get("value"), 42, replies[1:5])
 
 
 if __name__ == "__main__":
