@@ -12,7 +12,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,19 +56,93 @@ bool isStaleHostTempName(std::string_view name)
            fp::processIsGone(writer);
 }
 
-int removeIfStaleHostTemp(const char* path, const struct stat*, int type, struct FTW* at)
+// The entries of an open folder, read from the system straight into a buffer on the stack: a
+// walk of thousands of folders asks for no memory block of its own for each.
+class FolderEntries {
+public:
+    explicit FolderEntries(int fd) : fd_(fd) {}
+
+    // The next entry; nullptr at the end or on a failure, which error() then gives.
+    const dirent64* next()
+    {
+        if (at_ == size_ && !readMore())
+            return nullptr;
+        const auto* entry = reinterpret_cast<const dirent64*>(buffer_ + at_);
+        at_ += entry->d_reclen;
+        return entry;
+    }
+    int error() const { return error_; }
+
+private:
+    bool readMore()
+    {
+        ssize_t got;
+        do
+            got = ::getdents64(fd_, buffer_, sizeof buffer_);
+        while (got < 0 && errno == EINTR);
+        if (got < 0)
+            error_ = errno;
+        at_ = 0;
+        size_ = got > 0 ? static_cast<std::size_t>(got) : 0;
+        return size_ > 0;
+    }
+
+    const int fd_;
+    alignas(dirent64) char buffer_[32 * 1024];
+    std::size_t size_ = 0;
+    std::size_t at_ = 0;
+    int error_ = 0;
+};
+
+// What one folder holds that the removal of stale temporary files needs.
+struct TempFileSearch {
+    std::vector<std::string> subfolders;
+    std::vector<std::string> staleFiles;
+};
+
+TempFileSearch searchFolder(int folderFd)
 {
-    if (type == FTW_F && isStaleHostTempName(path + at->base))
-        ::unlink(path);
-    return 0;
+    TempFileSearch found;
+    FolderEntries entries(folderFd);
+    while (const dirent64* entry = entries.next()) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        unsigned char type = entry->d_type;
+        struct stat info {};
+        if (type == DT_UNKNOWN && ::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0)
+            type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
+        if (type == DT_DIR)
+            found.subfolders.emplace_back(name);
+        else if (type == DT_REG && isStaleHostTempName(name))
+            found.staleFiles.emplace_back(name);
+    }
+    return found;
 }
 
-// Temporary files of a host that was killed while writing, in every real folder of the web
-// (links are not followed: a linked folder inside the web is reached as itself).
+// Temporary files of a host that was killed while writing, in every real folder of the web as
+// deep as a walk goes (links are not followed: a linked folder inside the web is reached as
+// itself). Each folder is opened from its parent and judged by the types its listing gives.
+void removeStaleHostTempFiles(int folderFd, std::size_t depth)
+{
+    const auto found = searchFolder(folderFd);
+    for (const auto& name : found.staleFiles)
+        ::unlinkat(folderFd, name.c_str(), 0);
+    if (depth == kMaxWalkDepth)
+        return;
+    for (const auto& name : found.subfolders) {
+        const fp::FileDescriptor subfolder(
+            ::openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (subfolder.get() >= 0)
+            removeStaleHostTempFiles(subfolder.get(), depth + 1);
+    }
+}
+
 void removeStaleHostTempFiles(const fs::path& root)
 {
-    constexpr int kOpenFolders = 32;
-    ::nftw(root.c_str(), removeIfStaleHostTemp, kOpenFolders, FTW_PHYS);
+    const fp::FileDescriptor folder(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() >= 0)
+        removeStaleHostTempFiles(folder.get(), 0);
 }
 
 // What an entry of a folder counts as once its link (if any) is judged.
@@ -448,44 +521,6 @@ bool leftEmptyWhenUnopened(const WalkChain& chain, int error)
 {
     return chain.size() > 1 && (error == EACCES || error == EPERM || error == ENOENT || error == ENOTDIR);
 }
-
-// The entries of an open folder, read from the system straight into a buffer on the stack: a
-// walk of thousands of folders asks for no memory block of its own for each.
-class FolderEntries {
-public:
-    explicit FolderEntries(int fd) : fd_(fd) {}
-
-    // The next entry; nullptr at the end or on a failure, which error() then gives.
-    const dirent64* next()
-    {
-        if (at_ == size_ && !readMore())
-            return nullptr;
-        const auto* entry = reinterpret_cast<const dirent64*>(buffer_ + at_);
-        at_ += entry->d_reclen;
-        return entry;
-    }
-    int error() const { return error_; }
-
-private:
-    bool readMore()
-    {
-        ssize_t got;
-        do
-            got = ::getdents64(fd_, buffer_, sizeof buffer_);
-        while (got < 0 && errno == EINTR);
-        if (got < 0)
-            error_ = errno;
-        at_ = 0;
-        size_ = got > 0 ? static_cast<std::size_t>(got) : 0;
-        return size_ > 0;
-    }
-
-    const int fd_;
-    alignas(dirent64) char buffer_[32 * 1024];
-    std::size_t size_ = 0;
-    std::size_t at_ = 0;
-    int error_ = 0;
-};
 
 [[noreturn]] void throwUnreadable(const std::string& folder, int error)
 {
