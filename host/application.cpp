@@ -1,12 +1,9 @@
 #include "host/application.h"
 
+#include "host/page_store.h"
 #include "platform/errors.h"
 
 namespace fphost {
-
-namespace {
-constexpr const char* kNoPageOpen = "No page is open.";
-}
 
 HostApplication::HostApplication(std::string version, std::shared_ptr<HostCommandBars> bars)
     : version_(std::move(version)), bars_(std::move(bars))

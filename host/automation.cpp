@@ -36,7 +36,6 @@ using nlohmann::json;
 
 constexpr const char* kFileUrlPrefix = "file://";
 constexpr const char* kNoWebOpen = "No web is open.";
-constexpr const char* kNoPageOpen = "No page is open.";
 constexpr const char* kPageKeptOpen = "The open page was kept open, so nothing was changed.";
 constexpr const char* kNotInPreview = "The page is not in the Preview view.";
 constexpr const char* kPreviewSilent = "The preview did not finish loading the page or answering in time.";

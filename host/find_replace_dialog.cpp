@@ -15,7 +15,6 @@ namespace {
 
 constexpr const char* kTitle = "Find and Replace";
 constexpr const char* kNotFound = "Not found: ";
-constexpr const char* kNoPageOpen = "No page is open.";
 constexpr const char* kReplacedCount = "Occurrences replaced: ";
 constexpr const char* kFindWhatLabel = "Fi&nd what:";
 constexpr const char* kReplaceWithLabel = "Re&place with:";

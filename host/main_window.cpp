@@ -428,7 +428,7 @@ void MainWindow::savePage()
 void MainWindow::previewInBrowser()
 {
     if (!page_->isOpen())
-        throw fp::HostError("No page is open.");
+        throw fp::HostError(kNoPageOpen);
     savePage();
     fp::addressOpener().open(page_->address());
 }
@@ -510,7 +510,7 @@ FindReplaceDialog& MainWindow::findReplaceDialog()
 void MainWindow::commandFindReplace()
 {
     if (!page_->isOpen())
-        throw fp::HostError("No page is open.");
+        throw fp::HostError(kNoPageOpen);
     auto& dialog = findReplaceDialog();
     dialog.show();
     dialog.raise();

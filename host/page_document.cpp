@@ -164,7 +164,7 @@ void PageEditor::open(std::unique_ptr<PageStore> store, const std::string& relat
 void PageEditor::reload()
 {
     if (!open_)
-        throw fp::HostError("No page is open.");
+        throw fp::HostError(kNoPageOpen);
     show(readPage(*store_, relativePath_));
     startNewGeneration();
 }
@@ -209,7 +209,7 @@ void PageEditor::close()
 void PageEditor::save()
 {
     if (!open_)
-        throw fp::HostError("No page is open.");
+        throw fp::HostError(kNoPageOpen);
     std::string bytes;
     try {
         bytes = encodePage(text(), encoding_);

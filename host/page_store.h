@@ -7,6 +7,9 @@
 
 namespace fphost {
 
+// What an operation on the open page says when there is none.
+inline constexpr const char* kNoPageOpen = "No page is open.";
+
 class PageStore {
 public:
     virtual ~PageStore() = default;
