@@ -85,8 +85,22 @@ class DavServer:
     def _auth_lines(self):
         if not self.auth:
             return ["Require all granted"]
+        users_file = self._write_users()
+        provider = "AuthDigestProvider file" if self.auth == "Digest" else "AuthBasicProvider file"
+        lines = [f"AuthType {self.auth}", f'AuthName "{REALM}"', provider, f"AuthUserFile {users_file}",
+                 "Require valid-user"]
+        if self.auth == "Digest":
+            lines.append(f'AuthDigestDomain "/{self.prefix}/"')
+        return lines
+
+    def set_users(self, users):
+        """Gives the users new passwords; Apache reads the file afresh for every request."""
+        self.users = users
+        self._write_users()
+
+    def _write_users(self):
         users_file = os.path.join(self.root, "users")
-        with open(users_file, "w") as out:
+        with open(users_file + ".new", "w") as out:
             for name, password in self.users.items():
                 if self.auth == "Digest":
                     digest = hashlib.md5(f"{name}:{REALM}:{password}".encode()).hexdigest()
@@ -94,13 +108,9 @@ class DavServer:
                 else:
                     sha = base64.b64encode(hashlib.sha1(password.encode()).digest()).decode()
                     out.write(f"{name}:{{SHA}}{sha}\n")
-        os.chmod(users_file, 0o644)
-        provider = "AuthDigestProvider file" if self.auth == "Digest" else "AuthBasicProvider file"
-        lines = [f"AuthType {self.auth}", f'AuthName "{REALM}"', provider, f"AuthUserFile {users_file}",
-                 "Require valid-user"]
-        if self.auth == "Digest":
-            lines.append(f'AuthDigestDomain "/{self.prefix}/"')
-        return lines
+        os.chmod(users_file + ".new", 0o644)
+        os.replace(users_file + ".new", users_file)
+        return users_file
 
     def _config(self, account):
         modules = [f"LoadModule {name}_module {MODULES}/mod_{name}.so" for name in _BASE_MODULES]
@@ -191,6 +201,11 @@ class DavServer:
         if account:
             _chown_tree(path, account[2], account[3]) if os.path.isdir(path) else os.chown(path, account[2],
                                                                                              account[3])
+
+    def kill(self):
+        """Ends the server at once, as a crash would: its connections are cut, its port closed."""
+        os.killpg(self.proc.pid, signal.SIGKILL)
+        self.proc.wait()
 
     def stop(self):
         if self.proc and self.proc.poll() is None:

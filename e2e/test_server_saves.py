@@ -1,0 +1,302 @@
+"""Saves to a web on a server that other authors write too, through fphost --automation against
+Apache httpd with mod_dav on loopback: two authors saving one page at once, a lock another author
+holds, the store properties file changed on the server since it was read, redirects to another
+server, a repeated sign-in, and a server that died."""
+import http.server
+import os
+import sys
+import threading
+import time
+import unittest
+
+from dav_server import DavServer
+from fphost_driver import TOLVARIFP, Host, Profile, events_of
+from test_host_webs import read, write
+from test_server_webs import CREDENTIALS_KEY, lock
+from test_store_check import KEY, STORE_PROPS, properties_bytes
+from tolvari_names import APP, PROPERTIES_FILE
+
+TRIALS = 10
+PAGE = b"<p>one two three</p>\r\n"
+# The two authors' edits: each cuts a different stretch of the page.
+CUTS = [(0, 3), (3, 7)]
+USER, PASSWORD = "ann", "first pass"
+
+
+def cut(data, start, end):
+    return data[:start] + data[end:]
+
+
+class ServerCase(unittest.TestCase):
+    auth = None
+
+    def setUp(self):
+        self.profile = Profile()
+        self.addCleanup(self.profile.cleanup)
+        self.served = os.path.join(self.profile.root, "served")
+        write(os.path.join(self.served, "index.htm"), PAGE)
+        self.server = DavServer(self.served, prefix="web", auth=self.auth, users={USER: PASSWORD}).start()
+        self.addCleanup(self.server.stop)
+        self.url = self.server.url
+        self.address = self.server.origin[len("http://"):]
+
+    def start_host(self, profile=None, **env):
+        host = Host(profile or self.profile, **env)
+        self.addCleanup(host.quit)
+        return host
+
+    def served_file(self, name):
+        return os.path.join(self.served, name)
+
+    def put_on_server(self, name, data):
+        write(self.served_file(name), data)
+        self.server.adopt(self.served_file(name))
+
+
+def edit(host, start, end):
+    host.ok("page.select", start=start, end=end)
+    host.ok("bars.click", bar="", path=["&Edit", "Cu&t"])
+
+
+class TwoAuthors(ServerCase):
+    """Two hosts of two users on one server page, both saving at the same moment."""
+
+    def setUp(self):
+        super().setUp()
+        second = Profile()
+        self.addCleanup(second.cleanup)
+        self.hosts = [self.start_host(), self.start_host(second)]
+        for host in self.hosts:
+            host.ok("web.open", url=self.url)
+
+    def save_at_once(self):
+        start = threading.Barrier(len(self.hosts))
+        replies = [None] * len(self.hosts)
+
+        def save(index):
+            start.wait()
+            replies[index] = self.hosts[index].send("page.save")
+        threads = [threading.Thread(target=save, args=(i,)) for i in range(len(self.hosts))]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+        return replies
+
+    def close_pages(self, replies):
+        for host, reply in zip(self.hosts, replies):
+            if not reply["ok"]:
+                host.ok("msgbox.queue", button="no")  # "Save changes to index.htm?": no
+            host.ok("page.close")
+
+    def trial(self, strong):
+        self.put_on_server("index.htm", PAGE)
+        if strong:
+            time.sleep(1.1)  # Apache's tag for the page turns strong
+        for host, (start, end) in zip(self.hosts, CUTS):
+            host.ok("page.open", path="index.htm")
+            edit(host, start, end)
+        replies = self.save_at_once()
+        self.close_pages(replies)
+        return replies
+
+    def test_exactly_one_of_two_saves_at_once_succeeds_and_the_server_holds_its_bytes(self):
+        outcomes = {}
+        for strong in (False, True):
+            kind = "strong tag" if strong else "weak tag"
+            outcomes[kind] = {"one saved": 0, "both saved": 0, "none saved": 0}
+            for number in range(TRIALS):
+                replies = self.trial(strong)
+                saved = [i for i, reply in enumerate(replies) if reply["ok"]]
+                outcomes[kind][{0: "none saved", 1: "one saved"}.get(len(saved), "both saved")] += 1
+                with self.subTest(kind=kind, trial=number):
+                    self.assertEqual(len(saved), 1, replies)
+                    (winner,) = saved
+                    (loser,) = [reply for reply in replies if not reply["ok"]]
+                    self.assertTrue(loser["error"], loser)
+                    self.assertEqual(read(self.served_file("index.htm")), cut(PAGE, *CUTS[winner]))
+        print(f"\n{TRIALS} trials each: {outcomes}", file=sys.stderr)
+
+
+class LockedByAnother(ServerCase):
+    def test_a_page_another_author_has_locked_is_told_by_name_and_not_written(self):
+        host = self.start_host()
+        host.ok("web.open", url=self.url)
+        host.ok("page.open", path="index.htm")
+        edit(host, 0, 3)
+        lock(self.url + "/index.htm")
+        reply = host.send("page.save")
+        self.assertFalse(reply["ok"])
+        self.assertEqual(reply["error"], "The page index.htm is being saved by another author; try again.")
+        self.assertEqual(read(self.served_file("index.htm")), PAGE)
+        self.assertEqual(host.ok("page.text")["text"], cut(PAGE, 0, 3).decode())
+
+
+class PropertiesPublication(ServerCase):
+    """Update Store Properties on a server web writes over the properties file only while it is
+    the version the check read."""
+    OURS = properties_bytes("10442", b"", "C:\\shop\\items.txt", "Tab")
+    THEIRS = properties_bytes("77777", b"", "C:\\theirs\\items.txt", "Comma")
+
+    def setUp(self):
+        super().setUp()
+        self.profile.register(TOLVARIFP)
+        self.put_on_server(PROPERTIES_FILE, self.OURS)
+        self.host = self.start_host(TOLVARI_SCRAMBLER_KEY=KEY, TOLVARI_STORE_BASE="http://127.0.0.1:9")
+        self.host.ok("web.open", url=self.url)
+
+    def update(self):
+        self.host.ok("bars.click", bar=STORE_PROPS[0], path=STORE_PROPS[1])
+        self.host.ok("form.set", form="frmSetup", control="Text1", text="10443")
+        return self.host.ok("form.click", form="frmSetup", control="Command9")
+
+    def test_the_file_is_written_over_when_unchanged_and_refused_when_changed_since_read(self):
+        with self.subTest("unchanged since the check read it"):
+            self.assertEqual(events_of(self.update(), "msgbox"), [])
+            self.assertTrue(read(self.served_file(PROPERTIES_FILE)).startswith(b"10443\r\n"))
+        with self.subTest("changed on the server after the check read it"):
+            self.host.ok("bars.click", bar=STORE_PROPS[0], path=STORE_PROPS[1])
+            self.host.ok("form.set", form="frmSetup", control="Text1", text="10444")
+            self.put_on_server(PROPERTIES_FILE, self.THEIRS)
+            reply = self.host.ok("form.click", form="frmSetup", control="Command9")
+            self.assertEqual(len(events_of(reply, "msgbox")), 1, reply)
+            self.assertEqual(read(self.served_file(PROPERTIES_FILE)), self.THEIRS)
+
+
+class Elsewhere(http.server.BaseHTTPRequestHandler):
+    """Another server's content, which the web's server redirects to."""
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def do_GET(self):
+        body = properties_bytes("66666", b"", "C:\\elsewhere.txt", "Tab")
+        self.send_response(200)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+
+class Redirecting(http.server.BaseHTTPRequestHandler):
+    """A WebDAV stand-in that lists a page and the properties file and sends every GET elsewhere."""
+    protocol_version = "HTTP/1.1"
+    elsewhere = None
+
+    def log_message(self, *args):
+        pass
+
+    def answer(self, status, body=b"", headers=()):
+        self.send_response(status)
+        for name, value in headers:
+            self.send_header(name, value)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_PROPFIND(self):
+        self.rfile.read(int(self.headers.get("Content-Length", 0)))
+
+        def member(href, kind):
+            return (f"<D:response><D:href>{href}</D:href><D:propstat><D:prop><D:resourcetype>{kind}"
+                    "</D:resourcetype></D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response>")
+        members = [member("/web/", "<D:collection/>"), member("/web/page.htm", ""),
+                   member("/web/" + PROPERTIES_FILE, "")]
+        if self.path != "/web/":
+            members = [m for m in members if self.path in m]
+        body = ('<?xml version="1.0"?><D:multistatus xmlns:D="DAV:">' + "".join(members)
+                + "</D:multistatus>").encode()
+        self.answer(207, body, [("Content-Type", "application/xml")])
+
+    def do_HEAD(self):
+        self.answer(200, headers=[("ETag", '"1"')])
+
+    def do_GET(self):
+        self.answer(302, headers=[("Location", self.elsewhere + self.path)])
+
+
+class RedirectToAnotherServer(unittest.TestCase):
+    def serve(self, handler):
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        self.addCleanup(server.server_close)
+        self.addCleanup(server.shutdown)
+        return f"http://127.0.0.1:{server.server_address[1]}"
+
+    def setUp(self):
+        self.profile = Profile()
+        self.addCleanup(self.profile.cleanup)
+        self.profile.register(TOLVARIFP)
+        Redirecting.elsewhere = self.elsewhere = self.serve(Elsewhere)
+        self.origin = self.serve(Redirecting)
+        self.url = self.origin + "/web"
+        self.host = Host(self.profile, TOLVARI_SCRAMBLER_KEY=KEY, TOLVARI_STORE_BASE="http://127.0.0.1:9")
+        self.addCleanup(self.host.quit)
+        self.host.ok("web.open", url=self.url)
+
+    def test_a_page_is_not_read_from_another_server(self):
+        reply = self.host.send("page.open", path="page.htm")
+        self.assertFalse(reply["ok"])
+        self.assertIn(self.elsewhere, reply["error"])
+        self.assertIn(self.origin, reply["error"])
+        self.assertIsNone(self.host.ok("host")["activePage"])
+
+    def test_the_properties_file_is_not_taken_from_another_server(self):
+        self.host.ok("bars.click", bar=STORE_PROPS[0], path=STORE_PROPS[1])
+        values = self.host.ok("settings.section", app=APP, section=self.url)["values"]
+        self.assertNotEqual(values.get("strUserName"), "66666")
+        self.assertNotEqual(values.get("ItemFile"), "C:\\elsewhere.txt")
+
+
+class RepeatedSignIn(ServerCase):
+    auth = "Basic"
+
+    def remembered_user(self, host):
+        return host.ok("registry.get", key=CREDENTIALS_KEY + self.server.origin, name="User")["value"]
+
+    def test_remembered_credentials_stay_until_new_ones_have_worked(self):
+        first = self.start_host()
+        first.ok("credentials.queue", user=USER, password=PASSWORD, remember=True)
+        first.ok("web.open", url=self.url)
+        first.quit()
+        self.server.set_users({USER: "second pass"})
+        host = self.start_host()
+        with self.subTest("the new question is cancelled"):
+            reply = host.send("web.open", url=self.url)
+            self.assertFalse(reply["ok"])
+            self.assertEqual(len(events_of(reply, "credentials")), 1)
+            self.assertEqual(self.remembered_user(host), USER)
+        with self.subTest("new credentials that are refused too"):
+            host.ok("credentials.queue", user="bob", password="wrong", remember=True)
+            self.assertFalse(host.send("web.open", url=self.url)["ok"])
+            self.assertEqual(self.remembered_user(host), USER)
+        with self.subTest("new credentials that work replace them"):
+            host.ok("credentials.queue", user=USER, password="second pass", remember=True)
+            host.ok("web.open", url=self.url)
+            self.assertEqual(self.remembered_user(host), USER)
+            host.quit()
+            again = self.start_host()
+            self.assertEqual(events_of(again.ok("web.open", url=self.url), "credentials"), [])
+
+
+class ServerDied(ServerCase):
+    def test_a_failed_save_names_the_server_and_what_happened(self):
+        host = self.start_host()
+        host.ok("web.open", url=self.url)
+        host.ok("page.open", path="index.htm")
+        edit(host, 0, 3)
+        self.server.kill()
+        for what, expected in [
+                ("the connection it had", f"The server {self.address} closed the connection while saving index.htm;"
+                                          " nothing was changed there."),
+                ("a new connection", f"The server {self.address} could not be connected to while saving index.htm;"
+                                     " nothing was changed there.")]:
+            with self.subTest(what):
+                reply = host.send("page.save")
+                self.assertFalse(reply["ok"])
+                self.assertEqual(reply["error"], expected)
+        self.assertEqual(read(self.served_file("index.htm")), PAGE)
+
+
+if __name__ == "__main__":
+    unittest.main()
