@@ -17,6 +17,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 
@@ -27,6 +28,7 @@ namespace {
 constexpr const char* kUserAgent = "fphost";
 constexpr std::size_t kBlockSize = 64 * 1024;
 constexpr const char* kNotAnAddress = " is not an http or https address.";
+constexpr const char* kGivenUp = "The call was given up.";
 constexpr const char* kSignInCancelled = " asks for a user name and password, and none was given";
 constexpr const char* kSignInRefused = " refused the user name and password";
 constexpr const char* kSignInNeedsHttps =
@@ -90,9 +92,8 @@ struct Session {
         const std::string name = origin.origin();
         std::optional<Credentials> given;
         bool refused = false;
+        // The known credentials stay known until new ones have been taken by the server.
         onWaitingThread([&] {
-            if (attempt > 0)
-                forgetCredentials(name);
             if (attempt > 0 && askedThisCall) {
                 refused = true;
                 return;
@@ -101,10 +102,9 @@ struct Session {
             if (given)
                 return;
             askedThisCall = true;
-            if (auto answer = credentialsDialog().ask(name, realm)) {
-                keepCredentials(name, *answer);
-                given = answer->credentials;
-            }
+            offered = credentialsDialog().ask(name, realm);
+            if (offered)
+                given = offered->credentials;
         });
         if (refused || !given) {
             signIn = refused ? SignIn::Refused : SignIn::Cancelled;
@@ -125,8 +125,36 @@ struct Session {
     std::mutex busy;
     SignIn signIn = SignIn::NotAsked;
     bool askedThisCall = false;
+    std::optional<CredentialsAnswer> offered; // what the user gave during this call
     std::string failure;
 };
+
+// An answer, and the credentials the user gave for it, which the server took.
+struct Exchanged {
+    Response response;
+    std::optional<CredentialsAnswer> accepted;
+};
+
+// A request body handed to neon block by block, which stops once the caller gave the call up.
+struct BodySource {
+    const std::string* bytes = nullptr;
+    std::size_t sent = 0;
+};
+
+ssize_t provideBody(void* data, char* buffer, size_t size)
+{
+    auto* source = static_cast<BodySource*>(data);
+    if (size == 0) { // neon starts (again) from the beginning
+        source->sent = 0;
+        return 0;
+    }
+    if (callGivenUp())
+        return -1;
+    const std::size_t count = std::min(size, source->bytes->size() - source->sent);
+    std::memcpy(buffer, source->bytes->data() + source->sent, count);
+    source->sent += count;
+    return static_cast<ssize_t>(count);
+}
 
 struct Pool {
     std::mutex lock;
@@ -175,30 +203,56 @@ std::string signInMessage(const Session& session, const Address& address, const 
     return address.text() + " answered " + statusText(response) + ".";
 }
 
-std::string transportMessage(int result, const Address& address, const std::string& detail)
+bool mentionsAny(const std::string& text, std::initializer_list<const char*> words)
+{
+    const std::string lowered = lower(text);
+    return std::any_of(words.begin(), words.end(), [&](const char* word) { return lowered.find(word) != std::string::npos; });
+}
+
+// neon tells a connection the server cut only in its message.
+Failure failureOf(int result, const std::string& detail)
 {
     switch (result) {
-    case NE_TIMEOUT: return timedOutMessage(address.text());
+    case NE_TIMEOUT: return Failure::NoAnswerInTime;
     case NE_LOOKUP:
-    case NE_CONNECT: return address.text() + " cannot be reached: " + detail + ".";
-    default: return address.text() + " could not be read: " + detail + ".";
+    case NE_CONNECT: return Failure::NoConnection;
+    default:
+        return mentionsAny(detail, {"closed", "reset", "broken pipe"}) ? Failure::ConnectionClosed : Failure::Other;
     }
 }
 
-Response exchange(Session& session, const Address& address, const Request& request, const FetchLimits& limits)
+CallFailed transportFailure(int result, const Address& address, const std::string& detail)
+{
+    const Failure failure = failureOf(result, detail);
+    switch (failure) {
+    case Failure::NoAnswerInTime: return CallFailed(failure, timedOutMessage(address.text()));
+    case Failure::NoConnection: return CallFailed(failure, address.text() + " cannot be reached: " + detail + ".");
+    default: return CallFailed(failure, address.text() + " could not be read: " + detail + ".");
+    }
+}
+
+Exchanged exchange(Session& session, const Address& address, const Request& request, const FetchLimits& limits)
 {
     std::lock_guard busy(session.busy);
     ne_set_connect_timeout(session.ne, wholeSeconds(limits.connectTimeout));
     ne_set_read_timeout(session.ne, wholeSeconds(limits.totalTimeout));
     session.signIn = SignIn::NotAsked;
     session.askedThisCall = false;
+    session.offered.reset();
     session.failure.clear();
+    if (callGivenUp())
+        throw FetchError(kGivenUp);
     std::unique_ptr<ne_request, decltype(&ne_request_destroy)> call(
         ne_request_create(session.ne, request.method.c_str(), address.path.c_str()), ne_request_destroy);
     for (const auto& [name, value] : request.headers)
         ne_add_request_header(call.get(), name.c_str(), value.c_str());
-    if (!request.body.empty() || request.method == "PUT")
+    BodySource body{&request.body};
+    if (request.method == "PUT") {
+        ne_set_request_flag(call.get(), NE_REQFLAG_EXPECT100, 1);
+        ne_set_request_body_provider(call.get(), static_cast<ne_off_t>(request.body.size()), provideBody, &body);
+    } else if (!request.body.empty()) {
         ne_set_request_body_buffer(call.get(), request.body.data(), request.body.size());
+    }
 
     Response response;
     bool overflowed = false;
@@ -210,14 +264,14 @@ Response exchange(Session& session, const Address& address, const Request& reque
         response.body.clear();
         char block[kBlockSize];
         ssize_t got = 0;
-        while ((got = ne_read_response_block(call.get(), block, sizeof block)) > 0) {
+        while ((got = ne_read_response_block(call.get(), block, sizeof block)) > 0 && !callGivenUp()) {
             if (response.body.size() + static_cast<std::size_t>(got) > limits.maxBytes) {
                 overflowed = true;
                 break;
             }
             response.body.append(block, static_cast<std::size_t>(got));
         }
-        if (overflowed || got < 0) {
+        if (overflowed || got != 0) {
             result = NE_ERROR;
             break;
         }
@@ -227,7 +281,7 @@ Response exchange(Session& session, const Address& address, const Request& reque
     const ne_status* status = ne_get_status(call.get());
     response.status = status->code;
     response.reason = status->reason_phrase ? status->reason_phrase : "";
-    if (overflowed)
+    if (overflowed || callGivenUp())
         ne_close_connection(session.ne);
     // Past the cap a failure's status still tells more than its size.
     if (overflowed && response.status >= 200 && response.status <= 299) {
@@ -237,12 +291,23 @@ Response exchange(Session& session, const Address& address, const Request& reque
     if (response.status == 401 || result == NE_AUTH)
         throw FetchError(signInMessage(session, address, response));
     if (result != NE_OK && !overflowed)
-        throw FetchError(transportMessage(result, address, ne_get_error(session.ne)));
+        throw transportFailure(result, address, ne_get_error(session.ne));
     if (const char* etag = ne_get_response_header(call.get(), "ETag"))
         response.etag = etag;
     if (const char* location = ne_get_response_header(call.get(), "Location"))
         response.location = location;
-    return response;
+    if (const char* token = ne_get_response_header(call.get(), "Lock-Token"))
+        response.lockToken = token;
+    return {std::move(response), std::move(session.offered)};
+}
+
+// The user's new credentials worked: they replace the known ones (and remembered ones that no
+// longer work are dropped when the new ones are not to be remembered).
+void keepAccepted(const Address& address, const CredentialsAnswer& answer)
+{
+    if (!answer.remember)
+        forgetCredentials(address.origin());
+    keepCredentials(address.origin(), answer);
 }
 
 } // namespace
@@ -304,7 +369,7 @@ bool mayCarryCredentials(const Address& address)
 
 bool mayFollowRedirect(const Address& from, const Address& to)
 {
-    return from.scheme != "https" || to.scheme == "https";
+    return from.origin() == to.origin();
 }
 
 bool isLoopbackHost(const std::string& host)
@@ -327,16 +392,22 @@ std::string statusText(const Response& response)
 Response send(const Address& address, const Request& request, const FetchLimits& limits)
 {
     auto session = sessionFor(address);
+    Exchanged done;
     try {
-        return networkCall<Response>(address.text(), limits.totalTimeout,
-                                     [session, address, request, limits] {
-                                         return exchange(*session, address, request, limits);
-                                     });
-    } catch (const FetchError& e) {
-        if (e.what() == timedOutMessage(address.text()))
-            discard(session);
+        done = networkCall<Exchanged>(address.text(), limits.totalTimeout, [session, address, request, limits] {
+            return exchange(*session, address, request, limits);
+        });
+    } catch (const CallFailed&) {
         throw;
+    } catch (const FetchError& e) {
+        if (e.what() != timedOutMessage(address.text()))
+            throw;
+        discard(session);
+        throw CallFailed(Failure::NoAnswerInTime, e.what());
     }
+    if (done.accepted)
+        keepAccepted(address, *done.accepted);
+    return std::move(done.response);
 }
 
 } // namespace fp::http

@@ -4,6 +4,7 @@
 // verified against the system's authorities; time limits and a size cap on every answer;
 // Basic and Digest sign-in with the credentials of platform/credentials.h, sent over plain
 // http only to a loopback address. Every call runs as a network call (platform/network_wait.h).
+#include "platform/errors.h"
 #include "platform/services.h"
 
 #include <string>
@@ -27,7 +28,8 @@ Address parseAddress(const std::string& url);
 bool isLoopbackHost(const std::string& host);
 // Credentials go over https, and over plain http only to this computer.
 bool mayCarryCredentials(const Address& address);
-// A redirect is followed only where it keeps TLS: never from https to http.
+// A redirect is followed only within the origin it starts from: a resource is never taken from
+// another server (nor from the same server without TLS).
 bool mayFollowRedirect(const Address& from, const Address& to);
 // The address a reference (a Location header, an href) names, read against `base`.
 Address resolveAddress(const Address& base, const std::string& reference);
@@ -44,11 +46,26 @@ struct Response {
     std::string body;
     std::string etag;
     std::string location;
+    std::string lockToken; // the Lock-Token header of a LOCK's answer
+};
+
+// What kept a call from getting a usable answer.
+enum class Failure { NoConnection, ConnectionClosed, NoAnswerInTime, Other };
+
+class CallFailed : public FetchError {
+public:
+    CallFailed(Failure failure, const std::string& message) : FetchError(message), failure_(failure) {}
+    Failure failure() const { return failure_; }
+
+private:
+    Failure failure_;
 };
 
 // Sends one request and gives the answer whatever its status, except 401: a sign-in that was
-// refused, cancelled or not allowed raises. Raises fp::FetchError naming the address when no
-// usable answer comes (no connection, time-out or Cancel, an answer over the size cap).
+// refused, cancelled or not allowed raises. Raises CallFailed naming the address when no usable
+// answer comes (no connection, time-out or Cancel, an answer over the size cap). A PUT's body is
+// sent only once the server asks for it (Expect: 100-continue), and never after the caller gave
+// the call up. Credentials the user gives replace the known ones only once the server took them.
 Response send(const Address& address, const Request& request, const FetchLimits& limits = {});
 
 // "403 Forbidden": the status line's code and reason.

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <thread>
 
 namespace fp {
 namespace {
@@ -100,6 +101,83 @@ TEST(NetworkCall, ACallGivenUpDoesNotHoldUpTheNext)
     EXPECT_LT(std::chrono::steady_clock::now() - start, 600ms);
 }
 
+// Takes its one connection only after a while, as a busy server does, then reads one request
+// and keeps what came of its body; asks for the body when the request waits to be asked.
+class LateServer {
+public:
+    explicit LateServer(std::chrono::milliseconds late)
+    {
+        socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(socket_, 4);
+        socklen_t length = sizeof address;
+        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
+        url_ = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/web/page.htm";
+        thread_ = std::thread([this, late] { serve(late); });
+    }
+    ~LateServer()
+    {
+        if (thread_.joinable())
+            thread_.join();
+        ::close(socket_);
+    }
+    const std::string& url() const { return url_; }
+    // What the server got of the body, once it is done with the request.
+    std::string body()
+    {
+        thread_.join();
+        return body_;
+    }
+
+private:
+    void serve(std::chrono::milliseconds late)
+    {
+        std::this_thread::sleep_for(late);
+        const int client = ::accept(socket_, nullptr, nullptr);
+        timeval wait{2, 0};
+        ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        std::string got;
+        char block[4096];
+        ssize_t n = 0;
+        while (got.find("\r\n\r\n") == std::string::npos && (n = ::recv(client, block, sizeof block, 0)) > 0)
+            got.append(block, static_cast<std::size_t>(n));
+        const auto headersEnd = got.find("\r\n\r\n");
+        if (headersEnd != std::string::npos) {
+            body_ = got.substr(headersEnd + 4);
+            if (got.find("Expect: 100-continue") != std::string::npos)
+                ::send(client, "HTTP/1.1 100 Continue\r\n\r\n", 25, MSG_NOSIGNAL);
+            while ((n = ::recv(client, block, sizeof block, 0)) > 0)
+                body_.append(block, static_cast<std::size_t>(n));
+        }
+        ::close(client);
+    }
+
+    int socket_ = -1;
+    std::string url_;
+    std::string body_;
+    std::thread thread_;
+};
+
+TEST(NetworkCall, APutGivenUpSendsNoBodyAfterwards)
+{
+    LateServer server(600ms);
+    FetchLimits limits;
+    limits.totalTimeout = 300ms;
+    http::Request request;
+    request.method = "PUT";
+    request.body = "<p>new bytes</p>";
+    try {
+        http::send(http::parseAddress(server.url()), request, limits);
+        ADD_FAILURE() << "the PUT did not time out";
+    } catch (const http::CallFailed& e) {
+        EXPECT_EQ(e.failure(), http::Failure::NoAnswerInTime);
+    }
+    EXPECT_EQ(server.body(), "");
+}
+
 TEST(HttpAddresses, LoopbackHostsAndTheRedirectsThatAreFollowed)
 {
     for (const std::string host : {"127.0.0.1", "127.3.4.5", "localhost", "::1"})
@@ -113,8 +191,9 @@ TEST(HttpAddresses, LoopbackHostsAndTheRedirectsThatAreFollowed)
     EXPECT_TRUE(http::mayCarryCredentials(http::parseAddress("http://127.0.0.1:8080/web")));
     EXPECT_TRUE(http::mayCarryCredentials(http::parseAddress("http://localhost/web")));
     EXPECT_TRUE(http::mayFollowRedirect(secure, http::resolveAddress(secure, "/b")));
-    EXPECT_TRUE(http::mayFollowRedirect(plain, secure));
-    EXPECT_FALSE(http::mayFollowRedirect(secure, http::resolveAddress(secure, "http://example.test/b")));
+    for (const std::string elsewhere : {"http://example.test/b", "https://example.test:8443/b", "https://other.test/a"})
+        EXPECT_FALSE(http::mayFollowRedirect(secure, http::resolveAddress(secure, elsewhere))) << elsewhere;
+    EXPECT_FALSE(http::mayFollowRedirect(plain, secure));
     EXPECT_EQ(http::resolveAddress(secure, "b/c").text(), "https://example.test:443/b/c");
     EXPECT_EQ(http::parseAddress("HTTP://[::1]:8080").origin(), "http://[::1]:8080");
     EXPECT_THROW(http::parseAddress("ftp://example.test/"), FetchError);

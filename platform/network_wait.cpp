@@ -240,4 +240,13 @@ void onWaitingThread(const std::function<void()>& task)
         throw FetchError("The call was given up.");
 }
 
+bool callGivenUp()
+{
+    PendingCall* pending = currentCall;
+    if (!pending)
+        return false;
+    std::lock_guard guard(pending->lock);
+    return pending->abandoned;
+}
+
 } // namespace fp

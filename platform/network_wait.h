@@ -30,6 +30,10 @@ T networkCall(const std::string& address, std::chrono::milliseconds limit, std::
 // the user needs the window's thread) and returns when it is done. Outside a call it runs at once.
 void onWaitingThread(const std::function<void()>& task);
 
+// From inside a network call: whether its caller gave it up (Cancel or the time limit), so that
+// it must not start anything the caller was told did not happen. False outside a call.
+bool callGivenUp();
+
 // The message a call that was cancelled or took too long fails with.
 std::string timedOutMessage(const std::string& address);
 

@@ -214,6 +214,8 @@ private:
             return response("302 Found", "", "Location: /props.tvx\r\n");
         if (path == "/loop")
             return response("302 Found", "", "Location: /loop\r\n");
+        if (path == "/elsewhere")
+            return response("302 Found", "", "Location: http://127.0.0.2:1/props.tvx\r\n");
         if (path == "/error")
             return response("500 Internal Server Error", "broken");
         if (path == "/big-error")
@@ -285,6 +287,7 @@ TEST(UrlFetcher, FailsForEveryOtherAnswer)
         {server.url("/big"), "larger than 100000 bytes"},
         {server.url("/big-error"), "answered 503"},
         {server.url("/loop"), "could not be fetched"},
+        {server.url("/elsewhere"), "sent on to http://127.0.0.2:1/props.tvx, which is not on http://127.0.0.1:"},
         {"ftp://127.0.0.1/x", "could not be fetched"},
         {"http://127.0.0.1:1/refused", "could not be fetched"},
     };

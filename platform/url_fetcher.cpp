@@ -18,8 +18,8 @@ std::string failure(const std::string& url, const std::string& why)
     return "The address " + url + " could not be fetched: " + why;
 }
 
-// GET through the platform's HTTP stack, following at most a few redirects and never one that
-// leaves https for http; any final answer other than 2xx is a failure.
+// GET through the platform's HTTP stack, following at most a few redirects and only within the
+// address's origin; any final answer other than 2xx is a failure.
 class HttpUrlFetcher : public UrlFetcherService {
 public:
     explicit HttpUrlFetcher(const FetchLimits& limits) : limits_(limits) {}
@@ -48,7 +48,8 @@ private:
                 throw FetchError("more than " + std::to_string(kMaxRedirects) + " redirects");
             http::Address next = http::resolveAddress(address, response.location);
             if (!http::mayFollowRedirect(address, next))
-                throw FetchError("it redirects from https to " + next.text() + ", which is not followed");
+                throw FetchError("it is sent on to " + next.text() + ", which is not on " + address.origin() +
+                                 ", and is read only from there");
             address = std::move(next);
         }
     }
