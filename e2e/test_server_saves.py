@@ -1,7 +1,8 @@
 """Saves to a web on a server that other authors write too, through fphost --automation against
-Apache httpd with mod_dav on loopback: two authors saving one page at once, a lock another author
-holds, the store properties file changed on the server since it was read, redirects to another
-server, a repeated sign-in, and a server that died."""
+Apache httpd with mod_dav on loopback: two authors saving one page at once, the store properties
+file changed on the server since it was read, redirects to another server, a repeated sign-in, a
+server that died or cut the connection, and one that does not lock. (A lock another author holds
+is in test_server_webs.)"""
 import http.server
 import os
 import sys
@@ -12,7 +13,7 @@ import unittest
 from dav_server import DavServer
 from fphost_driver import TOLVARIFP, Host, Profile, events_of
 from test_host_webs import read, write
-from test_server_webs import CREDENTIALS_KEY, lock
+from test_server_webs import CREDENTIALS_KEY
 from test_store_check import KEY, STORE_PROPS, properties_bytes
 from tolvari_names import APP, PROPERTIES_FILE
 
@@ -116,20 +117,6 @@ class TwoAuthors(ServerCase):
                     self.assertTrue(loser["error"], loser)
                     self.assertEqual(read(self.served_file("index.htm")), cut(PAGE, *CUTS[winner]))
         print(f"\n{TRIALS} trials each: {outcomes}", file=sys.stderr)
-
-
-class LockedByAnother(ServerCase):
-    def test_a_page_another_author_has_locked_is_told_by_name_and_not_written(self):
-        host = self.start_host()
-        host.ok("web.open", url=self.url)
-        host.ok("page.open", path="index.htm")
-        edit(host, 0, 3)
-        lock(self.url + "/index.htm")
-        reply = host.send("page.save")
-        self.assertFalse(reply["ok"])
-        self.assertEqual(reply["error"], "The page index.htm is being saved by another author; try again.")
-        self.assertEqual(read(self.served_file("index.htm")), PAGE)
-        self.assertEqual(host.ok("page.text")["text"], cut(PAGE, 0, 3).decode())
 
 
 class PropertiesPublication(ServerCase):
@@ -280,22 +267,104 @@ class RepeatedSignIn(ServerCase):
 
 
 class ServerDied(ServerCase):
-    def test_a_failed_save_names_the_server_and_what_happened(self):
+    def test_a_save_after_the_server_was_killed_names_the_server_and_what_happened(self):
         host = self.start_host()
         host.ok("web.open", url=self.url)
         host.ok("page.open", path="index.htm")
         edit(host, 0, 3)
         self.server.kill()
-        for what, expected in [
-                ("the connection it had", f"The server {self.address} closed the connection while saving index.htm;"
-                                          " nothing was changed there."),
-                ("a new connection", f"The server {self.address} could not be connected to while saving index.htm;"
-                                     " nothing was changed there.")]:
-            with self.subTest(what):
+        # The connection kept from before may be found cut or be given up for a new one first.
+        told = [f"The server {self.address} {what} while saving index.htm; nothing was changed there."
+                for what in ("closed the connection", "could not be connected to")]
+        for attempt, expected in [("first", told), ("again", told[1:])]:
+            with self.subTest(attempt):
                 reply = host.send("page.save")
                 self.assertFalse(reply["ok"])
-                self.assertEqual(reply["error"], expected)
+                self.assertIn(reply["error"], expected)
         self.assertEqual(read(self.served_file("index.htm")), PAGE)
+
+
+class WithoutLocks(http.server.BaseHTTPRequestHandler):
+    """A WebDAV server of class 1 (no LOCK), holding one page; `cut` makes it drop the connection
+    on a PUT instead of answering."""
+    protocol_version = "HTTP/1.1"
+    cut = False
+    page = PAGE
+
+    def log_message(self, *args):
+        pass
+
+    def answer(self, status, body=b"", headers=()):
+        self.send_response(status)
+        for name, value in headers:
+            self.send_header(name, value)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_PROPFIND(self):
+        self.rfile.read(int(self.headers.get("Content-Length", 0)))
+        body = ('<?xml version="1.0"?><D:multistatus xmlns:D="DAV:"><D:response><D:href>/web/</D:href>'
+                "<D:propstat><D:prop><D:resourcetype><D:collection/></D:resourcetype></D:prop>"
+                "<D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response></D:multistatus>").encode()
+        self.answer(207, body, [("Content-Type", "application/xml")])
+
+    def etag(self):
+        return f'"{len(WithoutLocks.page)}-{hash(WithoutLocks.page) & 0xffff:x}"'
+
+    def do_GET(self):
+        self.answer(200, WithoutLocks.page, [("ETag", self.etag())])
+
+    def do_HEAD(self):
+        self.answer(200, headers=[("ETag", self.etag())])
+
+    def do_LOCK(self):
+        self.rfile.read(int(self.headers.get("Content-Length", 0)))
+        self.answer(405, headers=[("Allow", "GET, HEAD, PUT, PROPFIND")])
+
+    def do_PUT(self):
+        body = self.rfile.read(int(self.headers.get("Content-Length", 0)))
+        if self.cut:
+            self.close_connection = True
+            return
+        WithoutLocks.page = body
+        self.answer(204)
+
+
+class ServerWithoutLocks(unittest.TestCase):
+    def setUp(self):
+        self.profile = Profile()
+        self.addCleanup(self.profile.cleanup)
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), WithoutLocks)
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        self.addCleanup(self.server.server_close)
+        self.addCleanup(self.server.shutdown)
+        self.addCleanup(setattr, WithoutLocks, "cut", False)
+        WithoutLocks.page = PAGE
+        self.address = f"127.0.0.1:{self.server.server_address[1]}"
+        self.host = Host(self.profile)
+        self.addCleanup(self.host.quit)
+        self.host.ok("web.open", url=f"http://{self.address}/web")
+        self.host.ok("page.open", path="index.htm")
+
+    def test_saves_go_on_with_the_check_alone_and_the_user_is_told_once(self):
+        notes = []
+        for start in (0, 1):
+            edit(self.host, start, start + 1)
+            notes.append([e["text"] for e in events_of(self.host.ok("page.save"), "note")])
+        self.assertEqual(notes, [[f"The server http://{self.address} does not lock files: saves there are checked"
+                                  " for others' changes without a lock, which two saves at the same moment can slip"
+                                  " past."], []])
+        self.assertEqual(WithoutLocks.page, cut(cut(PAGE, 0, 1), 1, 2))
+
+    def test_a_server_that_cuts_the_connection_is_told_so(self):
+        edit(self.host, 0, 3)
+        WithoutLocks.cut = True
+        reply = self.host.send("page.save")
+        self.assertFalse(reply["ok"])
+        self.assertEqual(reply["error"], f"The server {self.address} closed the connection while saving index.htm;"
+                                         " nothing was changed there.")
+        self.assertEqual(WithoutLocks.page, PAGE)
 
 
 if __name__ == "__main__":

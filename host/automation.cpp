@@ -2,6 +2,7 @@
 
 #include "host/addin_loader.h"
 #include "host/automation_request.h"
+#include "host/web_server.h"
 #include "host/bar_view.h"
 #include "host/folder_list.h"
 #include "host/form_probe.h"
@@ -132,6 +133,10 @@ AutomationServer::AutomationServer(MainWindow& window, int requestFd, int replyF
         return answer;
     });
     connect(&window_, &MainWindow::closed, this, [this] { quitting_ = true; });
+    setServerNotes([this](const std::string& note) {
+        fp::automation::recordEvent({{"type", "note"}, {"text", note}});
+        window_.tellNote(note);
+    });
     webNew_ = window_.app().connectOnWebNew([](std::shared_ptr<fp::Web> web) {
         fp::automation::recordEvent({{"type", "web-new"}, {"url", web ? json(web->Url()) : json(nullptr)}});
     });
@@ -146,6 +151,7 @@ AddinLoader& AutomationServer::loader() const
 
 AutomationServer::~AutomationServer()
 {
+    setServerNotes([this](const std::string& note) { window_.tellNote(note); });
     stopReading();
     if (reader_.joinable())
         reader_.join();

@@ -92,6 +92,7 @@ MainWindow::MainWindow(std::shared_ptr<HostApplication> app, QWidget* parent)
     connect(page_, &PageEditor::addressRequested, this,
             [this](const QString& address) { openAddress(address.toStdString()); });
     reportOpenerFailures();
+    setServerNotes([this](const std::string& note) { tellNote(note); });
     updateTitle();
 }
 
@@ -117,6 +118,7 @@ void MainWindow::openAddress(const std::string& address)
 
 MainWindow::~MainWindow()
 {
+    setServerNotes({});
     fp::setAddressOpenFailureHandler({});
     app_->setDocumentSource({});
 }
@@ -408,8 +410,15 @@ std::unique_ptr<PageStore> MainWindow::pageStore(const fp::Web& web, const std::
     throw fp::HostError("The page " + relativePath + " cannot be opened in this web.");
 }
 
+void MainWindow::tellNote(const std::string& note)
+{
+    lastNote_ = note;
+    showStatus(note);
+}
+
 void MainWindow::savePage()
 {
+    lastNote_.clear();
     try {
         page_->save();
     } catch (const PageChangedOnServer& e) {
@@ -419,7 +428,9 @@ void MainWindow::savePage()
             page_->reload();
         throw;
     }
-    showStatus("Saved " + page_->relativePath() + ".");
+    // What the server wanted known during the save stays in sight beside it.
+    showStatus("Saved " + page_->relativePath() + "." + (lastNote_.empty() ? "" : " " + lastNote_));
+    lastNote_.clear();
     // Only the page's own folder can have changed (a server may have made the page).
     const auto slash = page_->relativePath().find_last_of('/');
     folderList_->refreshFolder(slash == std::string::npos ? std::string() : page_->relativePath().substr(0, slash));

@@ -64,6 +64,9 @@ public:
     void previewInBrowser();
     void refreshFolderList();
     void showStatus(const std::string& message);
+    // Something the user should know that is no failure: shown in the status bar (after a save,
+    // beside its "Saved").
+    void tellNote(const std::string& note);
     // Replaces the location dialog of Open Web and New Web.
     void setFolderChooser(FolderChooser chooser) { chooseFolder_ = std::move(chooser); }
 
@@ -121,6 +124,7 @@ private:
     BarView* barView_;
     std::vector<fp::Connection> commandConnections_;
     FolderChooser chooseFolder_;
+    std::string lastNote_; // told during the running save
     FindReplaceDialog* findReplace_ = nullptr;
     std::shared_ptr<HostPopup> recentWebsMenu_;
     std::vector<fp::Connection> recentConnections_;

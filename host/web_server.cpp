@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <set>
 
 namespace fphost {
 
@@ -15,6 +19,149 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr std::chrono::seconds kListingLifetime{1};
 constexpr const char* kUnknownEtag = "W/\"\"";
+constexpr const char* kPageKind = "page";
+constexpr const char* kFileKind = "file";
+constexpr const char* kLockedElsewhere = " is being saved by another author; try again.";
+constexpr const char* kNoLocking =
+    " does not lock files: saves there are checked for others' changes without a lock, which two saves at "
+    "the same moment can slip past.";
+constexpr const char* kLockLeft = " It ends by itself within 30 seconds.";
+constexpr const char* kFileChanged = " was changed on the server since it was read; nothing was written.";
+
+std::function<void(const std::string&)>& noteTeller()
+{
+    static std::function<void(const std::string&)> tell;
+    return tell;
+}
+
+void tellNote(const std::string& text)
+{
+    if (noteTeller())
+        noteTeller()(text);
+    else
+        std::cerr << "fphost: " << text << '\n';
+}
+
+// Once per server: that its saves go without the lock two authors need.
+void noteNoLocking(const dav::Address& file)
+{
+    static std::mutex lock;
+    static std::set<std::string> told;
+    {
+        std::lock_guard guard(lock);
+        if (!told.insert(file.origin()).second)
+            return;
+    }
+    tellNote("The server " + file.origin() + kNoLocking);
+}
+
+void release(const dav::Address& file, const std::optional<std::string>& token)
+{
+    if (!token)
+        return;
+    try {
+        dav::unlock(file, *token);
+    } catch (const fp::Error& e) {
+        tellNote(e.what() + std::string(kLockLeft));
+    }
+}
+
+// PUTs the bytes; with `expected` the file must still be that version (read again first, so that
+// the comparison and the write are both under the caller's lock). Gives the tag the file has then.
+template <typename Changed>
+std::string writeChecked(const dav::Address& file, const std::string& bytes, const std::optional<std::string>& expected,
+                         const std::string& lockToken, Changed changed)
+{
+    dav::PutWhen when = dav::PutWhen::Always;
+    std::string now;
+    if (expected && !expected->empty()) {
+        try {
+            now = dav::currentEtag(file, dav::Purpose::Save);
+        } catch (const dav::NotThere&) {
+            throw changed();
+        }
+        if (!dav::sameEntity(now, *expected))
+            throw changed();
+        // Without a lock, a tag the server still marks weak cannot be matched by If-Match.
+        when = !lockToken.empty() || !dav::isWeak(now) ? dav::PutWhen::Unchanged : dav::PutWhen::Always;
+    }
+    try {
+        dav::put(file, bytes, when, now, lockToken);
+    } catch (const dav::ConditionFailed&) {
+        throw changed();
+    }
+    try {
+        return dav::currentEtag(file, dav::Purpose::Save);
+    } catch (const fp::Error&) {
+        return kUnknownEtag; // the next write refuses rather than write over changes it cannot see
+    }
+}
+
+// Writes over the file while holding the server's exclusive write lock on it, so that no other
+// author's save comes between the check and the write; a server that does not lock gets the
+// check alone. The lock is released after a failure too.
+template <typename Changed>
+std::string writeUnderLock(const dav::Address& file, const char* kind, const std::string& bytes,
+                           const std::optional<std::string>& expected, Changed changed)
+{
+    std::optional<std::string> token;
+    try {
+        token = dav::lock(file);
+    } catch (const dav::LockedElsewhere&) {
+        throw fp::HostError("The " + std::string(kind) + " " + dav::fileName(file) + kLockedElsewhere);
+    }
+    if (!token)
+        noteNoLocking(file);
+    std::string etag;
+    try {
+        etag = writeChecked(file, bytes, expected, token.value_or(""), changed);
+    } catch (...) {
+        release(file, token);
+        throw;
+    }
+    release(file, token);
+    return etag;
+}
+
+fp::HostError fileChanged(const dav::Address& file)
+{
+    return fp::HostError("The file " + file.text() + kFileChanged);
+}
+
+// The version of each file of a web that this host last read, found or wrote: a file written
+// over must still be that version. A file seen absent must still be absent.
+class SeenVersions {
+public:
+    struct Seen {
+        bool present = false;
+        std::string etag;
+    };
+    void saw(const dav::Address& file, Seen seen)
+    {
+        std::lock_guard guard(lock_);
+        seen_[file.text()] = std::move(seen);
+    }
+    std::optional<Seen> find(const dav::Address& file) const
+    {
+        std::lock_guard guard(lock_);
+        const auto found = seen_.find(file.text());
+        return found == seen_.end() ? std::nullopt : std::optional<Seen>(found->second);
+    }
+    void forget(const dav::Address& file)
+    {
+        std::lock_guard guard(lock_);
+        seen_.erase(file.text());
+    }
+    std::optional<std::string> etagOf(const dav::Address& file) const
+    {
+        const auto seen = find(file);
+        return seen && seen->present ? std::optional<std::string>(seen->etag) : std::nullopt;
+    }
+
+private:
+    mutable std::mutex lock_;
+    std::map<std::string, Seen> seen_;
+};
 
 std::string trimTrailingSlashes(std::string address)
 {
@@ -31,24 +178,36 @@ std::string joinRelative(const std::string& parent, const std::string& name)
 struct ServerWebData {
     std::string url; // as given, without a trailing slash
     dav::Address root;
+    std::shared_ptr<SeenVersions> seen = std::make_shared<SeenVersions>();
 };
 
 class ServerFile : public fp::WebFile {
 public:
-    ServerFile(std::string url, std::string name, const dav::Address& address)
-        : url_(std::move(url)), name_(std::move(name)), store_(serverPageStore(address))
+    ServerFile(std::string url, std::string name, dav::Address address, std::shared_ptr<SeenVersions> seen)
+        : url_(std::move(url)), name_(std::move(name)), address_(std::move(address)), seen_(std::move(seen))
     {
     }
     std::string Name() const override { return name_; }
     std::string Url() const override { return url_; }
-    std::string ReadBytes() const override { return store_->read(); }
+    std::string ReadBytes() const override
+    {
+        auto resource = dav::get(address_);
+        seen_->saw(address_, {true, resource.etag});
+        return std::move(resource.bytes);
+    }
     // After a read, a file changed on the server since then is not written over.
-    void WriteBytes(const std::string& bytes) override { store_->write(bytes); }
+    void WriteBytes(const std::string& bytes) override
+    {
+        const std::string etag = writeUnderLock(address_, kFileKind, bytes, seen_->etagOf(address_),
+                                                [this] { return fileChanged(address_); });
+        seen_->saw(address_, {true, etag});
+    }
 
 private:
     std::string url_;
     std::string name_;
-    std::unique_ptr<PageStore> store_;
+    dav::Address address_;
+    std::shared_ptr<SeenVersions> seen_;
 };
 
 class ServerFolder : public fp::WebFolder, public std::enable_shared_from_this<ServerFolder> {
@@ -96,10 +255,12 @@ public:
 
     std::shared_ptr<ServerFile> file(const std::string& name) const
     {
-        return std::make_shared<ServerFile>(Url() + "/" + name, name, dav::childAddress(address_, name, false));
+        return std::make_shared<ServerFile>(Url() + "/" + name, name, dav::childAddress(address_, name, false),
+                                            web_->seen);
     }
 
     const dav::Address& address() const { return address_; }
+    SeenVersions& seen() const { return *web_->seen; }
 
 private:
     std::shared_ptr<const ServerWebData> web_;
@@ -177,7 +338,18 @@ public:
     {
         if (!isEntryName(name))
             return nullptr;
-        return dav::holdsFile(folder_->address(), name) ? folder_->file(name) : nullptr;
+        // The version found is the one a later Add over it may replace.
+        const dav::Address file = dav::childAddress(folder_->address(), name, false);
+        try {
+            if (dav::holdsFile(folder_->address(), name)) {
+                folder_->seen().saw(file, {true, dav::currentEtag(file)});
+                return folder_->file(name);
+            }
+        } catch (const dav::NotThere&) {
+            // Gone between the two requests: it is absent, as the server says now.
+        }
+        folder_->seen().saw(file, {false, {}});
+        return nullptr;
     }
 
     std::shared_ptr<fp::WebFile> Add(const std::string& localPath, bool overwrite) override
@@ -195,15 +367,39 @@ public:
         } catch (const fp::Error& e) {
             throw fp::HostError("The file " + localPath + " cannot be read: " + e.what());
         }
-        try {
-            dav::put(dav::childAddress(folder_->address(), name, false), std::move(bytes),
-                     overwrite ? dav::PutWhen::Always : dav::PutWhen::Absent);
-        } catch (const dav::ConditionFailed&) {
-            throw fp::HostError("A file named \"" + name + "\" is already in " + folder_->Url() + ".");
-        }
+        const dav::Address file = dav::childAddress(folder_->address(), name, false);
+        if (overwrite && contains(folder_->listing().files, name))
+            writeOver(file, bytes);
+        else
+            writeNew(file, std::move(bytes), name);
         folder_->forgetListing();
         return folder_->file(name);
     }
+
+private:
+    // Never over a version this host has not seen: the one it read or found, else the one there
+    // when the lock is taken; a file it saw absent that is there now was made by someone else.
+    void writeOver(const dav::Address& file, const std::string& bytes) const
+    {
+        const auto seen = folder_->seen().find(file);
+        if (seen && !seen->present)
+            throw fileChanged(file);
+        const std::string etag = writeUnderLock(file, kFileKind, bytes, folder_->seen().etagOf(file),
+                                                [&file] { return fileChanged(file); });
+        folder_->seen().saw(file, {true, etag});
+    }
+
+    void writeNew(const dav::Address& file, std::string bytes, const std::string& name) const
+    {
+        try {
+            dav::put(file, std::move(bytes), dav::PutWhen::Absent);
+        } catch (const dav::ConditionFailed&) {
+            throw fp::HostError("A file named \"" + name + "\" is already in " + folder_->Url() + ".");
+        }
+        folder_->seen().forget(file);
+    }
+
+public:
 
 private:
     std::shared_ptr<const ServerFolder> folder_;
@@ -259,16 +455,8 @@ public:
 
     void write(const std::string& bytes) override
     {
-        try {
-            dav::put(page_, bytes, condition(), etag_);
-        } catch (const dav::ConditionFailed&) {
-            throw changed();
-        }
-        try {
-            etag_ = dav::currentEtag(page_);
-        } catch (const fp::Error&) {
-            etag_ = kUnknownEtag; // the next save refuses rather than write over changes it cannot see
-        }
+        const auto expected = etag_.empty() ? std::nullopt : std::optional<std::string>(etag_);
+        etag_ = writeUnderLock(page_, kPageKind, bytes, expected, [this] { return changed(); });
     }
 
     std::string address() const override { return page_.text(); }
@@ -277,19 +465,6 @@ private:
     PageChangedOnServer changed() const
     {
         return PageChangedOnServer("The page " + page_.text() + " was changed on the server since it was opened.");
-    }
-
-    dav::PutWhen condition()
-    {
-        if (etag_.empty())
-            return dav::PutWhen::Always;
-        if (!dav::isWeak(etag_))
-            return dav::PutWhen::Unchanged;
-        const std::string now = dav::currentEtag(page_);
-        if (!dav::sameEntity(now, etag_))
-            throw changed();
-        etag_ = now;
-        return dav::isWeak(now) ? dav::PutWhen::Always : dav::PutWhen::Unchanged;
     }
 
     dav::Address page_;
@@ -339,6 +514,11 @@ std::optional<dav::Address> serverWebAddress(const fp::Web& web)
     if (auto server = dynamic_cast<const ServerWeb*>(&web))
         return server->root();
     return std::nullopt;
+}
+
+void setServerNotes(std::function<void(const std::string&)> tell)
+{
+    noteTeller() = std::move(tell);
 }
 
 std::unique_ptr<PageStore> serverPageStore(const dav::Address& page)

@@ -8,6 +8,7 @@
 #include "host/webdav.h"
 #include "platform/objectmodel.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,11 +30,17 @@ std::optional<dav::Address> serverWebAddress(const fp::Web& web);
 // fp::HostError for a path that is empty, absolute or climbs out of the web.
 dav::Address serverPageAddress(const dav::Address& root, const std::string& relative);
 
-// A page of a server web: read by GET, remembering its entity tag; written by PUT only while the
-// server's copy is still the one read (If-Match), else PageChangedOnServer. A tag the server
-// marks weak (a file changed within the last second) cannot be matched: before writing over one
-// the store asks for the current tag, refuses when it names other content, and writes without
-// the condition only while the server still marks it weak.
+// A page of a server web: read by GET, remembering its entity tag; saved under an exclusive write
+// lock (LOCK, then HEAD: the tag must still name the content read, else PageChangedOnServer; then
+// PUT carrying the lock and the tag; UNLOCK, after a failure too). A lock another author holds
+// fails the save by the page's name. A server that does not lock gets the same check without it
+// (If-Match, or no condition while the server marks the tag weak), and the user is told once.
+// Files.Add over a file and WriteBytes go the same way, over the version this host last read or
+// found (Find) of that file.
 std::unique_ptr<PageStore> serverPageStore(const dav::Address& page);
+
+// Where what a server's saves want the user to know goes (a server that does not lock, a lock
+// that could not be released); standard error until one is set.
+void setServerNotes(std::function<void(const std::string&)> tell);
 
 } // namespace fphost

@@ -196,19 +196,58 @@ std::string hintFor(int status)
     }
 }
 
+constexpr const char* kLockBody =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<D:lockinfo xmlns:D=\"DAV:\"><D:lockscope><D:exclusive/></D:lockscope><D:locktype><D:write/></D:locktype>"
+    "<D:owner>fphost</D:owner></D:lockinfo>\n";
+constexpr const char* kLockTimeout = "Second-30";
+constexpr const char* kNothingChanged = "; nothing was changed there.";
+constexpr const char* kSaveGivenUp = "; the save was given up.";
+
 fp::HostError refusal(const std::string& what, const Response& response)
 {
     return fp::HostError(what + ": " + hintFor(response.status) + " (the server answered " +
                          fp::http::statusText(response) + ").");
 }
 
-Response exchange(const Address& address, Request request, const std::string& what)
+std::string serverName(const Address& address)
+{
+    const std::string origin = address.origin();
+    return origin.substr(origin.find("://") + 3);
+}
+
+// A save that got no answer, in words: no harm is done on the server when it could not be reached
+// or cut the connection before answering (it writes a PUT's body whole or not at all).
+std::optional<std::string> savingFailure(const Address& address, const fp::http::CallFailed& failure)
+{
+    const std::string server = "The server " + serverName(address);
+    const std::string saving = " while saving " + fileName(address);
+    switch (failure.failure()) {
+    case fp::http::Failure::NoConnection: return server + " could not be connected to" + saving + kNothingChanged;
+    case fp::http::Failure::ConnectionClosed: return server + " closed the connection" + saving + kNothingChanged;
+    case fp::http::Failure::NoAnswerInTime: return server + " did not answer in time" + saving + kSaveGivenUp;
+    case fp::http::Failure::Other: break;
+    }
+    return std::nullopt;
+}
+
+Response exchange(const Address& address, Request request, const std::string& what, Purpose purpose = Purpose::Read)
 {
     try {
         return fp::http::send(address, request);
+    } catch (const fp::http::CallFailed& e) {
+        if (purpose == Purpose::Save)
+            if (auto words = savingFailure(address, e))
+                throw fp::HostError(*words);
+        throw fp::HostError(what + ": " + e.what());
     } catch (const fp::FetchError& e) {
         throw fp::HostError(what + ": " + e.what());
     }
+}
+
+bool isRedirect(int status)
+{
+    return status >= 300 && status <= 399;
 }
 
 bool succeeded(const Response& response)
@@ -317,27 +356,79 @@ bool holdsFile(const Address& folder, const std::string& name)
     return listing && std::find(listing->files.begin(), listing->files.end(), name) != listing->files.end();
 }
 
+std::string fileName(const Address& file)
+{
+    const std::string path = withoutTrailingSlashes(file.path.substr(0, file.path.find('?')));
+    const std::string name = decodedPath(path.substr(path.rfind('/') + 1).c_str());
+    return name.empty() ? file.text() : name;
+}
+
 Resource get(const Address& file)
 {
     const std::string what = "The file " + file.text() + " cannot be read";
     Response response = exchange(file, {}, what);
+    if (isRedirect(response.status) && !response.location.empty()) {
+        Address target;
+        try {
+            target = fp::http::resolveAddress(file, response.location);
+        } catch (const fp::FetchError&) {
+            throw refusal(what, response);
+        }
+        if (target.origin() != file.origin())
+            throw fp::HostError(what + ": the server sends it on to " + target.text() + ", which is not on " +
+                                file.origin() + ", the web's server (the server answered " +
+                                fp::http::statusText(response) + ").");
+    }
     if (!succeeded(response))
         throw refusal(what, response);
     return {std::move(response.body), response.etag};
 }
 
-std::string currentEtag(const Address& file)
+std::string currentEtag(const Address& file, Purpose purpose)
 {
     const std::string what = "The file " + file.text() + " cannot be read";
     Request request;
     request.method = "HEAD";
-    const Response response = exchange(file, std::move(request), what);
+    const Response response = exchange(file, std::move(request), what, purpose);
+    if (response.status == 404)
+        throw NotThere(what + ": " + hintFor(response.status) + ".");
     if (!succeeded(response))
         throw refusal(what, response);
     return response.etag;
 }
 
-void put(const Address& file, std::string bytes, PutWhen when, const std::string& etag)
+std::optional<std::string> lock(const Address& file)
+{
+    const std::string what = "The file " + file.text() + " cannot be locked for writing";
+    Request request;
+    request.method = "LOCK";
+    request.headers = {{"Depth", "0"}, {"Timeout", kLockTimeout}, {"Content-Type", "application/xml; charset=utf-8"}};
+    request.body = kLockBody;
+    const Response response = exchange(file, std::move(request), what, Purpose::Save);
+    if (response.status == 405 || response.status == 501)
+        return std::nullopt;
+    if (response.status == 423)
+        throw LockedElsewhere(refusal(what, response).what());
+    if (!succeeded(response))
+        throw refusal(what, response);
+    if (response.lockToken.empty())
+        throw fp::HostError(what + ": the server gave no lock token (it answered " + fp::http::statusText(response) +
+                            ").");
+    return response.lockToken;
+}
+
+void unlock(const Address& file, const std::string& token)
+{
+    const std::string what = "The lock on " + file.text() + " cannot be released";
+    Request request;
+    request.method = "UNLOCK";
+    request.headers = {{"Lock-Token", token}};
+    const Response response = exchange(file, std::move(request), what, Purpose::Save);
+    if (!succeeded(response))
+        throw refusal(what, response);
+}
+
+void put(const Address& file, std::string bytes, PutWhen when, const std::string& etag, const std::string& lockToken)
 {
     const std::string what = "The file " + file.text() + " cannot be written";
     Request request;
@@ -345,9 +436,11 @@ void put(const Address& file, std::string bytes, PutWhen when, const std::string
     request.body = std::move(bytes);
     if (when == PutWhen::Absent)
         request.headers.emplace_back("If-None-Match", "*");
+    if (!lockToken.empty())
+        request.headers.emplace_back("If", "(" + lockToken + (when == PutWhen::Unchanged ? " [" + etag + "]" : "") + ")");
     else if (when == PutWhen::Unchanged)
         request.headers.emplace_back("If-Match", etag);
-    const Response response = exchange(file, std::move(request), what);
+    const Response response = exchange(file, std::move(request), what, Purpose::Save);
     if (response.status == 412 && when != PutWhen::Always) {
         const std::string why = when == PutWhen::Absent ? "a file of that name is already there"
                                                         : "it was changed on the server since it was read";

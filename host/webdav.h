@@ -1,11 +1,13 @@
 #pragma once
 // WebDAV (RFC 4918) over the platform's HTTP stack: a folder's listing (PROPFIND, Depth 1), a
-// file's bytes and entity tag (GET, HEAD), writing a file (PUT, with If-None-Match or If-Match),
-// making a folder (MKCOL). Every failure is an fp::HostError naming the address and the
-// server's answer.
+// file's bytes and entity tag (GET, HEAD), an exclusive write lock (LOCK, UNLOCK), writing a
+// file (PUT, with If-None-Match, If-Match or the lock's If), making a folder (MKCOL). Every
+// failure is an fp::HostError naming the address and the server's answer; a write that gets no
+// answer names the server and what happened in words.
 #include "platform/errors.h"
 #include "platform/http.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,15 +43,27 @@ struct Resource {
     std::string bytes;
     std::string etag;
 };
+// Read from the file's own origin only: a redirect is not followed, and one to another server
+// is told as such.
 Resource get(const Address& file);
-// The entity tag the server gives the file now; empty when it gives none.
-std::string currentEtag(const Address& file);
+// What a request is part of, for the words of a failure without an answer.
+enum class Purpose { Read, Save };
+// The entity tag the server gives the file now; empty when it gives none. Raises NotThere for
+// a 404.
+std::string currentEtag(const Address& file, Purpose purpose = Purpose::Read);
+
+// Takes an exclusive write lock on the file (Depth 0, 30 seconds) and gives its token; nullopt
+// when the server does not lock (LOCK answered 405 or 501). Raises LockedElsewhere (423).
+std::optional<std::string> lock(const Address& file);
+void unlock(const Address& file, const std::string& token);
 
 // When a PUT may replace what is there.
 enum class PutWhen { Always, Absent, Unchanged };
-// Writes the file; with Unchanged `etag` is the tag it must still have. Raises ChangedOnServer
-// when the condition does not hold.
-void put(const Address& file, std::string bytes, PutWhen when, const std::string& etag = {});
+// Writes the file; with Unchanged `etag` is the tag it must still have. With `lockToken` the PUT
+// carries the lock (and the tag) in its If header. Raises ConditionFailed when the condition does
+// not hold.
+void put(const Address& file, std::string bytes, PutWhen when, const std::string& etag = {},
+         const std::string& lockToken = {});
 void makeFolder(const Address& folder);
 
 // A PUT's condition did not hold: the file is there (Absent) or was changed (Unchanged).
@@ -57,6 +71,20 @@ class ConditionFailed : public fp::HostError {
 public:
     using fp::HostError::HostError;
 };
+
+// Another author holds a lock on the file.
+class LockedElsewhere : public fp::HostError {
+public:
+    using fp::HostError::HostError;
+};
+
+class NotThere : public fp::HostError {
+public:
+    using fp::HostError::HostError;
+};
+
+// The file's name: the last part of its path, decoded.
+std::string fileName(const Address& file);
 
 // "W/\"x\"" and "\"x\"" name the same content; the server marks a tag weak for a while.
 bool sameEntity(const std::string& left, const std::string& right);
