@@ -11,11 +11,11 @@ import time
 import unittest
 
 from dav_server import DavServer
-from fphost_driver import TOLVARIFP, Host, Profile, events_of
+from fphost_driver import TOLVARIFP, Host, Profile, events_of, find_control
 from test_host_webs import read, write
-from test_server_webs import CREDENTIALS_KEY
+from test_server_webs import CREDENTIALS_KEY, lock
 from test_store_check import KEY, STORE_PROPS, properties_bytes
-from tolvari_names import APP, PROPERTIES_FILE
+from tolvari_names import APP, MENU, PROPERTIES_FILE
 
 TRIALS = 10
 PAGE = b"<p>one two three</p>\r\n"
@@ -148,6 +148,40 @@ class PropertiesPublication(ServerCase):
             reply = self.host.ok("form.click", form="frmSetup", control="Command9")
             self.assertEqual(len(events_of(reply, "msgbox")), 1, reply)
             self.assertEqual(read(self.served_file(PROPERTIES_FILE)), self.THEIRS)
+
+
+class ImageImport(ServerCase):
+    """The picker's import of a picture over a name already in images: under the server's lock."""
+
+    def test_an_import_over_a_picture_writes_it_unless_another_author_holds_its_lock(self):
+        self.profile.register(TOLVARIFP)
+        self.put_on_server(PROPERTIES_FILE, PropertiesPublication.OURS)
+        self.put_on_server("images/logo.gif", b"GIF89a old")
+        self.server.adopt(self.served_file("images"))
+        host = self.start_host(TOLVARI_SCRAMBLER_KEY=KEY, TOLVARI_STORE_BASE="http://127.0.0.1:9")
+        host.ok("web.open", url=self.url)
+        host.ok("bars.click", bar="", path=[MENU, "&View Cart"])
+        host.ok("form.click", form="frmViewCart", control="Command3")
+        local = os.path.join(self.profile.root, "pics", "logo.gif")
+        for what, data, locked, expected in [
+                ("over the picture there", b"GIF89a new", False, b"GIF89a new"),
+                ("while another author holds its lock", b"GIF89a newer", True, b"GIF89a new")]:
+            with self.subTest(what):
+                write(local, data)
+                if locked:
+                    lock(self.url + "/images/logo.gif")
+                host.ok("filedialog.queue", path=local)
+                reply = host.ok("form.click", form="frmFolderList", control="Command3")
+                told = [e["text"] for e in events_of(reply, "msgbox")][1:]  # after the notice about copying
+                if locked:
+                    self.assertEqual(len(told), 1, reply)
+                    self.assertTrue(told[0].endswith("The file logo.gif is being saved by another author; try again."),
+                                    told)
+                else:
+                    self.assertEqual(told, [])
+                    self.assertEqual(find_control(host.ok("form.get", form="frmViewCart"), "Text2")["text"],
+                                     "images/logo.gif")
+                self.assertEqual(read(self.served_file("images/logo.gif")), expected)
 
 
 class Elsewhere(http.server.BaseHTTPRequestHandler):
