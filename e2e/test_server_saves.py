@@ -300,6 +300,19 @@ class RepeatedSignIn(ServerCase):
             self.assertEqual(events_of(again.ok("web.open", url=self.url), "credentials"), [])
 
 
+class PageDeleted(ServerCase):
+    def test_a_page_deleted_on_the_server_since_it_was_opened_is_not_made_again(self):
+        host = self.start_host()
+        host.ok("web.open", url=self.url)
+        host.ok("page.open", path="index.htm")
+        edit(host, 0, 3)
+        os.remove(self.served_file("index.htm"))
+        reply = host.send("page.save")
+        self.assertFalse(reply["ok"])
+        self.assertIn("was changed on the server since it was opened", reply["error"])
+        self.assertFalse(os.path.exists(self.served_file("index.htm")))
+
+
 class ServerDied(ServerCase):
     def test_a_save_after_the_server_was_killed_names_the_server_and_what_happened(self):
         host = self.start_host()

@@ -106,7 +106,9 @@ std::string writeUnderLock(const dav::Address& file, const char* kind, const std
 {
     std::optional<std::string> token;
     try {
-        token = dav::lock(file);
+        token = dav::lock(file, expected.has_value());
+    } catch (const dav::ConditionFailed&) {
+        throw changed();
     } catch (const dav::LockedElsewhere&) {
         throw fp::HostError("The " + std::string(kind) + " " + dav::fileName(file) + kLockedElsewhere);
     }

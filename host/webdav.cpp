@@ -397,16 +397,21 @@ std::string currentEtag(const Address& file, Purpose purpose)
     return response.etag;
 }
 
-std::optional<std::string> lock(const Address& file)
+std::optional<std::string> lock(const Address& file, bool existing)
 {
     const std::string what = "The file " + file.text() + " cannot be locked for writing";
     Request request;
     request.method = "LOCK";
     request.headers = {{"Depth", "0"}, {"Timeout", kLockTimeout}, {"Content-Type", "application/xml; charset=utf-8"}};
+    if (existing)
+        request.headers.emplace_back("If-Match", "*");
     request.body = kLockBody;
     const Response response = exchange(file, std::move(request), what, Purpose::Save);
     if (response.status == 405 || response.status == 501)
         return std::nullopt;
+    if (response.status == 412 && existing)
+        throw ConditionFailed(what + ": it is no longer there (the server answered " + fp::http::statusText(response) +
+                              ").");
     if (response.status == 423)
         throw LockedElsewhere(refusal(what, response).what());
     if (!succeeded(response))

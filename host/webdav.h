@@ -53,8 +53,10 @@ enum class Purpose { Read, Save };
 std::string currentEtag(const Address& file, Purpose purpose = Purpose::Read);
 
 // Takes an exclusive write lock on the file (Depth 0, 30 seconds) and gives its token; nullopt
-// when the server does not lock (LOCK answered 405 or 501). Raises LockedElsewhere (423).
-std::optional<std::string> lock(const Address& file);
+// when the server does not lock (LOCK answered 405 or 501). Raises LockedElsewhere (423). With
+// `existing` the file must be there (If-Match: *), else ConditionFailed: a lock on a name that is
+// not there would make an empty file of it.
+std::optional<std::string> lock(const Address& file, bool existing);
 void unlock(const Address& file, const std::string& token);
 
 // When a PUT may replace what is there.
