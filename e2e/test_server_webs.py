@@ -19,6 +19,10 @@ from test_host_webs import read, write
 
 MAX_WALK_DEPTH = 64
 ANSWER_CAP = 16 * 1024 * 1024
+# 1.4 MB of elements nested 200,000 deep inside a property.
+NESTED_ANSWER = ('<?xml version="1.0"?><D:multistatus xmlns:D="DAV:"><D:response><D:href>/web/a.htm</D:href>'
+                 "<D:propstat><D:prop>" + "<D:n>" * 200_000 + "</D:n>" * 200_000 + "</D:prop>"
+                 "<D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response></D:multistatus>").encode()
 USER, PASSWORD = "ann", "s3cret pass"
 CREDENTIALS_KEY = "HKEY_CURRENT_USER\\Software\\fphost\\Credentials\\"
 
@@ -281,6 +285,8 @@ class FaultyDav(http.server.BaseHTTPRequestHandler):
         self.rfile.read(int(self.headers.get("Content-Length", 0)))
         if self.fault == "slow":
             time.sleep(0.8)
+        if self.fault == "deep":
+            return self.answer(207, NESTED_ANSWER, [("Content-Type", "application/xml")])
         if self.fault == "malformed":
             return self.answer(207, b'<?xml version="1.0"?><D:multistatus xmlns:D="DAV:"><D:response><D:href>',
                                [("Content-Type", "application/xml")])
@@ -350,6 +356,16 @@ class StandInFaults(unittest.TestCase):
                 self.assertEqual(self.host.ok("page.text")["text"], "page</p>\r\n")
                 FaultyDav.fault = None
                 self.host.ok("page.close")
+
+    def test_an_answer_nested_deep_is_refused_at_once(self):
+        FaultyDav.fault = "deep"
+        start = time.monotonic()
+        reply = self.host.send("web.open", url=self.url)
+        seconds = time.monotonic() - start
+        self.assertFalse(reply["ok"])
+        self.assertIn(self.url + "/", reply["error"])
+        self.assertIn("levels deep", reply["error"])
+        self.assertLess(seconds, 0.5)
 
     def test_a_slow_answer_shows_progress_naming_the_address(self):
         FaultyDav.fault = "slow"

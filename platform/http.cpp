@@ -326,11 +326,19 @@ std::string statusText(const Response& response)
 
 Response send(const Address& address, const Request& request, const FetchLimits& limits)
 {
+    return sendAndRead(address, request, {}, limits);
+}
+
+Response sendAndRead(const Address& address, const Request& request, AnswerReader read, const FetchLimits& limits)
+{
     auto session = sessionFor(address);
     try {
         return networkCall<Response>(address.text(), limits.totalTimeout,
-                                     [session, address, request, limits] {
-                                         return exchange(*session, address, request, limits);
+                                     [session, address, request, limits, read = std::move(read)] {
+                                         Response response = exchange(*session, address, request, limits);
+                                         if (read)
+                                             read(response);
+                                         return response;
                                      });
     } catch (const FetchError& e) {
         if (e.what() == timedOutMessage(address.text()))

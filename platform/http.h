@@ -6,6 +6,7 @@
 // http only to a loopback address. Every call runs as a network call (platform/network_wait.h).
 #include "platform/services.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,6 +51,13 @@ struct Response {
 // refused, cancelled or not allowed raises. Raises fp::FetchError naming the address when no
 // usable answer comes (no connection, time-out or Cancel, an answer over the size cap).
 Response send(const Address& address, const Request& request, const FetchLimits& limits = {});
+
+// Reads an answer inside the network call that received it, off the window's thread: a long
+// reading is waited for with the call's progress and Cancel. It must own everything it touches.
+using AnswerReader = std::function<void(const Response&)>;
+// As send, with `read` run on the answer before the call returns.
+Response sendAndRead(const Address& address, const Request& request, AnswerReader read,
+                     const FetchLimits& limits = {});
 
 // "403 Forbidden": the status line's code and reason.
 std::string statusText(const Response& response);
