@@ -165,7 +165,7 @@ TEST_F(DiskWebTest, AWalkGivesEachFolderOnceAtTheFirstPlaceItFindsIt)
 {
     // Every folder holds two links to the next one down: a walk along links would double at
     // each level.
-    fs::create_directories(root_ / "chain");
+    fs::create_directories(root_ / "chain" / "f0");
     for (int level = 0; level < 40; ++level) {
         const fs::path next = root_ / "chain" / ("f" + std::to_string(level + 1));
         fs::create_directories(next);
