@@ -1,6 +1,7 @@
 """fphost's webs and pages through the automation protocol: listing order, page editing and
 saving, and the refusal of bad input."""
 import os
+import time
 import unittest
 
 from fphost_driver import Host, Profile, events_of
@@ -186,6 +187,64 @@ class WebsAndPages(unittest.TestCase):
                 self.assertIsInstance(reply["error"], str)
                 self.assertTrue(reply["error"])
         self.assertEqual(self.host.ok("host")["version"], "6.0")
+
+
+WEB_TOO_LARGE = ("The web is too large to list whole: a listing of it stops after 10000 folders or "
+                 "200000 files and folders.")
+MAX_WALK_ENTRIES = 200_000
+
+
+def peak_memory_kb(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    raise AssertionError("no VmHWM for the host")
+
+
+class WalkBounds(unittest.TestCase):
+    def setUp(self):
+        self.profile = Profile()
+        self.addCleanup(self.profile.cleanup)
+        self.web = os.path.join(self.profile.root, "web")
+        os.makedirs(self.web)
+        self.host = Host(self.profile)
+        self.addCleanup(self.host.quit)
+
+    def test_folders_that_each_hold_two_links_to_the_next_are_each_listed_once(self):
+        for level in range(41):
+            os.makedirs(os.path.join(self.web, f"f{level:02}"))
+        for level in range(40):
+            for name in ("x", "y"):
+                os.symlink(f"../f{level + 1:02}", os.path.join(self.web, f"f{level:02}", name))
+        write(os.path.join(self.web, "f40", "end.htm"), b"x")
+        self.host.ok("web.open", path=self.web)
+        start = time.monotonic()
+        files = self.host.ok("web.files")["files"]
+        self.assertLess(time.monotonic() - start, 5)
+        self.assertEqual(files, [{"path": f"f{level:02}", "folder": True} for level in range(40)]
+                         + [{"path": "f40", "folder": True}, {"path": "f40/end.htm", "folder": False}])
+        self.assertLess(peak_memory_kb(self.host.proc.pid), 300_000)
+
+    def test_a_web_past_the_bound_is_told_too_large_and_the_folder_list_notes_what_it_leaves_out(self):
+        big = os.path.join(self.web, "big")
+        os.makedirs(big)
+        for number in range(MAX_WALK_ENTRIES + 1):
+            os.close(os.open(os.path.join(big, f"{number:06}.gif"), os.O_CREAT | os.O_WRONLY, 0o644))
+        write(os.path.join(self.web, "index.htm"), b"x")
+        self.host.ok("web.open", path=self.web)
+        reply = self.host.send("web.files")
+        self.assertFalse(reply["ok"])
+        self.assertEqual(reply["error"], WEB_TOO_LARGE)
+        self.host.ok("window.expand", path="big")
+        rows = self.host.ok("window.folders")["rows"]
+        self.assertEqual(rows[:3], [{"path": "", "folder": True, "expanded": True, "open": False},
+                                    {"path": "big", "folder": True, "expanded": True, "open": False},
+                                    {"path": "big/000000.gif", "folder": False, "expanded": False, "open": False}])
+        self.assertEqual(rows[MAX_WALK_ENTRIES + 1]["path"], f"big/{MAX_WALK_ENTRIES - 1:06}.gif")
+        self.assertEqual(rows[MAX_WALK_ENTRIES + 2:],
+                         [{"path": "", "folder": False, "expanded": False, "open": False, "note": True},
+                          {"path": "index.htm", "folder": False, "expanded": False, "open": False}])
 
 
 class Start(unittest.TestCase):

@@ -7,13 +7,15 @@ import unittest
 
 from dav_server import DavServer
 from fphost_driver import TOLVARIFP, Host, Profile, events_of
-from test_host_webs import read, write
+from test_host_webs import WEB_TOO_LARGE, read, write
 from tolvari_names import APP, MENU, PROPERTIES_FILE
 
 BASE = "https://store.example.test"
 STORE_PROPS = [MENU, "&Store Properties"]
 QUESTION = "5 snippets in 3 pages still use the merchant ID demo123. Change them to shop42?"
 NOT_CHANGED = "The merchant ID could not be changed in these pages:"
+NOT_LOOKED = "The merchant ID was not changed in the web's pages:"
+MAX_WALK_FOLDERS = 10_000
 
 
 def view_cart(merchant, text="View Cart"):
@@ -172,6 +174,20 @@ class MerchantIdCarryOnAServer(CarryCase):
 
     def test_yes_writes_closed_pages_by_the_server_and_names_the_one_it_refuses(self):
         self.assert_carried_but_into("kept/locked.htm")
+
+class TooLargeWeb(CarryCase):
+    def test_a_web_too_large_to_list_whole_is_told_and_no_page_changed(self):
+        self.make_web("shop", {"index.htm": open_page("demo123").encode("utf-8"),
+                               "news/Closed.HTML": closed_page("demo123")})
+        for number in range(MAX_WALK_FOLDERS + 1):
+            os.makedirs(self.path(f"many/d{number:05}"))
+        self.start_host(path=self.folder)
+        boxes = events_of(self.update_merchant_id("shop42"), "msgbox")
+        self.assertEqual([(b["text"], b["icon"], b["title"]) for b in boxes],
+                         [(NOT_LOOKED + "\r\n" + WEB_TOO_LARGE, "critical", APP)])
+        self.assertEqual(self.host.ok("page.text")["text"], EDITED)
+        self.assertEqual(read(self.path("news/Closed.HTML")), closed_page("demo123"))
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -15,10 +15,15 @@ import urllib.request
 
 from dav_server import DavServer
 from fphost_driver import Host, Profile, events_of
-from test_host_webs import read, write
+from test_host_webs import WEB_TOO_LARGE, read, write
 
 MAX_WALK_DEPTH = 64
+MAX_WALK_FOLDERS = 10_000
 ANSWER_CAP = 16 * 1024 * 1024
+# 1.4 MB of elements nested 200,000 deep inside a property.
+NESTED_ANSWER = ('<?xml version="1.0"?><D:multistatus xmlns:D="DAV:"><D:response><D:href>/web/a.htm</D:href>'
+                 "<D:propstat><D:prop>" + "<D:n>" * 200_000 + "</D:n>" * 200_000 + "</D:prop>"
+                 "<D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response></D:multistatus>").encode()
 USER, PASSWORD = "ann", "s3cret pass"
 CREDENTIALS_KEY = "HKEY_CURRENT_USER\\Software\\fphost\\Credentials\\"
 
@@ -280,6 +285,8 @@ class FaultyDav(http.server.BaseHTTPRequestHandler):
         self.rfile.read(int(self.headers.get("Content-Length", 0)))
         if self.fault == "slow":
             time.sleep(0.8)
+        if self.fault == "deep":
+            return self.answer(207, NESTED_ANSWER, [("Content-Type", "application/xml")])
         if self.fault == "malformed":
             return self.answer(207, b'<?xml version="1.0"?><D:multistatus xmlns:D="DAV:"><D:response><D:href>',
                                [("Content-Type", "application/xml")])
@@ -350,6 +357,16 @@ class StandInFaults(unittest.TestCase):
                 FaultyDav.fault = None
                 self.host.ok("page.close")
 
+    def test_an_answer_nested_deep_is_refused_at_once(self):
+        FaultyDav.fault = "deep"
+        start = time.monotonic()
+        reply = self.host.send("web.open", url=self.url)
+        seconds = time.monotonic() - start
+        self.assertFalse(reply["ok"])
+        self.assertIn(self.url + "/", reply["error"])
+        self.assertIn("levels deep", reply["error"])
+        self.assertLess(seconds, 0.5)
+
     def test_a_slow_answer_shows_progress_naming_the_address(self):
         FaultyDav.fault = "slow"
         reply = self.host.ok("web.open", url=self.url)
@@ -408,7 +425,47 @@ class EndlessFolders(http.server.BaseHTTPRequestHandler):
         self.wfile.write(body)
 
 
+class FanOut(http.server.BaseHTTPRequestHandler):
+    """A WebDAV stand-in whose every folder holds two more, a/ and b/."""
+    protocol_version = "HTTP/1.1"
+    listed = 0
+
+    def log_message(self, *args):
+        pass
+
+    def do_PROPFIND(self):
+        self.rfile.read(int(self.headers.get("Content-Length", 0)))
+        FanOut.listed += 1
+        path = self.path if self.path.endswith("/") else self.path + "/"
+        body = ('<?xml version="1.0"?><D:multistatus xmlns:D="DAV:">'
+                + "".join(f"<D:response><D:href>{href}</D:href><D:propstat><D:prop><D:resourcetype>"
+                          "<D:collection/></D:resourcetype></D:prop><D:status>HTTP/1.1 200 OK</D:status>"
+                          "</D:propstat></D:response>" for href in (path, path + "a/", path + "b/"))
+                + "</D:multistatus>").encode()
+        # One write: a head and a body sent apart wait out the client's delayed acknowledgement.
+        self.wfile.write(f"HTTP/1.1 207 Multi-Status\r\nContent-Type: application/xml\r\n"
+                         f"Content-Length: {len(body)}\r\n\r\n".encode() + body)
+
+
 class WalkBound(unittest.TestCase):
+    def test_a_server_whose_every_folder_holds_two_more_is_told_too_large(self):
+        profile = Profile()
+        self.addCleanup(profile.cleanup)
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), FanOut)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        self.addCleanup(server.server_close)
+        self.addCleanup(server.shutdown)
+        with Host(profile) as host:
+            host.ok("web.open", url=f"http://127.0.0.1:{server.server_address[1]}/web")
+            FanOut.listed = 0
+            start = time.monotonic()
+            reply = host.send("web.files")
+            self.assertLess(time.monotonic() - start, 20)
+            self.assertFalse(reply["ok"])
+            self.assertEqual(reply["error"], WEB_TOO_LARGE)
+            self.assertLessEqual(FanOut.listed, MAX_WALK_FOLDERS + 1)
+            self.assertEqual(host.ok("host")["version"], "6.0")
+
     def test_a_server_web_that_lists_itself_and_never_ends_is_walked_to_a_bound(self):
         profile = Profile()
         self.addCleanup(profile.cleanup)

@@ -18,7 +18,10 @@ void checkNames(const std::vector<std::string>& names)
     for (const auto& name : names) {
         fuzz::require(!name.empty() && name != "." && name != "..", "an entry has a name of its own");
         fuzz::require(name.find('/') == std::string::npos, "an entry is directly inside the folder");
-        fuzz::require(name.find('\0') == std::string::npos, "an entry's name holds no NUL");
+        fuzz::require(std::none_of(name.begin(), name.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == '\\'; }),
+                      "an entry's name holds no control character and no backslash");
+        fuzz::require(!name.starts_with(".davfs.tmp"), "the server's leftovers are no entries");
     }
 }
 

@@ -53,9 +53,13 @@ const char* encodingName(PageEncoding encoding)
     return encoding == PageEncoding::Windows1252 ? "windows-1252" : "utf-8";
 }
 
+// Raises fp::HostError when the walk's bound cut the listing: a part passed off as the whole web
+// would tell its files wrongly.
 void listFolder(const fp::WebFolder& folder, const std::string& relative, json& out)
 {
     const fp::FolderContents contents = folder.Contents();
+    if (contents.cut)
+        throw fp::HostError(fp::kWebTooLarge);
     for (auto& sub : contents.folders) {
         const std::string path = relative.empty() ? sub->Name() : relative + "/" + sub->Name();
         out.push_back({{"path", path}, {"folder", true}});
@@ -454,8 +458,12 @@ json AutomationServer::previewEval(const json& r)
 json AutomationServer::windowFolders(const json&)
 {
     json rows = json::array();
-    for (const auto& row : window_.folderList().rows())
-        rows.push_back({{"path", row.path}, {"folder", row.folder}, {"expanded", row.expanded}, {"open", row.open}});
+    for (const auto& row : window_.folderList().rows()) {
+        json described = {{"path", row.path}, {"folder", row.folder}, {"expanded", row.expanded}, {"open", row.open}};
+        if (row.note)
+            described["note"] = true;
+        rows.push_back(std::move(described));
+    }
     return {{"rows", rows}};
 }
 

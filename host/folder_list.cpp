@@ -17,6 +17,9 @@ constexpr int kRelativePathRole = Qt::UserRole + 1;
 constexpr int kIsFolderRole = Qt::UserRole + 2;
 // A folder's row holds its own rows only once it was first expanded.
 constexpr int kFilledRole = Qt::UserRole + 3;
+// The last row of a folder whose listing the walk's bound cut: no entry of the web.
+constexpr int kNoteRole = Qt::UserRole + 4;
+constexpr const char* kMoreNotListed = "\u2026 more not listed";
 
 std::string joined(const std::string& relative, const std::string& name)
 {
@@ -27,9 +30,11 @@ struct Entry {
     std::string name;
     bool folder;
     std::shared_ptr<fp::WebFolder> sub;
+    bool note = false;
 };
 
-// The folder's entries in host order: subfolders first, then files.
+// The folder's entries in host order: subfolders first, then files, then the note that more
+// were not listed.
 std::vector<Entry> entriesOf(const fp::WebFolder& folder)
 {
     std::vector<Entry> entries;
@@ -38,7 +43,15 @@ std::vector<Entry> entriesOf(const fp::WebFolder& folder)
         entries.push_back({sub->Name(), true, sub});
     for (auto& file : contents.files)
         entries.push_back({file->Name(), false, nullptr});
+    if (contents.cut)
+        entries.push_back({kMoreNotListed, false, nullptr, true});
     return entries;
+}
+
+bool shows(const QTreeWidgetItem& row, const Entry& entry)
+{
+    return FolderList::isFolder(row) == entry.folder && FolderList::isNote(row) == entry.note &&
+           row.text(0).toStdString() == entry.name;
 }
 
 } // namespace
@@ -78,6 +91,11 @@ std::string FolderList::pathOf(const QTreeWidgetItem& item)
 bool FolderList::isFolder(const QTreeWidgetItem& item)
 {
     return item.data(0, kIsFolderRole).toBool();
+}
+
+bool FolderList::isNote(const QTreeWidgetItem& item)
+{
+    return item.data(0, kNoteRole).toBool();
 }
 
 void FolderList::showWeb(std::shared_ptr<fp::Web> web)
@@ -164,9 +182,7 @@ void FolderList::sync(QTreeWidgetItem& item, const fp::WebFolder& folder, const 
     const auto entries = entriesOf(folder);
     for (int i = item.childCount() - 1; i >= 0; --i) {
         auto* child = item.child(i);
-        const bool kept = std::any_of(entries.begin(), entries.end(), [&](const Entry& e) {
-            return e.folder == isFolder(*child) && e.name == child->text(0).toStdString();
-        });
+        const bool kept = std::any_of(entries.begin(), entries.end(), [&](const Entry& e) { return shows(*child, e); });
         if (!kept) {
             unwatch(*child);
             delete item.takeChild(i);
@@ -176,10 +192,8 @@ void FolderList::sync(QTreeWidgetItem& item, const fp::WebFolder& folder, const 
         const auto& entry = entries[static_cast<std::size_t>(i)];
         const std::string path = joined(relative, entry.name);
         auto* child = item.child(i);
-        const bool fresh =
-            !child || isFolder(*child) != entry.folder || child->text(0).toStdString() != entry.name;
-        if (fresh) {
-            child = makeItem(entry.name, path, entry.folder);
+        if (!child || !shows(*child, entry)) {
+            child = entry.note ? makeNote() : makeItem(entry.name, path, entry.folder);
             item.insertChild(i, child);
         }
         if (entry.folder && deep && isFilled(*child))
@@ -196,6 +210,14 @@ QTreeWidgetItem* FolderList::makeItem(const std::string& name, const std::string
         item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     if (!folder && path == openPage_)
         setOpenMark(item, true);
+    return item;
+}
+
+QTreeWidgetItem* FolderList::makeNote()
+{
+    auto* item = new QTreeWidgetItem({QString::fromUtf8(kMoreNotListed)});
+    item->setData(0, kNoteRole, true);
+    item->setFlags(item->flags() & ~Qt::ItemIsSelectable);
     return item;
 }
 
@@ -254,7 +276,8 @@ std::vector<FolderList::Row> FolderList::rows() const
     std::vector<Row> rows;
     for (QTreeWidgetItemIterator it(const_cast<FolderList*>(this)); *it; ++it) {
         const auto path = pathOf(**it);
-        rows.push_back({path, isFolder(**it), (*it)->isExpanded(), !isFolder(**it) && path == openPage_});
+        const bool note = isNote(**it);
+        rows.push_back({path, isFolder(**it), (*it)->isExpanded(), !isFolder(**it) && !note && path == openPage_, note});
     }
     return rows;
 }

@@ -2,7 +2,9 @@
 // The folder list of the main window: the active web's folders and files in host order, each
 // folder read when it is first expanded. It follows changes instead of being rebuilt: one folder is read again when the host changes
 // it or, for a web on disk, when a file-system watcher sees it change. Expanded folders, the
-// selection and the scroll position stay as they are; the open page is marked.
+// selection and the scroll position stay as they are; the open page is marked. A folder whose
+// listing the walk's bound cut (platform/objectmodel.h) ends with a note row that more were not
+// listed.
 #include "platform/objectmodel.h"
 
 #include <QTreeWidget>
@@ -23,6 +25,7 @@ public:
         bool folder;
         bool expanded;
         bool open; // the page open in the editor
+        bool note; // the note that the folder holds more than is listed; `path` is empty
     };
 
     explicit FolderList(QWidget* parent = nullptr);
@@ -44,6 +47,8 @@ public:
     // The path of a row's item, and whether it is a folder.
     static std::string pathOf(const QTreeWidgetItem& item);
     static bool isFolder(const QTreeWidgetItem& item);
+    // The note row of a folder whose listing was cut; it stands for no entry.
+    static bool isNote(const QTreeWidgetItem& item);
 
 signals:
     // Reading a folder failed; the list shows what it had.
@@ -57,6 +62,7 @@ private:
     std::shared_ptr<fp::WebFolder> folderOf(const std::string& relative) const;
     void sync(QTreeWidgetItem& item, const fp::WebFolder& folder, const std::string& relative, bool deep);
     QTreeWidgetItem* makeItem(const std::string& name, const std::string& path, bool folder);
+    static QTreeWidgetItem* makeNote();
     void watch(const std::string& relative);
     void unwatch(const QTreeWidgetItem& item);
     void folderChangedOnDisk(const QString& path);

@@ -355,7 +355,7 @@ void MainWindow::refreshFolderList()
 
 void MainWindow::openItem(QTreeWidgetItem* item)
 {
-    if (!item || FolderList::isFolder(*item))
+    if (!item || FolderList::isFolder(*item) || FolderList::isNote(*item))
         return;
     const std::string path = FolderList::pathOf(*item);
     try {

@@ -212,6 +212,31 @@ std::string joinRelative(const std::string& parent, const std::string& name)
     return parent.empty() ? name : parent + "/" + name;
 }
 
+// A folder as it is however it is reached: its device and inode.
+struct DiskFolderId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const DiskFolderId&) const = default;
+};
+
+struct DiskFolderIdHash {
+    std::size_t operator()(const DiskFolderId& id) const
+    {
+        return std::hash<ino_t>()(id.inode) ^ (std::hash<dev_t>()(id.device) << 1);
+    }
+};
+
+using DiskWalk = Walk<DiskFolderId, DiskFolderIdHash>;
+
+// The folder at `path` (a link followed); nullopt when it cannot be looked at.
+std::optional<DiskFolderId> folderIdOf(const fs::path& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return DiskFolderId{info.st_dev, info.st_ino};
+}
+
 class DiskWebData {
 public:
     DiskWebData(std::string url, fs::path root) : url(std::move(url)), root(std::move(root)) {}
@@ -238,13 +263,27 @@ private:
     std::string name_;
 };
 
-std::shared_ptr<DiskFolder> makeFolder(std::shared_ptr<const DiskWebData> web,
-                                       std::string relative, WalkChain chain);
+// Where a folder object stands: its walk, and its place in it.
+struct DiskWalkPlace {
+    std::shared_ptr<DiskWalk> walk;
+    DiskFolderId id;
+    WalkChain chain;
+};
+
+// A folder's listing as its walk gives it.
+struct GivenListing {
+    FolderListing listing;
+    std::vector<DiskFolderId> folderIds; // of listing.folders
+    bool cut = false;
+};
+
+std::shared_ptr<DiskFolder> makeFolder(std::shared_ptr<const DiskWebData> web, std::string relative,
+                                       DiskWalkPlace place);
 
 class DiskFolder : public fp::WebFolder, public std::enable_shared_from_this<DiskFolder> {
 public:
-    DiskFolder(std::shared_ptr<const DiskWebData> web, std::string relative, WalkChain chain)
-        : web_(std::move(web)), relative_(std::move(relative)), chain_(std::move(chain))
+    DiskFolder(std::shared_ptr<const DiskWebData> web, std::string relative, DiskWalkPlace place)
+        : web_(std::move(web)), relative_(std::move(relative)), place_(std::move(place))
     {
     }
 
@@ -260,25 +299,65 @@ public:
     std::shared_ptr<fp::WebFiles> Files() const override;
     fp::FolderContents Contents() const override
     {
-        auto listing = this->listing();
+        auto given = givenListing();
         fp::FolderContents contents;
-        contents.folders.reserve(listing.folders.size());
-        for (const auto& name : listing.folders)
-            contents.folders.push_back(child(name));
-        contents.files.reserve(listing.files.size());
-        for (auto& name : listing.files)
+        contents.folders = subfolders(given);
+        contents.files.reserve(given.listing.files.size());
+        for (auto& name : given.listing.files)
             contents.files.push_back(file(std::move(name)));
+        contents.cut = given.cut;
         return contents;
     }
 
-    FolderListing listing() const { return listWebFolder(web_->root, chain_); }
-    const fs::path& realPath() const { return chain_.back(); }
+    // Every entry the folder holds now.
+    FolderListing listing() const { return listWebFolder(web_->root, place_.chain); }
+
+    // The entries this folder's walk gives: a subfolder the walk gave at another place is left
+    // out, and the walk's bound may cut the rest.
+    GivenListing givenListing() const
+    {
+        GivenListing given;
+        if (place_.walk->givesNothingTo(place_.id)) {
+            given.cut = true;
+            return given;
+        }
+        given.listing = listing();
+        auto& folders = given.listing.folders;
+        std::erase_if(folders, [&](const std::string& name) {
+            const auto id = folderIdOf(realEntry(name));
+            if (!id || !place_.walk->admits(place_.id, name, *id))
+                return true;
+            given.folderIds.push_back(*id);
+            return false;
+        });
+        const auto allowed = place_.walk->allowance(place_.id, folders.size() + given.listing.files.size());
+        given.cut = cutTo(allowed, folders, given.listing.files);
+        given.folderIds.resize(folders.size());
+        return given;
+    }
+
+    std::vector<std::shared_ptr<fp::WebFolder>> subfolders(const GivenListing& given) const
+    {
+        std::vector<std::shared_ptr<fp::WebFolder>> folders;
+        folders.reserve(given.listing.folders.size());
+        for (std::size_t i = 0; i < given.listing.folders.size(); ++i)
+            folders.push_back(child(given.listing.folders[i], given.folderIds[i]));
+        return folders;
+    }
+
+    const fs::path& realPath() const { return place_.chain.back(); }
 
     std::shared_ptr<DiskFolder> child(const std::string& name) const
     {
-        auto chain = chain_;
+        const fs::path real = realEntry(name);
+        return child(name, folderIdOf(real).value_or(DiskFolderId{}));
+    }
+
+    std::shared_ptr<DiskFolder> child(const std::string& name, const DiskFolderId& id) const
+    {
+        auto chain = place_.chain;
         chain.push_back(realEntry(name));
-        return makeFolder(web_, joinRelative(relative_, name), std::move(chain));
+        return makeFolder(web_, joinRelative(relative_, name), {place_.walk, id, std::move(chain)});
     }
 
     std::shared_ptr<DiskFile> file(std::string name) const
@@ -298,7 +377,7 @@ public:
             throw fp::HostError("The folder " + realPath().string() + " cannot be read: " +
                                 std::strerror(errno) + ".");
         }
-        if (judgeStatus(web_->root, chain_, info, name.c_str()) != EntryKind::File)
+        if (judgeStatus(web_->root, place_.chain, info, name.c_str()) != EntryKind::File)
             return nullptr;
         return file(name);
     }
@@ -322,7 +401,7 @@ private:
 
     std::shared_ptr<const DiskWebData> web_;
     std::string relative_;
-    WalkChain chain_;
+    DiskWalkPlace place_;
 };
 
 std::string DiskFile::Url() const
@@ -341,10 +420,10 @@ void DiskFile::WriteBytes(const std::string& bytes)
     writeFileAtomic(folder_->realEntry(name_), bytes);
 }
 
-std::shared_ptr<DiskFolder> makeFolder(std::shared_ptr<const DiskWebData> web,
-                                       std::string relative, WalkChain chain)
+std::shared_ptr<DiskFolder> makeFolder(std::shared_ptr<const DiskWebData> web, std::string relative,
+                                       DiskWalkPlace place)
 {
-    return std::make_shared<DiskFolder>(std::move(web), std::move(relative), std::move(chain));
+    return std::make_shared<DiskFolder>(std::move(web), std::move(relative), std::move(place));
 }
 
 void checkEntryName(const std::string& name)
@@ -359,10 +438,7 @@ public:
 
     std::vector<std::shared_ptr<fp::WebFolder>> Items() const override
     {
-        std::vector<std::shared_ptr<fp::WebFolder>> items;
-        for (const auto& name : folder_->listing().folders)
-            items.push_back(folder_->child(name));
-        return items;
+        return folder_->subfolders(folder_->givenListing());
     }
 
     std::shared_ptr<fp::WebFolder> Item(const std::string& name) const override
@@ -401,7 +477,7 @@ public:
     std::vector<std::shared_ptr<fp::WebFile>> Items() const override
     {
         std::vector<std::shared_ptr<fp::WebFile>> items;
-        for (const auto& name : folder_->listing().files)
+        for (const auto& name : folder_->givenListing().listing.files)
             items.push_back(folder_->file(name));
         return items;
     }
@@ -452,10 +528,11 @@ public:
     std::string Url() const override { return data_->url; }
     std::shared_ptr<fp::WebFolder> RootFolder() const override
     {
-        std::error_code ec;
-        if (!fs::is_directory(data_->root, ec))
+        struct stat info {};
+        if (::stat(data_->root.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
             throw fp::HostError("The web folder " + data_->root.string() + " is no longer there.");
-        return makeFolder(data_, "", {data_->root});
+        const DiskFolderId id{info.st_dev, info.st_ino};
+        return makeFolder(data_, "", {std::make_shared<DiskWalk>(id), id, {data_->root}});
     }
 
     const fs::path& folder() const { return data_->root; }

@@ -124,7 +124,8 @@ TEST_F(DiskWebTest, LinksOutOfTheWebOrIntoALoopAreNotFollowed)
     fs::create_symlink(root_ / "real.htm", root_ / "alias.htm");
     fs::create_symlink(root_ / "gone.htm", root_ / "broken.htm");
     auto root = web()->RootFolder();
-    EXPECT_EQ(names(*root), (std::vector<std::string>{"a/", "b/", "alias.htm", "real.htm"}));
+    // b is a second way to a, which the walk gave as a already.
+    EXPECT_EQ(names(*root), (std::vector<std::string>{"a/", "alias.htm", "real.htm"}));
     EXPECT_EQ(names(*root->Folders()->Item("a")), (std::vector<std::string>{"page.htm"}));
     EXPECT_EQ(names(*root->Folders()->Item("b")), (std::vector<std::string>{"page.htm"}));
 }
@@ -158,6 +159,35 @@ TEST_F(DiskWebTest, ContentsGivesTheFoldersAndFilesOfOneListing)
     const auto contents = web()->RootFolder()->Folders()->Item("a")->Contents();
     ASSERT_EQ(contents.files.size(), 1u);
     EXPECT_EQ(contents.files[0]->Url(), web()->Url() + "/a/x.gif");
+}
+
+TEST_F(DiskWebTest, AWalkGivesEachFolderOnceAtTheFirstPlaceItFindsIt)
+{
+    // Every folder holds two links to the next one down: a walk along links would double at
+    // each level.
+    fs::create_directories(root_ / "chain" / "f0");
+    for (int level = 0; level < 40; ++level) {
+        const fs::path next = root_ / "chain" / ("f" + std::to_string(level + 1));
+        fs::create_directories(next);
+        for (const char* name : {"x", "y"})
+            fs::create_directory_symlink(next, root_ / "chain" / ("f" + std::to_string(level)) / name);
+    }
+    fs::create_directory_symlink(root_ / "chain" / "f0", root_ / "a");
+    std::vector<std::string> expected{"a/"};
+    std::string path = "a/";
+    for (int level = 1; level <= 40; ++level) {
+        path += "x/";
+        expected.push_back(path);
+    }
+    expected.push_back("chain/"); // each f is given already, through a and the first links
+    EXPECT_EQ(walkOf(*web()), expected);
+
+    // Listing a folder again in the same walk gives the same children.
+    const auto root = web()->RootFolder();
+    const auto a = root->Folders()->Item("a");
+    const auto first = names(*a);
+    EXPECT_EQ(first, (std::vector<std::string>{"x/"}));
+    EXPECT_EQ(names(*a), first);
 }
 
 TEST_F(DiskWebTest, WalksStopAtTheDeepestLevel)

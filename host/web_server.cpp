@@ -212,11 +212,21 @@ private:
     std::shared_ptr<SeenVersions> seen_;
 };
 
+// A server's folder is known by its decoded path below the web's root.
+using ServerWalk = Walk<std::string>;
+
+// A folder's listing as its walk gives it.
+struct GivenListing {
+    dav::Listing listing;
+    bool cut = false;
+};
+
 class ServerFolder : public fp::WebFolder, public std::enable_shared_from_this<ServerFolder> {
 public:
     ServerFolder(std::shared_ptr<const ServerWebData> web, std::string relative, dav::Address address,
-                 std::vector<std::string> chain)
-        : web_(std::move(web)), relative_(std::move(relative)), address_(std::move(address)), chain_(std::move(chain))
+                 std::vector<std::string> chain, std::shared_ptr<ServerWalk> walk)
+        : web_(std::move(web)), relative_(std::move(relative)), address_(std::move(address)), chain_(std::move(chain)),
+          walk_(std::move(walk))
     {
     }
 
@@ -228,6 +238,25 @@ public:
     }
     std::shared_ptr<fp::WebFolders> Folders() const override;
     std::shared_ptr<fp::WebFiles> Files() const override;
+    fp::FolderContents Contents() const override;
+
+    // The entries this folder's walk gives; once the walk is at its bound, the server is not
+    // asked for a folder it has not listed.
+    GivenListing givenListing() const
+    {
+        GivenListing given;
+        if (walk_->givesNothingTo(relative_)) {
+            given.cut = true;
+            return given;
+        }
+        given.listing = listing();
+        std::erase_if(given.listing.folders, [&](const std::string& name) {
+            return !mayEnter(name) || !walk_->admits(relative_, name, joinRelative(relative_, name));
+        });
+        auto& [folders, files] = given.listing;
+        given.cut = cutTo(walk_->allowance(relative_, folders.size() + files.size()), folders, files);
+        return given;
+    }
 
     const dav::Listing& listing() const
     {
@@ -252,7 +281,7 @@ public:
         auto chain = chain_;
         chain.push_back(joinRelative(relative_, name));
         return std::make_shared<ServerFolder>(web_, chain.back(), dav::childAddress(address_, name, true),
-                                              std::move(chain));
+                                              std::move(chain), walk_);
     }
 
     std::shared_ptr<ServerFile> file(const std::string& name) const
@@ -269,6 +298,7 @@ private:
     std::string relative_;
     dav::Address address_;
     std::vector<std::string> chain_; // the relative paths from the root ("") down to this folder
+    std::shared_ptr<ServerWalk> walk_;
     mutable std::optional<dav::Listing> listing_;
     mutable Clock::time_point readAt_;
 };
@@ -296,9 +326,8 @@ public:
     std::vector<std::shared_ptr<fp::WebFolder>> Items() const override
     {
         std::vector<std::shared_ptr<fp::WebFolder>> items;
-        for (const auto& name : folder_->listing().folders)
-            if (folder_->mayEnter(name))
-                items.push_back(folder_->child(name));
+        for (const auto& name : folder_->givenListing().listing.folders)
+            items.push_back(folder_->child(name));
         return items;
     }
 
@@ -331,7 +360,7 @@ public:
     std::vector<std::shared_ptr<fp::WebFile>> Items() const override
     {
         std::vector<std::shared_ptr<fp::WebFile>> items;
-        for (const auto& name : folder_->listing().files)
+        for (const auto& name : folder_->givenListing().listing.files)
             items.push_back(folder_->file(name));
         return items;
     }
@@ -417,6 +446,18 @@ std::shared_ptr<fp::WebFiles> ServerFolder::Files() const
     return std::make_shared<ServerFiles>(shared_from_this());
 }
 
+fp::FolderContents ServerFolder::Contents() const
+{
+    const auto given = givenListing();
+    fp::FolderContents contents;
+    for (const auto& name : given.listing.folders)
+        contents.folders.push_back(child(name));
+    for (const auto& name : given.listing.files)
+        contents.files.push_back(file(name));
+    contents.cut = given.cut;
+    return contents;
+}
+
 class ServerWeb : public fp::Web {
 public:
     // `opening`: the root's listing that opening the web read to see that it is there.
@@ -427,7 +468,8 @@ public:
     std::string Url() const override { return data_->url; }
     std::shared_ptr<fp::WebFolder> RootFolder() const override
     {
-        auto root = std::make_shared<ServerFolder>(data_, "", data_->root, std::vector<std::string>{""});
+        auto root = std::make_shared<ServerFolder>(data_, "", data_->root, std::vector<std::string>{""},
+                                                   std::make_shared<ServerWalk>(""));
         // The first look into the web, which follows its opening, asks the server again only
         // once that listing is as old as any other folder's may be.
         if (opening_) {

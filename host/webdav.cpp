@@ -28,6 +28,16 @@ constexpr const char* kPropfindBody =
 constexpr int kResourceTypeState = NE_207_STATE_TOP + 1;
 constexpr int kCollectionState = NE_207_STATE_TOP + 2;
 constexpr int kMultiStatus = 207;
+// A multistatus holds each property four levels down (multistatus, response, propstat, prop);
+// a property's value may nest this much below it. Deeper nesting is no listing, and reading it
+// costs the XML reader time that grows with the square of the depth.
+constexpr int kPropDepth = 4;
+constexpr int kMaxDepthBelowProp = 64;
+constexpr int kMaxAnswerDepth = kPropDepth + kMaxDepthBelowProp;
+// An answer is fed to the XML reader this much at a time, so that a refused one is not read on.
+constexpr std::size_t kFeedBlock = 64 * 1024;
+// What Apache leaves of a PUT that was cut off: no file of the web.
+constexpr std::string_view kServerTempPrefix = ".davfs.tmp";
 
 // ---- Reading a multistatus answer --------------------------------------------------------
 
@@ -75,6 +85,19 @@ bool sameServer(const ne_uri& uri, const Address& folder)
            ne_strcasecmp(uri.host, folder.host.c_str()) == 0 && port == folder.port;
 }
 
+// A name a listing can show as it is: no control character (a line break or an escape would
+// pass into a message or a reply as such), no backslash (a path separator elsewhere), and not
+// a leftover of the server's own.
+bool isShownName(std::string_view name)
+{
+    const bool plain = std::none_of(name.begin(), name.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F || c == '\\';
+    });
+    return plain && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+           !name.starts_with(kServerTempPrefix);
+}
+
 // The member's name when the href names something directly inside the folder.
 std::string memberName(const Reading& reading, const ne_uri& uri)
 {
@@ -85,9 +108,7 @@ std::string memberName(const Reading& reading, const ne_uri& uri)
     if (path.size() <= prefix.size() || path.compare(0, prefix.size(), prefix) != 0)
         return {};
     std::string name = path.substr(prefix.size());
-    if (name == "." || name == ".." || name.find('/') != std::string::npos)
-        return {};
-    return name;
+    return isShownName(name) ? name : std::string();
 }
 
 void* startMember(void* data, const ne_uri* uri)
@@ -124,22 +145,39 @@ int startRoot(void* data, int parent, const char* nspace, const char* name, cons
     return NE_XML_DECLINE;
 }
 
-// neon's multistatus reader frees a status line twice when a malformed one follows a valid
-// one in the same response, so every status line is checked on a first pass of its own. The
-// multistatus reader refuses a malformed one anyway: refusing it first changes no result.
+// Gives the body to the reader a block at a time, up to its first fault, and then ends it.
+void feed(ne_xml_parser* xml, std::string_view body)
+{
+    for (std::size_t at = 0; at < body.size(); at += kFeedBlock)
+        if (ne_xml_parse(xml, body.data() + at, std::min(kFeedBlock, body.size() - at)) != 0)
+            return;
+    ne_xml_parse(xml, nullptr, 0);
+}
+
+// A first pass of its own checks what the multistatus reader must not be given: nesting deeper
+// than kMaxAnswerDepth, and a malformed status line (neon's multistatus reader frees one twice
+// when it follows a valid one in the same response; it refuses a malformed one anyway, so
+// refusing it first changes no result).
 constexpr int kElementState = 1;
 constexpr int kStatusState = 2;
 
 struct StatusCheck {
     std::string text;
+    int depth = 0;
     bool malformed = false;
+    bool tooDeep = false;
 };
 
 int startChecked(void* data, int, const char* nspace, const char* name, const char**)
 {
+    auto* check = static_cast<StatusCheck*>(data);
+    if (++check->depth > kMaxAnswerDepth) {
+        check->tooDeep = true;
+        return NE_XML_ABORT;
+    }
     if (!nspace || std::strcmp(nspace, kDavNamespace) != 0 || std::strcmp(name, "status") != 0)
         return kElementState;
-    static_cast<StatusCheck*>(data)->text.clear();
+    check->text.clear();
     return kStatusState;
 }
 
@@ -153,6 +191,7 @@ int statusText(void* data, int state, const char* cdata, size_t length)
 int endChecked(void* data, int state, const char*, const char*)
 {
     auto* check = static_cast<StatusCheck*>(data);
+    --check->depth;
     if (state != kStatusState)
         return 0;
     ne_status status{};
@@ -164,20 +203,25 @@ int endChecked(void* data, int state, const char*, const char*)
     return 0;
 }
 
-bool holdsMalformedStatus(std::string_view body)
+// Why the body cannot be read as a listing, or nothing when it may be.
+std::optional<std::string> shapeFault(std::string_view body)
 {
     StatusCheck check;
     std::unique_ptr<ne_xml_parser, decltype(&ne_xml_destroy)> xml(ne_xml_create(), ne_xml_destroy);
     ne_xml_push_handler(xml.get(), startChecked, statusText, endChecked, &check);
-    ne_xml_parse(xml.get(), body.data(), body.size());
-    ne_xml_parse(xml.get(), nullptr, 0);
-    return check.malformed;
+    feed(xml.get(), body);
+    if (check.tooDeep)
+        return "it nests elements more than " + std::to_string(kMaxAnswerDepth) + " levels deep";
+    if (check.malformed)
+        return "it holds a malformed status line";
+    return std::nullopt;
 }
 
-void addUnique(std::vector<std::string>& names, const std::string& name)
+// In byte-wise order, each name once.
+void sortUnique(std::vector<std::string>& names)
 {
-    if (std::find(names.begin(), names.end(), name) == names.end())
-        names.push_back(name);
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
 }
 
 // ---- Answers -------------------------------------------------------------------------------
@@ -231,10 +275,11 @@ std::optional<std::string> savingFailure(const Address& address, const fp::http:
     return std::nullopt;
 }
 
-Response exchange(const Address& address, Request request, const std::string& what, Purpose purpose = Purpose::Read)
+Response exchange(const Address& address, Request request, const std::string& what, Purpose purpose = Purpose::Read,
+                  fp::http::AnswerReader read = {})
 {
     try {
-        return fp::http::send(address, request);
+        return fp::http::sendAndRead(address, request, std::move(read));
     } catch (const fp::http::CallFailed& e) {
         if (purpose == Purpose::Save)
             if (auto words = savingFailure(address, e))
@@ -264,8 +309,8 @@ std::string opaquePart(const std::string& etag)
 
 Listing readPropfindAnswer(std::string_view body, const Address& folder)
 {
-    if (holdsMalformedStatus(body))
-        throw fp::HostError("the answer is not a WebDAV listing (it holds a malformed status line)");
+    if (const auto fault = shapeFault(body))
+        throw fp::HostError("the answer is not a WebDAV listing (" + *fault + ")");
     Reading reading;
     reading.folder = &folder;
     reading.folderPath = withoutTrailingSlashes(decodedPath(folder.path.c_str()));
@@ -279,9 +324,7 @@ Listing readPropfindAnswer(std::string_view body, const Address& folder)
     reading.multistatus = multistatus.get();
     ne_207_set_response_handlers(multistatus.get(), startMember, nullptr);
     ne_xml_push_handler(xml.get(), startElement, nullptr, nullptr, &reading);
-    if (!body.empty())
-        ne_xml_parse(xml.get(), body.data(), body.size());
-    ne_xml_parse(xml.get(), nullptr, 0);
+    feed(xml.get(), body);
     ne_uri_free(&base);
     if (ne_xml_failed(xml.get()) || !reading.sawMultistatus)
         throw fp::HostError(std::string("the answer is not a WebDAV listing") +
@@ -289,9 +332,9 @@ Listing readPropfindAnswer(std::string_view body, const Address& folder)
     Listing listing;
     for (const auto& member : reading.members)
         if (member->inside)
-            addUnique(member->collection ? listing.folders : listing.files, member->name);
-    std::sort(listing.folders.begin(), listing.folders.end());
-    std::sort(listing.files.begin(), listing.files.end());
+            (member->collection ? listing.folders : listing.files).push_back(std::move(member->name));
+    sortUnique(listing.folders);
+    sortUnique(listing.files);
     return listing;
 }
 
@@ -313,6 +356,16 @@ Address childAddress(const Address& folder, const std::string& name, bool isFold
     return child;
 }
 
+namespace {
+
+// A multistatus answer read on the network call's thread: its listing, or why it is none.
+struct ListingReading {
+    std::optional<Listing> listing;
+    std::string fault;
+};
+
+} // namespace
+
 // A PROPFIND of `address` to `depth` read as the listing of `folder`. `absent` tells whether an
 // answer means that nothing is there; any other answer than a multistatus fails.
 template <typename Absent>
@@ -323,7 +376,17 @@ std::optional<Listing> propfind(const Address& address, const char* depth, const
     request.method = "PROPFIND";
     request.headers = {{"Depth", depth}, {"Content-Type", "application/xml; charset=utf-8"}};
     request.body = kPropfindBody;
-    const Response response = exchange(address, std::move(request), what);
+    // The answer is read inside the network call: a large one keeps the window painting.
+    auto reading = std::make_shared<ListingReading>();
+    const Response response = exchange(address, std::move(request), what, Purpose::Read, [reading, folder](const Response& answer) {
+        if (answer.status != kMultiStatus)
+            return;
+        try {
+            reading->listing = readPropfindAnswer(answer.body, folder);
+        } catch (const fp::HostError& e) {
+            reading->fault = e.what();
+        }
+    });
     if (absent(response.status))
         return std::nullopt;
     if (response.status != kMultiStatus) {
@@ -332,11 +395,9 @@ std::optional<Listing> propfind(const Address& address, const char* depth, const
                                 fp::http::statusText(response) + ").");
         throw refusal(what, response);
     }
-    try {
-        return readPropfindAnswer(response.body, folder);
-    } catch (const fp::HostError& e) {
-        throw fp::HostError(what + ": " + e.what() + ".");
-    }
+    if (!reading->listing)
+        throw fp::HostError(what + ": " + reading->fault + ".");
+    return std::move(reading->listing);
 }
 
 Listing list(const Address& folder)

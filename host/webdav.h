@@ -24,8 +24,11 @@ struct Listing {
 // Reads a PROPFIND answer (a multistatus body) for the folder at `folder`: the resources
 // directly inside it by their decoded names, collections as folders and the rest as files,
 // each group in byte-wise order. The folder itself, an href outside it (another server, another
-// path), ".", ".." and a name that decodes to one of them or holds a '/' are left out. Raises
-// fp::HostError when the body is not a multistatus document.
+// path), ".", ".." and a name that decodes to one of them or holds a '/', a control character
+// or a backslash are left out, and so are the server's leftovers of a cut-off PUT
+// (".davfs.tmp..."). Raises fp::HostError when the body is not a multistatus document or nests
+// elements more than 68 levels deep (64 below a property), which it finds out at once: reading
+// takes time linear in the body's size.
 Listing readPropfindAnswer(std::string_view body, const Address& folder);
 
 // The address of `name` inside the folder at `folder` (whose path ends with '/').
@@ -33,6 +36,8 @@ Address childAddress(const Address& folder, const std::string& name, bool isFold
 // The folder's address with a trailing '/'.
 Address folderAddress(Address address);
 
+// The folder's listing by PROPFIND, Depth 1; the answer is read inside the network call, off the
+// window's thread.
 Listing list(const Address& folder);
 // Whether the folder holds a file of that name, asked of that one resource (PROPFIND, Depth 0)
 // instead of the folder's listing: false when the server has nothing of that name or it is a

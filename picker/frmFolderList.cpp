@@ -212,6 +212,8 @@ struct frmFolderList::TreeBuild {
     const fp::ui::NodeIcon folder;
     const fp::ui::NodeIcon openFolder;
     std::map<std::string, fp::ui::NodeIcon> fileIcons;
+    // A folder's listing was cut by the walk's bound: the tree holds only part of the web.
+    bool cut = false;
 };
 
 void frmFolderList::Form_Load()
@@ -228,6 +230,7 @@ void frmFolderList::Form_Load()
         // Each folder is read once: the root's reading gives its subfolders and its files.
         const auto rootFolder = root->Contents();
         TreeBuild build(*TreeView1);
+        build.cut = rootFolder.cut;
         DetachedChildren children;
         addSubfolderNodes(rootFolder, children, build);
         PrintRootFiles(rootFolder, children, build);
@@ -236,6 +239,9 @@ void frmFolderList::Form_Load()
         QTreeWidgetItem* const top = rootNode.release();
         TreeView1->addTopLevelItem(top);
         top->setExpanded(true);
+        // The part that was listed can still be picked from.
+        if (build.cut)
+            ShowStop(fp::kWebTooLarge, kAppTitle);
     } catch (const fp::Error& error) {
         // A half-built tree would offer folders that may not be there; show none.
         TreeView1->clearNodes();
@@ -255,6 +261,7 @@ void frmFolderList::PrintFolder(const fp::FolderContents& myFolder, QTreeWidgetI
     for (std::size_t i = 0; i < myFolder.folders.size(); ++i) {
         QTreeWidgetItem& node = *myNode.child(static_cast<int>(i));
         const auto contents = myFolder.folders[i]->Contents();
+        build.cut = build.cut || contents.cut;
         DetachedChildren children;
         addSubfolderNodes(contents, children, build);
         for (const auto& file : contents.files) {

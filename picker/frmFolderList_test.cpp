@@ -208,6 +208,22 @@ TEST_F(PickerTest, EmptyWebGivesTheExpandedRootAlone)
     expectNodes(nodesOf(browse("frmViewCart", "Text2")), {{w, w, "root", std::nullopt, true, 0}});
 }
 
+TEST_F(PickerTest, AWebTooLargeToListWholeIsToldOverThePartListed)
+{
+    // The walk lists the root and as many folders again as it may; the one after is cut.
+    for (std::size_t number = 0; number <= fp::kMaxWalkFolders; ++number)
+        fs::create_directory(web_ / ("d" + std::to_string(100000 + number)));
+    touch(web_ / "index.htm");
+    const std::string w = openWeb();
+    auto& picker = browse("frmViewCart", "Text2");
+    const auto boxes = events("msgbox");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0]["text"], fp::kWebTooLarge);
+    const auto nodes = nodesOf(picker);
+    ASSERT_EQ(nodes.size(), fp::kMaxWalkFolders + 3);
+    EXPECT_EQ(nodes.back().text, "index.htm");
+}
+
 TEST_F(PickerTest, ImageListHoldsEveryKeyAndTheTreeRefusesOthers)
 {
     const std::string w = openWeb();

@@ -391,12 +391,21 @@ std::string statusText(const Response& response)
 
 Response send(const Address& address, const Request& request, const FetchLimits& limits)
 {
+    return sendAndRead(address, request, {}, limits);
+}
+
+Response sendAndRead(const Address& address, const Request& request, AnswerReader read, const FetchLimits& limits)
+{
     auto session = sessionFor(address);
     Exchanged done;
     try {
-        done = networkCall<Exchanged>(address.text(), limits.totalTimeout, [session, address, request, limits] {
-            return exchange(*session, address, request, limits);
-        });
+        done = networkCall<Exchanged>(address.text(), limits.totalTimeout,
+                                      [session, address, request, limits, read = std::move(read)] {
+                                          Exchanged exchanged = exchange(*session, address, request, limits);
+                                          if (read)
+                                              read(exchanged.response);
+                                          return exchanged;
+                                      });
     } catch (const CallFailed&) {
         throw;
     } catch (const FetchError& e) {

@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 #include "platform/services.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,6 +68,13 @@ private:
 // sent only once the server asks for it (Expect: 100-continue), and never after the caller gave
 // the call up. Credentials the user gives replace the known ones only once the server took them.
 Response send(const Address& address, const Request& request, const FetchLimits& limits = {});
+
+// Reads an answer inside the network call that received it, off the window's thread: a long
+// reading is waited for with the call's progress and Cancel. It must own everything it touches.
+using AnswerReader = std::function<void(const Response&)>;
+// As send, with `read` run on the answer before the call returns.
+Response sendAndRead(const Address& address, const Request& request, AnswerReader read,
+                     const FetchLimits& limits = {});
 
 // "403 Forbidden": the status line's code and reason.
 std::string statusText(const Response& response);

@@ -4,6 +4,7 @@
 // Every call may raise fp::HostError.
 #include "platform/events.h"
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,10 +53,24 @@ public:
     virtual std::shared_ptr<WebFolder> Add(const std::string& name) = 0;
 };
 
+// A walk is every folder object reached from one Web::RootFolder() call. It gives each folder
+// once: a folder it reaches again by another way (a second link to it) is left out of the
+// listing that reaches it so, while listing the same folder again gives the same children. It
+// lists at most kMaxWalkFolders folders and kMaxWalkEntries entries (folders and files) in all:
+// past that a folder's listing gives only part of it, or nothing, and its Contents() says so.
+inline constexpr std::size_t kMaxWalkFolders = 10'000;
+inline constexpr std::size_t kMaxWalkEntries = 200'000;
+// What a walk that stopped at its bound tells.
+inline const std::string kWebTooLarge = "The web is too large to list whole: a listing of it stops after " +
+                                        std::to_string(kMaxWalkFolders) + " folders or " +
+                                        std::to_string(kMaxWalkEntries) + " files and folders.";
+
 // A folder's subfolders and files, in host order.
 struct FolderContents {
     std::vector<std::shared_ptr<WebFolder>> folders;
     std::vector<std::shared_ptr<WebFile>> files;
+    // The walk's bound left out part of the folder, or all of it.
+    bool cut = false;
 };
 
 class WebFolder : public Object {

@@ -11,6 +11,7 @@ namespace tolvari {
 namespace {
 
 constexpr const char* kNotChanged = "The merchant ID could not be changed in these pages:";
+constexpr const char* kNotLooked = "The merchant ID was not changed in the web's pages:";
 
 std::string carryQuestion(std::size_t snippets, std::size_t pages, const std::string& oldId,
                           const std::string& newId)
@@ -43,7 +44,13 @@ void CarryMerchantId(const std::string& oldId, const std::string& newId)
     const auto web = OpenWeb();
     const auto openPage = openPageOrNone(*hostApplication());
     const MerchantIdRewrite rewrite(StoreBase(), oldId, newId);
-    const auto uses = FindMerchantIdUse(*web, openPage.get(), rewrite);
+    std::vector<PageUse> uses;
+    try {
+        uses = FindMerchantIdUse(*web, openPage.get(), rewrite);
+    } catch (const fp::HostError& e) {
+        ShowStop(std::string(kNotLooked) + "\r\n" + e.what(), kAppTitle);
+        return;
+    }
     if (uses.empty())
         return;
     std::size_t snippets = 0;

@@ -1,5 +1,7 @@
 #include "snippets/web_snippets.h"
 
+#include "platform/errors.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -20,14 +22,19 @@ bool isPageName(const std::string& name)
     });
 }
 
+// Raises fp::HostError when the walk's bound cut a listing: a change carried into part of the
+// web would leave the rest on the old value unseen.
 void collectPages(const fp::WebFolder& folder, const std::string& relative, std::vector<WebPage>& pages)
 {
     const auto below = [&](const std::string& name) { return relative.empty() ? name : relative + "/" + name; };
-    for (const auto& sub : folder.Folders()->Items())
+    auto contents = folder.Contents();
+    if (contents.cut)
+        throw fp::HostError(fp::kWebTooLarge);
+    for (const auto& sub : contents.folders)
         collectPages(*sub, below(sub->Name()), pages);
-    for (auto& file : folder.Files()->Items())
+    for (auto& file : contents.files)
         if (isPageName(file->Name()))
-            pages.push_back({below(file->Name()), file});
+            pages.push_back({below(file->Name()), std::move(file)});
 }
 
 bool isOpenPage(const WebPage& page, const fp::HtmlDocument* openPage)

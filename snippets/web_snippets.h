@@ -17,7 +17,8 @@ struct WebPage {
     std::shared_ptr<fp::WebFile> file;
 };
 
-// Every page of the web in the host's listing order, depth first.
+// Every page of the web in the host's listing order, depth first. Raises fp::HostError
+// (fp::kWebTooLarge) when the web is too large to list whole.
 std::vector<WebPage> WebPages(const fp::Web& web);
 
 struct PageUse {
