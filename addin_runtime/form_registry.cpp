@@ -1,7 +1,9 @@
 #include "addin_runtime/form_registry.h"
 
 #include "platform/errors.h"
+#include "platform/ui/window_placement.h"
 
+#include <QAbstractButton>
 #include <QPointer>
 
 #include <algorithm>
@@ -44,6 +46,19 @@ void forgetDestroyedForms()
 AddinForm::AddinForm(const char* formName, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QString::fromUtf8(formName));
+}
+
+void AddinForm::showEvent(QShowEvent* event)
+{
+    namePictureButtons(*this);
+    QDialog::showEvent(event);
+}
+
+void namePictureButtons(QWidget& form)
+{
+    for (auto* button : form.findChildren<QAbstractButton*>())
+        if (button->text().isEmpty() && !button->toolTip().isEmpty())
+            button->setAccessibleName(button->toolTip());
 }
 
 bool registerForm(const std::string& formName, FormFactory factory)
@@ -108,6 +123,9 @@ void loadAndShow(const std::string& formName)
 {
     auto& dialog = form(formName);
     dialog.Form_Load();
+    // Over the window it belongs to; one already open stays where the author put it.
+    if (!dialog.isVisible())
+        fp::ui::centreOnHostWindow(dialog);
     dialog.show();
     dialog.raise();
 }

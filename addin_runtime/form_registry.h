@@ -16,7 +16,14 @@ public:
     explicit AddinForm(const char* formName, QWidget* parent = nullptr);
     // Public initialisation the command handlers call before every showing.
     virtual void Form_Load() {}
+
+protected:
+    // Names the controls a screen reader could not name otherwise (namePictureButtons).
+    void showEvent(QShowEvent* event) override;
 };
+
+// A button that shows only a picture is announced by its tooltip, which says what it does.
+void namePictureButtons(QWidget& form);
 
 using FormFactory = std::function<AddinForm*()>;
 
@@ -37,7 +44,8 @@ void destroyAllForms();
 // module must then stay loaded).
 bool anyFormExists();
 
-// Calls Form_Load, then shows the form modeless with no owner window.
+// Calls Form_Load, then shows the form modeless with no owner window, centred on the host's
+// main window when it was not shown.
 void loadAndShow(const std::string& formName);
 
 } // namespace tolvari

@@ -10,6 +10,9 @@
 
 namespace tolvari {
 
+// What a screen reader announces for the product logo of the dialogs.
+inline constexpr const char* kLogoName = "Tolvari logo";
+
 inline QString qs(const char* text)
 {
     return QString::fromUtf8(text);

@@ -116,7 +116,8 @@ class MenuAndToolbarTest(AddinTestCase):
         self.assertTrue(addins[0]["connected"])
 
         menu_bar, popup = self.the_menu(host)
-        self.assertIs(menu_bar["controls"][-1], popup, "the menu follows the bar's last menu")
+        self.assertIs(menu_bar["controls"][-2], popup, "the menu goes last but for Help")
+        self.assertEqual(menu_bar["controls"][-1]["caption"], "&Help")
         self.assertEqual((popup["type"], popup["temporary"]), (10, True))
         items = popup["controls"]
         self.assertEqual([(i["caption"], i["tooltip"]) for i in items], MENU_ITEMS)

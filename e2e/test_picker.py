@@ -74,7 +74,7 @@ class PickerTest(unittest.TestCase):
         self.assertIn({"type": "form-shown", "form": "frmFolderList"}, shown["events"])
 
         picker = self.picker()
-        self.assertEqual(picker["caption"], "")
+        self.assertEqual(picker["caption"], "Select File")
         captions = {c["name"]: c.get("caption") for c in picker["controls"]}
         self.assertEqual(captions["Label1"], "Folder List:")
         self.assertEqual(captions["Label2"], "Local PC:")

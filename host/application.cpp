@@ -18,6 +18,12 @@ std::shared_ptr<fp::HtmlDocument> HostApplication::ActiveDocument() const
     return document;
 }
 
+void HostApplication::setStatusBar(const std::string& text)
+{
+    if (statusSink_)
+        statusSink_(text);
+}
+
 fp::Connection HostApplication::connectOnWebNew(std::function<void(std::shared_ptr<fp::Web>)> handler)
 {
     return webNew_.connect(std::move(handler));

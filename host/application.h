@@ -15,6 +15,7 @@ inline constexpr const char* kDefaultVersion = "6.0";
 class HostApplication final : public fp::Application {
 public:
     using DocumentSource = std::function<std::shared_ptr<fp::HtmlDocument>()>;
+    using StatusSink = std::function<void(const std::string&)>;
 
     HostApplication(std::string version, std::shared_ptr<HostCommandBars> bars);
 
@@ -22,11 +23,14 @@ public:
     std::shared_ptr<fp::HtmlDocument> ActiveDocument() const override;
     std::shared_ptr<fp::CommandBars> CommandBars() const override { return bars_; }
     std::string Version() const override { return version_; }
+    void setStatusBar(const std::string& text) override;
     fp::Connection connectOnWebNew(std::function<void(std::shared_ptr<fp::Web>)> handler) override;
 
     void setActiveWeb(std::shared_ptr<fp::Web> web) { activeWeb_ = std::move(web); }
     // Where ActiveDocument comes from (the page editor).
     void setDocumentSource(DocumentSource source) { documentSource_ = std::move(source); }
+    // Where setStatusBar's texts go (the main window's status bar).
+    void setStatusSink(StatusSink sink) { statusSink_ = std::move(sink); }
     void raiseWebNew(const std::shared_ptr<fp::Web>& web) { webNew_.raise(web); }
     const std::shared_ptr<HostCommandBars>& bars() const { return bars_; }
 
@@ -35,6 +39,7 @@ private:
     std::shared_ptr<HostCommandBars> bars_;
     std::shared_ptr<fp::Web> activeWeb_;
     DocumentSource documentSource_;
+    StatusSink statusSink_;
     fp::Signal<std::shared_ptr<fp::Web>> webNew_;
 };
 

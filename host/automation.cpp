@@ -10,6 +10,7 @@
 #include "host/main_window.h"
 #include "platform/fd_io.h"
 #include "host/page_document.h"
+#include "host/window_probe.h"
 #include "platform/automation.h"
 #include "platform/credentials.h"
 #include "platform/errors.h"
@@ -18,6 +19,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMenuBar>
+#include <QStatusBar>
 #include <QPixmap>
 #include <QWidget>
 
@@ -573,6 +576,28 @@ json AutomationServer::formGeometry(const json& r)
     return describeGeometry(findForm(textArgument(r, "form")), control);
 }
 
+json AutomationServer::formKey(const json& r)
+{
+    pressKey(findForm(textArgument(r, "form")), textArgument(r, "key"));
+    return json::object();
+}
+
+json AutomationServer::windowMenus(const json&)
+{
+    window_.barView().flush();
+    return {{"menus", describeMenus(*window_.menuBar())}};
+}
+
+json AutomationServer::windowGeometry(const json&)
+{
+    return describeGeometry(window_, std::nullopt);
+}
+
+json AutomationServer::windowStatus(const json&)
+{
+    return {{"text", window_.statusBar()->currentMessage().toStdString()}};
+}
+
 json AutomationServer::fileDialogQueue(const json& r)
 {
     if (flagArgument(r, "cancel"))
@@ -678,6 +703,10 @@ json AutomationServer::run(const std::string& line)
         {"form.choose", &AutomationServer::formChoose},
         {"form.close", &AutomationServer::formClose},
         {"form.geometry", &AutomationServer::formGeometry},
+        {"form.key", &AutomationServer::formKey},
+        {"window.menus", &AutomationServer::windowMenus},
+        {"window.geometry", &AutomationServer::windowGeometry},
+        {"window.status", &AutomationServer::windowStatus},
         {"tree.select", &AutomationServer::treeSelect},
         {"filedialog.queue", &AutomationServer::fileDialogQueue},
         {"msgbox.queue", &AutomationServer::msgboxQueue},

@@ -93,6 +93,10 @@ private:
     nlohmann::json formClose(const nlohmann::json&);
     nlohmann::json treeSelect(const nlohmann::json&);
     nlohmann::json formGeometry(const nlohmann::json&);
+    nlohmann::json formKey(const nlohmann::json&);
+    nlohmann::json windowMenus(const nlohmann::json&);
+    nlohmann::json windowGeometry(const nlohmann::json&);
+    nlohmann::json windowStatus(const nlohmann::json&);
     nlohmann::json fileDialogQueue(const nlohmann::json&);
     nlohmann::json msgboxQueue(const nlohmann::json&);
     nlohmann::json credentialsQueue(const nlohmann::json&);

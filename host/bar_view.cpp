@@ -3,6 +3,7 @@
 #include "platform/picture_qt.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -107,6 +108,7 @@ void BarView::render()
 
 void BarView::fillMenu(QMenu& menu, const HostBar& bar)
 {
+    std::map<std::string, QActionGroup*> groups;
     for (auto& control : bar.controls()->all()) {
         if (control->BeginGroup() && !menu.isEmpty())
             menu.addSeparator();
@@ -116,7 +118,14 @@ void BarView::fillMenu(QMenu& menu, const HostBar& bar)
             sub->menuAction()->setToolTip(qtext(popup->TooltipText()));
             fillMenu(*sub, *popup->bar());
         } else if (auto button = std::dynamic_pointer_cast<HostButton>(control)) {
-            menu.addAction(makeButtonAction(button, &menu, true));
+            QAction* action = makeButtonAction(button, &menu, true);
+            menu.addAction(action);
+            if (button->checkable() && !button->exclusiveGroup().empty()) {
+                auto& group = groups[button->exclusiveGroup()];
+                if (!group)
+                    group = new QActionGroup(&menu);
+                group->addAction(action);
+            }
         }
     }
 }
@@ -128,6 +137,8 @@ QAction* BarView::makeButtonAction(const std::shared_ptr<HostButton>& button, QO
         action->setToolTip(qtext(button->TooltipText()));
     action->setIcon(iconOf(*button));
     action->setIconVisibleInMenu(inMenu && button->Style() != fp::ButtonStyle::Caption);
+    action->setCheckable(button->checkable());
+    action->setChecked(button->checked());
     if (auto keys = shortcuts_.find(button.get()); keys != shortcuts_.end())
         action->setShortcuts(keys->second);
     std::weak_ptr<HostButton> weak = button;

@@ -3,6 +3,7 @@
 #include "platform/qt_test_app.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCoreApplication>
 #include <QMainWindow>
 #include <QMenu>
@@ -49,7 +50,7 @@ TEST_F(BarViewTest, PopupsBecomeMenusWithTheirItemsGroupsAndTooltips)
     QStringList titles;
     for (auto* action : window_.menuBar()->actions())
         titles << action->text();
-    EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&View", "&Help", "&Shop"}));
+    EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&View", "&Shop", "&Help"}));
     QMenu* shop = menuTitled("&Shop");
     ASSERT_TRUE(shop);
     const auto items = shop->actions();
@@ -59,6 +60,33 @@ TEST_F(BarViewTest, PopupsBecomeMenusWithTheirItemsGroupsAndTooltips)
     EXPECT_FALSE(items[0]->isIconVisibleInMenu());
     EXPECT_TRUE(items[1]->isSeparator());
     EXPECT_EQ(items[2]->text(), "&Help");
+}
+
+TEST_F(BarViewTest, CheckableButtonsOfAGroupAreOneExclusiveChoiceThatFollowsTheModel)
+{
+    auto popup = bars_->hostMenu(kViewMenu);
+    auto first = std::static_pointer_cast<HostButton>(addButton(*popup->CommandBar(), "&One"));
+    auto second = std::static_pointer_cast<HostButton>(addButton(*popup->CommandBar(), "&Two"));
+    for (auto& button : {first, second}) {
+        button->setCheckable(true);
+        button->setExclusiveGroup("g");
+    }
+    first->setChecked(true);
+    view_->flush();
+    QAction* one = view_->actionOf(first);
+    QAction* two = view_->actionOf(second);
+    ASSERT_TRUE(one && two);
+    EXPECT_TRUE(one->isCheckable() && one->isChecked());
+    EXPECT_FALSE(two->isChecked());
+    ASSERT_TRUE(one->actionGroup());
+    EXPECT_EQ(one->actionGroup(), two->actionGroup());
+    EXPECT_TRUE(one->actionGroup()->isExclusive());
+
+    first->setChecked(false);
+    second->setChecked(true);
+    view_->flush();
+    EXPECT_FALSE(view_->actionOf(first)->isChecked());
+    EXPECT_TRUE(view_->actionOf(second)->isChecked());
 }
 
 TEST_F(BarViewTest, BarsBecomeToolBarsThatFollowTheModel)

@@ -32,6 +32,13 @@ void HostButton::click()
     clicked_.raise(shared_from_this(), cancelDefault);
 }
 
+void HostButton::setChecked(bool v)
+{
+    // The views follow the page often; an unchanged mark renders nothing again.
+    if (checked_ != v)
+        change(checked_, v);
+}
+
 HostPopup::HostPopup(std::shared_ptr<ModelNotifier> notifier, int id, bool temporary)
     : ControlBase(notifier, id, temporary),
       bar_(std::make_shared<HostBar>(notifier, "", false, temporary))
@@ -77,10 +84,14 @@ std::shared_ptr<fp::CommandBarControl> HostControls::Add(fp::ControlType type, s
         throw fp::HostError("Control type " + std::to_string(static_cast<int>(type)) +
                             " is not supported.");
     }
-    controls_.insert(before ? controls_.begin() + static_cast<std::ptrdiff_t>(*before) : controls_.end(),
-                     control);
+    controls_.insert(before ? controls_.begin() + static_cast<std::ptrdiff_t>(*before) : appendPosition(), control);
     notifier_->notify();
     return control;
+}
+
+std::vector<std::shared_ptr<fp::CommandBarControl>>::iterator HostControls::appendPosition()
+{
+    return std::find_if(controls_.begin(), controls_.end(), [this](auto& c) { return c.get() == keptLast_; });
 }
 
 void HostControls::remove(const fp::CommandBarControl* control)
@@ -88,6 +99,8 @@ void HostControls::remove(const fp::CommandBarControl* control)
     auto found = std::find_if(controls_.begin(), controls_.end(), [&](auto& c) { return c.get() == control; });
     if (found == controls_.end())
         throw fp::HostError("The control is not on a bar.");
+    if (control == keptLast_)
+        keptLast_ = nullptr;
     controls_.erase(found);
     notifier_->notify();
 }
@@ -126,6 +139,8 @@ HostCommandBars::HostCommandBars()
     list_->bars.push_back(menuBar_);
     for (const char* caption : {kFileMenu, kEditMenu, kViewMenu, kHelpMenu})
         menuBar_->controls()->Add(fp::ControlType::Popup)->setCaption(caption);
+    // By the desktop's convention Help is the last menu: add-ins' menus go before it.
+    menuBar_->controls()->keepLast(hostMenu(kHelpMenu).get());
 }
 
 std::shared_ptr<fp::CommandBar> HostCommandBars::Add(std::optional<std::string> name,

@@ -84,8 +84,20 @@ public:
     // Raises Click to every connected sink, as a user's click does.
     void click();
 
+    // A checkable button shows a check mark while it is checked. Checkable buttons of one bar
+    // that name the same exclusive group are checked one at a time (the host's own views).
+    bool checkable() const { return checkable_; }
+    void setCheckable(bool v) { change(checkable_, v); }
+    bool checked() const { return checked_; }
+    void setChecked(bool v);
+    const std::string& exclusiveGroup() const { return exclusiveGroup_; }
+    void setExclusiveGroup(const std::string& v) { change(exclusiveGroup_, v); }
+
 private:
     fp::ButtonStyle style_ = fp::ButtonStyle::Automatic;
+    bool checkable_ = false;
+    bool checked_ = false;
+    std::string exclusiveGroup_;
     std::shared_ptr<fp::Picture> picture_;
     fp::Signal<std::shared_ptr<fp::CommandBarButton>, bool&> clicked_;
 };
@@ -115,10 +127,15 @@ public:
                                                std::optional<bool> temporary = {}) override;
     const std::vector<std::shared_ptr<fp::CommandBarControl>>& all() const { return controls_; }
     void remove(const fp::CommandBarControl* control);
+    // Controls added later without a position go before this one (the menu bar's Help).
+    void keepLast(const fp::CommandBarControl* control) { keptLast_ = control; }
 
 private:
+    std::vector<std::shared_ptr<fp::CommandBarControl>>::iterator appendPosition();
+
     std::shared_ptr<ModelNotifier> notifier_;
     std::vector<std::shared_ptr<fp::CommandBarControl>> controls_;
+    const fp::CommandBarControl* keptLast_ = nullptr;
 };
 
 // The bars of the host, shared with each bar so that it can remove itself.

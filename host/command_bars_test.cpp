@@ -45,7 +45,12 @@ TEST(CommandBars, ControlsKeepTheirPropertiesAndOrder)
     auto popup = std::dynamic_pointer_cast<fp::CommandBarPopup>(controls->Add(fp::ControlType::Popup, {}, {}, {}, true));
     ASSERT_TRUE(popup);
     popup->setCaption("&Shop");
-    EXPECT_EQ(controls->Item(controls->Count() - 1), popup);
+    // Help stays the last menu; a control given a position goes there.
+    EXPECT_EQ(controls->Item(controls->Count() - 2), popup);
+    EXPECT_EQ(controls->Item(controls->Count() - 1)->Caption(), kHelpMenu);
+    auto placed = controls->Add(fp::ControlType::Popup, {}, {}, controls->Count());
+    EXPECT_EQ(controls->Item(controls->Count() - 1), placed);
+    placed->Delete();
     auto first = std::dynamic_pointer_cast<fp::CommandBarButton>(popup->CommandBar()->Controls()->Add(fp::ControlType::Button, 1));
     auto before = std::dynamic_pointer_cast<fp::CommandBarButton>(
         popup->CommandBar()->Controls()->Add(fp::ControlType::Button, 7, {}, std::size_t{0}));

@@ -5,11 +5,14 @@
 #include "platform/errors.h"
 #include "platform/ui/keyed_tree.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -85,11 +88,19 @@ int checkValue(const QCheckBox& box)
     return 0;
 }
 
+// The name a screen reader announces, as Qt's accessibility interface gives it.
+std::string accessibleName(QWidget& widget)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&widget);
+    return accessible ? text(accessible->text(QAccessible::Name)) : std::string();
+}
+
 json describeControl(QWidget& widget)
 {
     json control = {{"name", text(widget.objectName())},
                     {"enabled", widget.isEnabled()},
-                    {"visible", shownWithin(widget)}};
+                    {"visible", shownWithin(widget)},
+                    {"accessibleName", accessibleName(widget)}};
     if (auto* tree = qobject_cast<QTreeWidget*>(&widget)) {
         json nodes = json::array();
         for (int i = 0; i < tree->topLevelItemCount(); ++i)
@@ -311,6 +322,21 @@ void selectTreeNode(QWidget& form, const std::string& name, const std::string& p
     emit tree.itemClicked(node, 0);
     if (doubleClick)
         emit tree.itemDoubleClicked(node, 0);
+}
+
+void pressKey(QWidget& form, const std::string& key)
+{
+    const QKeySequence sequence = QKeySequence::fromString(QString::fromStdString(key), QKeySequence::PortableText);
+    if (sequence.count() != 1 || sequence[0].key() == Qt::Key_unknown)
+        throw fp::HostError("\"" + key + "\" is not a key.");
+    const QKeyCombination combination = sequence[0];
+    QWidget* target = form.focusWidget() ? form.focusWidget() : &form;
+    QKeyEvent press(QEvent::KeyPress, combination.key(), combination.keyboardModifiers());
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, combination.key(), combination.keyboardModifiers());
+    // The press may have closed the form or moved the focus; the release goes where it now is.
+    QWidget* now = form.focusWidget() ? form.focusWidget() : &form;
+    QApplication::sendEvent(now, &release);
 }
 
 namespace {

@@ -29,6 +29,10 @@ void chooseEntry(QWidget& form, const std::string& control, const nlohmann::json
 // Selects the node as a click would; with doubleClick, then double-clicks it.
 void selectTreeNode(QWidget& form, const std::string& control, const std::string& path,
                     bool doubleClick = false);
+// Sends the key ("Escape", "Return", "Tab", "Shift+Tab"...) to the form's focus control (the
+// form itself when none has the focus) as the keyboard does: a press and a release, passed on
+// to the parents while ignored. Raises fp::HostError for a text that names no single key.
+void pressKey(QWidget& form, const std::string& key);
 // {"x", "y", "width", "height"} on the desktop of the form's frame, or of one of its controls
 // when `control` is given, with "screen": the same for the available area of its screen.
 nlohmann::json describeGeometry(QWidget& form, const std::optional<std::string>& control);

@@ -10,12 +10,14 @@
 #include "platform/dialog_folders.h"
 #include "platform/errors.h"
 #include "platform/services.h"
+#include "platform/ui/window_placement.h"
 
 #include <Qsci/qsciscintilla.h>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QPointer>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTreeWidget>
@@ -33,6 +35,14 @@ constexpr const char* kStarterPageName = "index.htm";
 constexpr const char* kStarterPage =
     "<html>\r\n<head>\r\n<title>New Page</title>\r\n</head>\r\n<body>\r\n</body>\r\n</html>\r\n";
 constexpr const char* kAboutText = "fphost, a web-authoring host for add-ins.";
+constexpr const char* kAboutVersion = "Version ";
+constexpr const char* kProgramVersion = FPHOST_VERSION;
+constexpr const char* kViewGroup = "view";
+constexpr const char* kEditorName = "Page editor";
+constexpr const char* kFolderListName = "Folder list";
+constexpr QSize kDefaultSize{1000, 700};
+// Of the screen's free area, what the window takes at most: room is left for its frame.
+constexpr double kScreenShare = 0.9;
 constexpr const char* kNewWebHandlerFailed = "An add-in failed on the new web: ";
 constexpr const char* kSaveChangesPrompt = "Save changes to ";
 constexpr const char* kOpenedAsAnsi = " is not valid UTF-8: opened as Windows-1252.";
@@ -67,7 +77,9 @@ MainWindow::MainWindow(std::shared_ptr<HostApplication> app, QWidget* parent)
     splitter->addWidget(page_);
     splitter->setStretchFactor(1, 3);
     setCentralWidget(splitter);
-    resize(1000, 700);
+    page_->editor()->setAccessibleName(kEditorName);
+    folderList_->setAccessibleName(kFolderListName);
+    fitToScreen();
 
     app_->setDocumentSource([this] {
         const auto web = app_->ActiveWeb();
@@ -85,6 +97,9 @@ MainWindow::MainWindow(std::shared_ptr<HostApplication> app, QWidget* parent)
     connect(page_, &PageEditor::pageStateChanged, this,
             [this] { folderList_->markOpenPage(page_->isOpen() ? page_->relativePath() : std::string()); });
     connect(page_, &PageEditor::pageStateChanged, this, &MainWindow::updateTitle);
+    connect(page_, &PageEditor::pageStateChanged, this, &MainWindow::showViewChecks);
+    app_->setStatusSink([this](const std::string& text) { showStatus(text); });
+    fp::ui::setHostWindow(this);
     connect(page_, &PageEditor::pasted, this, [this](const QString& page, qsizetype characters) {
         showStatus("Inserted " + std::to_string(characters) + " characters of HTML into " + page.toStdString() + ".");
     });
@@ -94,6 +109,15 @@ MainWindow::MainWindow(std::shared_ptr<HostApplication> app, QWidget* parent)
     reportOpenerFailures();
     setServerNotes([this](const std::string& note) { tellNote(note); });
     updateTitle();
+    showViewChecks();
+}
+
+void MainWindow::fitToScreen()
+{
+    const QRect room = screen()->availableGeometry();
+    const QSize size = kDefaultSize.boundedTo((QSizeF(room.size()) * kScreenShare).toSize());
+    resize(size);
+    move(room.center() - QPoint(size.width() / 2, size.height() / 2));
 }
 
 void MainWindow::previewPageRequested(const QString& relativePath)
@@ -121,6 +145,8 @@ MainWindow::~MainWindow()
     setServerNotes({});
     fp::setAddressOpenFailureHandler({});
     app_->setDocumentSource({});
+    app_->setStatusSink({});
+    fp::ui::setHostWindow(nullptr);
 }
 
 void MainWindow::reportOpenerFailures()
@@ -154,10 +180,25 @@ void MainWindow::buildHostMenus()
     addHostCommand(kEditMenu, "&Find and Replace...", true, &MainWindow::commandFindReplace,
                    {Key::Find, Key::Replace});
     addHostCommand(kEditMenu, "Find &Next", false, &MainWindow::commandFindNext, {Key::FindNext});
-    addHostCommand(kViewMenu, "&Normal", false, &MainWindow::commandNormalView);
-    addHostCommand(kViewMenu, "&Preview", false, &MainWindow::commandPreviewView);
+    addViewCommands();
     addHostCommand(kViewMenu, "&Refresh Folder List", true, &MainWindow::commandRefresh, {Key::Refresh});
     addHostCommand(kHelpMenu, "&About fphost", false, &MainWindow::commandAbout);
+}
+
+void MainWindow::addViewCommands()
+{
+    normalView_ = addHostCommand(kViewMenu, "&Normal", false, &MainWindow::commandNormalView);
+    previewView_ = addHostCommand(kViewMenu, "&Preview", false, &MainWindow::commandPreviewView);
+    for (auto& button : {normalView_, previewView_}) {
+        button->setCheckable(true);
+        button->setExclusiveGroup(kViewGroup);
+    }
+}
+
+void MainWindow::showViewChecks()
+{
+    normalView_->setChecked(page_->isOpen() && page_->view() == PageView::Normal);
+    previewView_->setChecked(page_->isOpen() && page_->view() == PageView::Preview);
 }
 
 void MainWindow::addRecentWebsMenu()
@@ -244,8 +285,9 @@ bool MainWindow::openWebWithHomePage(const std::string& location)
     return true;
 }
 
-void MainWindow::addHostCommand(const char* menu, const char* caption, bool beginGroup,
-                                void (MainWindow::*command)(), std::initializer_list<QKeySequence::StandardKey> keys)
+std::shared_ptr<HostButton> MainWindow::addHostCommand(const char* menu, const char* caption, bool beginGroup,
+                                                       void (MainWindow::*command)(),
+                                                       std::initializer_list<QKeySequence::StandardKey> keys)
 {
     auto control = app_->bars()->hostMenu(menu)->bar()->controls()->Add(fp::ControlType::Button);
     auto button = std::static_pointer_cast<fp::CommandBarButton>(control);
@@ -259,6 +301,7 @@ void MainWindow::addHostCommand(const char* menu, const char* caption, bool begi
         barView_->setShortcuts(std::static_pointer_cast<HostButton>(button), shortcuts);
     commandConnections_.push_back(
         button->connectClick([this, command](std::shared_ptr<fp::CommandBarButton>, bool&) { runCommand(command); }));
+    return std::static_pointer_cast<HostButton>(button);
 }
 
 void MainWindow::runCommand(void (MainWindow::*command)())
@@ -329,6 +372,8 @@ void MainWindow::startNewWeb(const std::shared_ptr<fp::Web>& web)
         fp::MsgBox(kNewWebHandlerFailed + std::string(e.what()), fp::MsgButtons::Ok, fp::MsgIcon::Critical,
                    kHostTitle);
     }
+    // The author starts on the starter page, as made (or as an add-in left it).
+    openPage(kStarterPageName);
 }
 
 bool MainWindow::closeWeb()
@@ -544,7 +589,8 @@ void MainWindow::commandPreviewView()
 
 void MainWindow::commandAbout()
 {
-    fp::MsgBox(kAboutText, fp::MsgButtons::Ok, fp::MsgIcon::Information, kHostTitle);
+    fp::MsgBox(std::string(kAboutText) + "\n" + kAboutVersion + kProgramVersion, fp::MsgButtons::Ok,
+               fp::MsgIcon::Information, kHostTitle);
 }
 
 } // namespace fphost

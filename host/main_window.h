@@ -79,8 +79,14 @@ protected:
 
 private:
     void buildHostMenus();
-    void addHostCommand(const char* menu, const char* caption, bool beginGroup, void (MainWindow::*command)(),
-                        std::initializer_list<QKeySequence::StandardKey> keys = {});
+    std::shared_ptr<HostButton> addHostCommand(const char* menu, const char* caption, bool beginGroup,
+                                               void (MainWindow::*command)(),
+                                               std::initializer_list<QKeySequence::StandardKey> keys = {});
+    // View > Normal and Preview: one checked, the page's view; neither with no page open.
+    void addViewCommands();
+    void showViewChecks();
+    // The default size, made smaller where the screen is (a small screen, a large scale).
+    void fitToScreen();
     void reportOpenerFailures();
     void addRecentWebsMenu();
     void fillRecentWebsMenu();
@@ -127,6 +133,8 @@ private:
     std::string lastNote_; // told during the running save
     FindReplaceDialog* findReplace_ = nullptr;
     std::shared_ptr<HostPopup> recentWebsMenu_;
+    std::shared_ptr<HostButton> normalView_;
+    std::shared_ptr<HostButton> previewView_;
     std::vector<fp::Connection> recentConnections_;
 };
 

@@ -7,10 +7,12 @@
 #include "platform/services.h"
 #include "platform/test_home.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QTreeWidget>
 #include <Qsci/qsciscintilla.h>
 #include <gtest/gtest.h>
@@ -181,6 +183,21 @@ TEST_F(MainWindowTest, ActiveDocumentFailsWithNoPageOpen)
     ASSERT_TRUE(window_.closeWeb());
     EXPECT_THROW(app_->ActiveDocument(), fp::HostError);
     EXPECT_EQ(app_->ActiveWeb(), nullptr);
+}
+
+TEST_F(MainWindowTest, TheEditorAndTheFolderListHaveAccessibleNames)
+{
+    for (QWidget* widget : {static_cast<QWidget*>(window_.page().editor()), static_cast<QWidget*>(&folderList())}) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty()) << widget->metaObject()->className();
+    }
+}
+
+TEST_F(MainWindowTest, AddinsStatusTextsReachTheStatusBar)
+{
+    app_->setStatusBar("Done.");
+    EXPECT_EQ(window_.statusBar()->currentMessage(), "Done.");
 }
 
 } // namespace

@@ -27,7 +27,7 @@ namespace tolvari {
 namespace {
 
 constexpr const char* kFormName = "frmFolderList";
-constexpr const char* kCaption = "";
+constexpr const char* kCaption = "Select File";
 constexpr const char* kFolderListLabel = "Folder List:";
 constexpr const char* kLocalPcLabel = "Local PC:";
 constexpr const char* kOkCaption = "&OK";
@@ -88,7 +88,7 @@ QString picturePath(std::string_view name)
 QPushButton* textButton(QWidget* parent, const char* name, const char* caption)
 {
     auto* button = newButton(parent, name, caption);
-    // Neither Enter nor Esc presses a button of the picker.
+    // Enter presses no button of the picker.
     button->setAutoDefault(false);
     button->setDefault(false);
     return button;
@@ -348,9 +348,10 @@ void frmFolderList::Command4_Click()
 
 void frmFolderList::keyPressEvent(QKeyEvent* event)
 {
-    // Esc would close the dialog; the picker closes only by its buttons or its close box.
-    if (event->key() == Qt::Key_Escape) {
+    // Esc cancels, as the Cancel button does (hiding, not rejecting: the picker is not modal).
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();
+        Command1_Click();
         return;
     }
     AddinForm::keyPressEvent(event);

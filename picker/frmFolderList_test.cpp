@@ -199,7 +199,7 @@ TEST_F(PickerTest, TreeListsSubfoldersWithTheirContentBeforeTheFiles)
         {"budget.xls", w + "/budget.xls", "excel", std::nullopt, false, 1},
         {"index.htm", w + "/index.htm", "html", std::nullopt, false, 1},
     });
-    EXPECT_TRUE(picker.windowTitle().isEmpty());
+    EXPECT_EQ(picker.windowTitle(), "Select File");
 }
 
 TEST_F(PickerTest, EmptyWebGivesTheExpandedRootAlone)
@@ -384,7 +384,7 @@ TEST_F(PickerTest, CancelHidesAndLeavesFieldAndRequest)
     EXPECT_EQ(addinState().Picker.CallerField, "Text3");
 }
 
-TEST_F(PickerTest, NeitherEnterNorEscapeActs)
+TEST_F(PickerTest, EnterActsNotAndEscapeCancels)
 {
     touch(web_ / "index.htm");
     const QString w = QString::fromStdString(openWeb());
@@ -394,10 +394,12 @@ TEST_F(PickerTest, NeitherEnterNorEscapeActs)
         EXPECT_FALSE(button->autoDefault());
         EXPECT_FALSE(button->isDefault());
     }
-    for (int key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+    for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
         QTest::keyClick(&picker, static_cast<Qt::Key>(key));
         EXPECT_TRUE(picker.isVisible()) << key;
     }
+    QTest::keyClick(picker.TreeView1, Qt::Key_Escape);
+    EXPECT_FALSE(picker.isVisible());
     EXPECT_EQ(field("frmViewCart", "Text2"), "typed");
 }
 

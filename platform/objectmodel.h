@@ -212,6 +212,8 @@ public:
     virtual std::shared_ptr<HtmlDocument> ActiveDocument() const = 0;
     virtual std::shared_ptr<fp::CommandBars> CommandBars() const = 0;
     virtual std::string Version() const = 0;
+    // Shows a short text of what was done in the host's status bar.
+    virtual void setStatusBar(const std::string& text) = 0;
     // OnWebNew(pWeb): raised after a web was created.
     virtual Connection connectOnWebNew(std::function<void(std::shared_ptr<Web>)> handler) = 0;
 };

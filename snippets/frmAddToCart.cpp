@@ -26,6 +26,7 @@ constexpr SnippetDialogTraits kAddToCart{"frmAddToCart", "Tolvari Add To Cart",
                                          "\\help\\AddtoCart QuickHelp.htm", SnippetKind::AddToCart,
                                          false};
 constexpr const char* kProductCodeLabel = "Product Code";
+constexpr const char* kProductListName = "Product list";
 constexpr const char* kDefaultButtonText = "Add To Cart";
 constexpr const char* kNoProduct = "You must select a product!";
 constexpr const char* kScratchFileName = "/temp.txt";
@@ -66,6 +67,7 @@ frmAddToCart::frmAddToCart()
     Text1 = named(new QLineEdit(this), "Text1");
     Label1->setBuddy(Text1);
     addWideRow(Text1);
+    Combo1->setAccessibleName(qs(kProductListName));
     addWideRow(Combo1);
     addButtonRow({Command1, Command2});
     Line1 = addLine("Line1");

@@ -65,6 +65,7 @@ QLabel* newLogo(QWidget* parent)
 {
     auto* logo = named(new QLabel(parent), "Image1");
     logo->setPixmap(LogoPicture());
+    logo->setAccessibleName(qs(kLogoName));
     return logo;
 }
 

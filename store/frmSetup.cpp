@@ -57,6 +57,7 @@ constexpr const char* kLogoPicture = "/icons/logo.png";
 constexpr const char* kItemFileFilter = "Text Files (*.txt)|*.txt|All Files (*.*)|*.*|";
 
 constexpr const char* kUpdateFailed = "An error occured.  Please try again.";
+constexpr const char* kSavedFor = "Store properties saved for ";
 
 constexpr int kTextBoxWidth = 180;
 // Every character of the password shows as "*" (code 42).
@@ -120,6 +121,11 @@ void frmSetup::createControls()
     Command9->setDefault(true);
     Image1 = named(new QLabel, "Image1");
     Image1->setPixmap(QPixmap(qs(InstallFolder() + kLogoPicture)));
+    Image1->setAccessibleName(qs(kLogoName));
+    // Each field is announced by its label's text.
+    Label2->setBuddy(Text1);
+    Label3->setBuddy(Text2);
+    Label9->setBuddy(Text4);
 }
 
 void frmSetup::layOutControls()
@@ -229,6 +235,8 @@ void frmSetup::Form_Load()
         Label8->setText(qs(state.ItemFile));
         Text4->setText(Label8->text());
     }
+    // Every opening starts at the merchant ID, not on the button last used.
+    Text1->setFocus(Qt::OtherFocusReason);
 }
 
 void frmSetup::chooseItemFileType(const std::string& typeName)
@@ -317,6 +325,7 @@ void frmSetup::Command9_Click()
         if (refusedForFile(typed))
             return;
         replacedId = updateStoreProperties(typed);
+        hostApplication()->setStatusBar(kSavedFor + OpenWeb()->Url() + ".");
     } catch (const std::exception&) {
         ShowStop(kUpdateFailed, kErrorTitle);
     }

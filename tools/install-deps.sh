@@ -6,7 +6,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libqscintilla2-qt6-dev
   libsqlite3-dev libsodium-dev nlohmann-json3-dev
   googletest libgtest-dev
-  python3 xvfb xauth
+  python3 xvfb xauth openbox xdotool x11-utils
   libneon27-dev apache2 qt6-webengine-dev qt6-webengine-dev-tools clang libfuzzer-14-dev llvm
   desktop-file-utils appstream strace curl
 )

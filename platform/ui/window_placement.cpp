@@ -1,11 +1,21 @@
 #include "platform/ui/window_placement.h"
 
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+
 #include <algorithm>
 #include <array>
 
 namespace fp::ui {
 
 namespace {
+
+QPointer<QWidget>& hostWindowSlot()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
 
 // The same size moved the least so that it lies on the screen (its top left corner when it
 // is larger than the screen).
@@ -39,6 +49,36 @@ QRect placeBeside(const QRect& asking, const QRect& keepClear, const QSize& size
             return place;
     }
     return keptOnScreen(sidesOf(asking, size)[0], screen);
+}
+
+void setHostWindow(QWidget* window)
+{
+    hostWindowSlot() = window;
+}
+
+QWidget* hostWindow()
+{
+    return hostWindowSlot().data();
+}
+
+QRect centredOn(const QRect& owner, const QSize& size, const QRect& screen)
+{
+    QRect place(QPoint(0, 0), size);
+    place.moveCenter(owner.center());
+    return keptOnScreen(place, screen);
+}
+
+void centreOnHostWindow(QWidget& dialog)
+{
+    const QWidget* owner = hostWindow();
+    if (!owner)
+        return;
+    // A dialog not shown yet has no frame: its size is the laid-out one (as showing would make
+    // it), without the frame's edges.
+    if (!dialog.testAttribute(Qt::WA_Resized))
+        dialog.adjustSize();
+    const QSize size = dialog.isVisible() ? dialog.frameGeometry().size() : dialog.size();
+    dialog.move(centredOn(owner->frameGeometry(), size, owner->screen()->availableGeometry()).topLeft());
 }
 
 } // namespace fp::ui

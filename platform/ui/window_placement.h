@@ -3,7 +3,20 @@
 #include <QRect>
 #include <QSize>
 
+class QWidget;
+
 namespace fp::ui {
+
+// The host's main window, over which dialogs open; nullptr when there is none (no host, or
+// it has closed).
+void setHostWindow(QWidget* window);
+QWidget* hostWindow();
+
+// The frame of a window of `size` centred on `owner` (the owner's frame), moved the least
+// to lie inside `screen` (the available area of the owner's screen).
+QRect centredOn(const QRect& owner, const QSize& size, const QRect& screen);
+// Moves `dialog` to the centre of the host's main window; leaves it where it is without one.
+void centreOnHostWindow(QWidget& dialog);
 
 // The frame of a window of `size` beside `asking` (the asking window's frame), inside
 // `screen` (the available area of the asking window's screen) and clear of `keepClear` (the

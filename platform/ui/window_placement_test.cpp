@@ -58,5 +58,25 @@ TEST(PlaceBeside, ALargerWindowStartsAtTheScreensCorner)
     EXPECT_EQ(place.topLeft(), QPoint(0, 0));
 }
 
+TEST(CentredOn, CentresOnTheOwnerAndStaysOnTheScreen)
+{
+    struct Case {
+        const char* what;
+        QRect owner;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {"room all round", {100, 100, 600, 600}, {250, 200}},
+        {"owner off the left edge", {-500, 100, 600, 600}, {0, 200}},
+        {"owner low on the screen", {400, 500, 600, 600}, {550, 400}},
+    };
+    for (const auto& c : cases) {
+        const QRect place = centredOn(c.owner, kPicker, kScreen);
+        EXPECT_EQ(place.topLeft(), c.expected) << c.what;
+        EXPECT_EQ(place.size(), kPicker) << c.what;
+        EXPECT_TRUE(kScreen.contains(place)) << c.what;
+    }
+}
+
 } // namespace
 } // namespace fp::ui
