@@ -110,11 +110,16 @@ class DiskWebPreview(PreviewCase):
         self.assertEqual(self.host.ok("host")["view"], "preview")
 
     def test_the_click_finds_its_element_or_fails_clearly(self):
-        self.host.ok("page.open", path="index.htm")
-        self.assertEqual(self.host.send("preview.click", selector="p")["error"], "The page is not in the Preview view.")
+        write(os.path.join(self.web, "hidden.htm"), shown('<a id="hidden" href="other.htm" hidden>x</a>'))
+        self.host.ok("page.open", path="hidden.htm")
+        self.assertEqual(self.host.send("preview.click", selector="a")["error"], "The page is not in the Preview view.")
         self.host.ok("page.view", mode="preview")
-        self.assertEqual(self.host.send("preview.click", selector="#none")["error"],
-                         'No element of the previewed page matches the selector "#none".')
+        for selector, error in (("#none", 'No element of the previewed page matches the selector "#none".'),
+                                ("#hidden", 'The element the selector finds is not shown: "#hidden".'),
+                                ("a[", '"a[" is not a CSS selector: ')):
+            with self.subTest(selector):
+                self.assertTrue(self.host.send("preview.click", selector=selector)["error"].startswith(error))
+        self.assertEqual(self.host.ok("host")["activePage"], "hidden.htm")
 
     def test_navigations_the_page_starts_by_itself_are_refused_and_told_once(self):
         cases = {

@@ -29,9 +29,11 @@ constexpr const char* kSubmissionNotSent =
 constexpr const char* kNoFields = "(no fields)";
 constexpr const char* kNoElementMatches = "No element of the previewed page matches the selector ";
 constexpr const char* kElementNotShown = "The element the selector finds is not shown: ";
+constexpr const char* kNotASelector = " is not a CSS selector: ";
 // Found in the host's own world, where the page's scripts cannot stand in for the DOM's calls.
 constexpr const char* kPlaceOfElement = R"JS((() => {
-  const el = document.querySelector(%1);
+  let el;
+  try { el = document.querySelector(%1); } catch (e) { return JSON.stringify({unreadable: e.message}); }
   if (!el) return JSON.stringify({place: null});
   el.scrollIntoView({block: 'center', inline: 'center'});
   const box = el.getBoundingClientRect();
@@ -118,6 +120,18 @@ std::optional<PreviewEngine::Credentials> knownCredentialsFor(const QString& ori
     if (!known)
         return std::nullopt;
     return PreviewEngine::Credentials{QString::fromStdString(known->user), QString::fromStdString(known->password)};
+}
+
+// Why the element of the selector (`quoted` as JSON text) could not be clicked.
+std::string clickFailure(const nlohmann::json& found, const std::string& quoted)
+{
+    if (!found.is_object())
+        return kNoAnswer;
+    if (found.contains("unreadable"))
+        return quoted + kNotASelector + found["unreadable"].get<std::string>();
+    if (found.value("place", nlohmann::json()).is_null())
+        return kNoElementMatches + quoted + ".";
+    return kElementNotShown + quoted + ".";
 }
 
 QString submissionText(const PreviewEngine::Submission& submission)
@@ -246,19 +260,16 @@ std::shared_ptr<const PagePreview::Answer> PagePreview::startClick(const std::st
         answer->given = true;
         return answer;
     }
-    const QString script = QString::fromUtf8(kPlaceOfElement).arg(QString::fromStdString(nlohmann::json(selector).dump()));
-    engine_->runHostScript(script, [this, answer, selector](const QString& value) {
+    const std::string quoted = nlohmann::json(selector).dump();
+    const QString script = QString::fromUtf8(kPlaceOfElement).arg(QString::fromStdString(quoted));
+    engine_->runHostScript(script, [this, answer, quoted](const QString& value) {
         const auto found = nlohmann::json::parse(value.toStdString(), nullptr, false);
-        const auto quoted = nlohmann::json(selector).dump() + ".";
-        if (!found.is_object() || !found.contains("place"))
-            answer->text = value.toStdString();
-        else if (found["place"].is_null())
-            answer->text = nlohmann::json{{"failure", kNoElementMatches + quoted}}.dump();
-        else if (found["place"].empty())
-            answer->text = nlohmann::json{{"failure", kElementNotShown + quoted}}.dump();
-        else {
-            engine_->click(QPoint(found["place"][0].get<int>(), found["place"][1].get<int>()));
+        const auto place = found.is_object() ? found.value("place", nlohmann::json()) : nlohmann::json();
+        if (place.size() == 2) {
+            engine_->click(QPoint(place[0].get<int>(), place[1].get<int>()));
             answer->text = nlohmann::json{{"value", nullptr}}.dump();
+        } else {
+            answer->text = nlohmann::json{{"failure", clickFailure(found, quoted)}}.dump();
         }
         answer->given = true;
     });
