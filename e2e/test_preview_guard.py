@@ -98,12 +98,15 @@ class DiskWebPreview(PreviewCase):
             # A second navigation on the same click: only one of the two may go out.
             f'<a id="twice" href="{AWAY}" onclick="location = \'{AWAY}/sneaked\'">twice</a>'))
         self.preview("links.htm")
+        # A click run as a script is the page's own, whoever asked for it.
+        events = self.watch(self.host.ok("preview.eval", expression="document.getElementById('out').click()")["events"])
+        self.assertEqual(events, [{"type": "status", "text": REFUSED.format(AWAY)}])
         events = self.watch(self.host.ok("preview.click", selector="#out")["events"])
         self.assertEqual(events, [{"type": "open-address", "address": AWAY}])
-        # The second navigation of that click is the page's own: refused and told.
+        # The second navigation of that click is the page's own: refused, and not told again for this page.
         events = self.watch(self.host.ok("preview.click", selector="#twice")["events"])
         self.assertEqual(len(events_of({"events": events}, "open-address")), 1, events)
-        self.assertEqual(len(events_of({"events": events}, "status")), 1, events)
+        self.assertEqual(events_of({"events": events}, "status"), [])
         self.host.ok("preview.click", selector="#in")
         events = self.watch()
         self.assertEqual(self.host.ok("host")["activePage"], "other.htm", events)
