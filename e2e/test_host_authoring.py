@@ -110,12 +110,13 @@ class PreviewTest(StoreWebCase, unittest.TestCase):
 
     def test_links_open_pages_of_the_web_and_hand_other_addresses_to_the_opener(self):
         self.host.ok("page.view", mode="preview")
-        self.host.ok("preview.eval", expression="document.querySelector('a[href=\"products.htm\"]').click()")
+        self.host.ok("preview.click", selector='a[href="products.htm"]')
         reply, _ = self.host_until(lambda r, e: r["activePage"] == "products.htm")
         self.assertEqual(reply["view"], "preview")
         elsewhere = "https://store.example.com/elsewhere"
-        clicked = self.host.ok("preview.eval", expression="(() => { const a = document.createElement('a');"
-                               f" a.href = '{elsewhere}'; document.body.appendChild(a); a.click(); }})()")
+        self.host.ok("preview.eval", expression="(() => { const a = document.createElement('a'); a.id = 'elsewhere';"
+                     f" a.href = '{elsewhere}'; a.textContent = 'elsewhere'; document.body.appendChild(a); }})()")
+        clicked = self.host.ok("preview.click", selector="#elsewhere")
         reply, events = self.host_until(lambda r, e: any(x["type"] == "open-address" for x in e),
                                         clicked["events"])
         self.assertEqual(reply["activePage"], "products.htm")

@@ -22,6 +22,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QPixmap>
+#include <QStatusBar>
 #include <QWidget>
 
 #include <algorithm>
@@ -146,6 +147,10 @@ AutomationServer::AutomationServer(MainWindow& window, int requestFd, int replyF
     });
     webNew_ = window_.app().connectOnWebNew([](std::shared_ptr<fp::Web> web) {
         fp::automation::recordEvent({{"type", "web-new"}, {"url", web ? json(web->Url()) : json(nullptr)}});
+    });
+    connect(window_.statusBar(), &QStatusBar::messageChanged, this, [](const QString& text) {
+        if (!text.isEmpty())
+            fp::automation::recordEvent({{"type", "status"}, {"text", text.toStdString()}});
     });
 }
 
@@ -445,16 +450,28 @@ json AutomationServer::pageSave(const json&)
     return json::object();
 }
 
-json AutomationServer::previewEval(const json& r)
+PagePreview& AutomationServer::renderedPreview() const
 {
-    const std::string expression = textArgument(r, "expression");
     auto* preview = openPage().shownPreview();
     if (!preview)
         throw fp::HostError(kNotInPreview);
     if (preview->loading())
         throw fp::HostError(kPreviewSilent);
+    return *preview;
+}
+
+json AutomationServer::previewEval(const json& r)
+{
+    const std::string expression = textArgument(r, "expression");
     // The reply is made from the answer once it comes (resumeLine).
-    answer_ = preview->startEvaluation(expression);
+    answer_ = renderedPreview().startEvaluation(expression);
+    return json::object();
+}
+
+json AutomationServer::previewClick(const json& r)
+{
+    const std::string selector = textArgument(r, "selector");
+    answer_ = renderedPreview().startClick(selector);
     return json::object();
 }
 
@@ -689,6 +706,7 @@ json AutomationServer::run(const std::string& line)
         {"page.text", &AutomationServer::pageText},
         {"page.save", &AutomationServer::pageSave},
         {"preview.eval", &AutomationServer::previewEval},
+        {"preview.click", &AutomationServer::previewClick},
         {"window.folders", &AutomationServer::windowFolders},
         {"window.expand", &AutomationServer::windowExpand},
         {"addins", &AutomationServer::addins},

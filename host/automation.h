@@ -65,6 +65,8 @@ private:
     MainWindow& window_;
     AddinLoader& loader() const;
     PageEditor& openPage() const;
+    // The preview of the open page, rendered and loaded.
+    PagePreview& renderedPreview() const;
 
     nlohmann::json hostRequest(const nlohmann::json&);
     nlohmann::json webOpen(const nlohmann::json&);
@@ -78,6 +80,7 @@ private:
     nlohmann::json pageText(const nlohmann::json&);
     nlohmann::json pageSave(const nlohmann::json&);
     nlohmann::json previewEval(const nlohmann::json&);
+    nlohmann::json previewClick(const nlohmann::json&);
     nlohmann::json windowFolders(const nlohmann::json&);
     nlohmann::json windowExpand(const nlohmann::json&);
     nlohmann::json addins(const nlohmann::json&);

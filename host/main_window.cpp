@@ -106,6 +106,11 @@ MainWindow::MainWindow(std::shared_ptr<HostApplication> app, QWidget* parent)
     connect(page_, &PageEditor::pageRequested, this, &MainWindow::previewPageRequested);
     connect(page_, &PageEditor::addressRequested, this,
             [this](const QString& address) { openAddress(address.toStdString()); });
+    connect(page_, &PageEditor::navigationRefused, this,
+            [this](const QString& message) { showStatus(message.toStdString()); });
+    connect(page_, &PageEditor::submissionShown, this, [](const QString& text) {
+        fp::MsgBox(text.toStdString(), fp::MsgButtons::Ok, fp::MsgIcon::Information, kHostTitle);
+    });
     reportOpenerFailures();
     setServerNotes([this](const std::string& note) { tellNote(note); });
     updateTitle();

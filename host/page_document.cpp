@@ -233,6 +233,8 @@ PagePreview& PageEditor::preview()
         stack_->addWidget(preview_);
         connect(preview_, &PagePreview::pageRequested, this, &PageEditor::pageRequested);
         connect(preview_, &PagePreview::addressRequested, this, &PageEditor::addressRequested);
+        connect(preview_, &PagePreview::navigationRefused, this, &PageEditor::navigationRefused);
+        connect(preview_, &PagePreview::submissionShown, this, &PageEditor::submissionShown);
     }
     return *preview_;
 }

@@ -94,6 +94,9 @@ signals:
     // A link or form of the previewed page leads to another page of the web, or elsewhere.
     void pageRequested(const QString& relativePath);
     void addressRequested(const QString& address);
+    // The previewed page went elsewhere by itself, or the author submitted a form out of the web.
+    void navigationRefused(const QString& message);
+    void submissionShown(const QString& text);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,7 +1,11 @@
 #pragma once
 // The Preview view: the page rendered by a browser engine with the page's own address as
 // base, so that its pictures, forms, styles and scripts work as in a browser. Links and form
-// submissions never take the preview away from the page: they are handed back as requests.
+// submissions never take the preview away from the page: the author's are handed back as
+// requests, the page's own are refused. The page reads only its web: files of a disk web's
+// folder, or a server web's own server, read-only.
+#include "host/preview_engine.h"
+
 #include <nlohmann/json.hpp>
 
 #include <QElapsedTimer>
@@ -29,8 +33,6 @@ PreviewTarget previewTargetOf(const std::string& address, const std::string& web
 // To be called before the application object is made: what the browser engine needs then.
 void preparePreviewEngine();
 
-class PreviewEngine;
-
 class PagePreview : public QWidget {
     Q_OBJECT
 public:
@@ -54,20 +56,31 @@ public:
     // Starts a JavaScript expression in the rendered page (which has finished loading); the
     // answer comes through the event loop.
     std::shared_ptr<const Answer> startEvaluation(const std::string& expression);
-    // The expression's value as JSON; raises fp::HostError when the expression threw.
+    // Clicks, as the author would, the first element the CSS selector finds, scrolled into view;
+    // answered once the click was given.
+    std::shared_ptr<const Answer> startClick(const std::string& selector);
+    // The expression's value as JSON; raises fp::HostError when the expression threw or the
+    // click found nothing to click.
     static nlohmann::json valueOf(const Answer& answer);
 
 signals:
     // A link or form of the page leads to another page of the web, or elsewhere.
     void pageRequested(const QString& relativePath);
     void addressRequested(const QString& address);
+    // The page tried to go elsewhere by itself: told once for each page shown.
+    void navigationRefused(const QString& message);
+    // The author submitted a form that sends outside the web: what it would send, not sent.
+    void submissionShown(const QString& text);
 
 private:
+    void takeNavigation(const PreviewEngine::Navigation& navigation);
     void followLink(const QUrl& url);
+    void refuseNavigation(const QUrl& url);
 
     std::unique_ptr<PreviewEngine> engine_;
     std::string engineFailure_;
     std::string webRoot_;
+    bool refusalTold_ = false;
     bool loading_ = false;
     QElapsedTimer sinceLoaded_;
 };

@@ -2,10 +2,15 @@
 // The browser engine behind the Preview view. It lives in a module of its own, loaded when a
 // page is first previewed, so that the host starts without the engine's many libraries. The
 // interface is all inline: the module needs nothing of the host program.
+#include <QList>
+#include <QPair>
+#include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -13,22 +18,58 @@ namespace fphost {
 
 class PreviewEngine {
 public:
-    // What the engine tells the preview: a navigation that the page itself started (never
-    // followed), and that the page given last has loaded.
+    // What an author's form submit would send: nothing is sent.
+    struct Submission {
+        QString method; // "GET" or "POST"
+        QUrl action;
+        QList<QPair<QString, QString>> fields;
+    };
+
+    // A navigation the page started; never followed by the engine.
+    struct Navigation {
+        QUrl url;
+        // Started by the author's click or key in the view, not by a script, a timer or a refresh.
+        bool byAuthor = false;
+        // Set for the author's form submit.
+        std::optional<Submission> submission;
+    };
+
+    struct Credentials {
+        QString user;
+        QString password;
+    };
+
+    // What a page may reach. Any file outside `folder` (every file, when it is empty) or inside
+    // one of the closed folders is refused; requests to `origin` ("http://127.0.0.1:8080", empty
+    // for a web on disk) may only read.
+    struct Reach {
+        QString folder;
+        QString origin;
+    };
+
     struct Callbacks {
-        std::function<void(const QUrl&)> navigationRequested;
+        std::function<void(const Navigation&)> navigationRequested;
+        // That the page given last has loaded.
         std::function<void()> loaded;
+        // The credentials known for the web's origin, to answer its sign-in without asking.
+        std::function<std::optional<Credentials>(const QString& origin)> credentialsFor;
+        // Folders no page may read, whatever its reach.
+        QStringList closedFolders;
     };
 
     virtual ~PreviewEngine() = default;
     // The engine's view, a child of the parent the engine was made with.
     virtual QWidget* view() = 0;
     // Renders `html` as the page at `base`.
-    virtual void showHtml(const QString& html, const QUrl& base) = 0;
+    virtual void showHtml(const QString& html, const QUrl& base, const Reach& reach) = 0;
     // Renders the page at `address` as the engine reads it from there.
-    virtual void showAddress(const QUrl& address) = 0;
+    virtual void showAddress(const QUrl& address, const Reach& reach) = 0;
     // Runs a script in the page; `answered` gets its value as text.
     virtual void runScript(const QString& script, std::function<void(const QString&)> answered) = 0;
+    // Runs a script in a world of the host's own, which the page's scripts neither see nor reach.
+    virtual void runHostScript(const QString& script, std::function<void(const QString&)> answered) = 0;
+    // Presses and releases the left mouse button at `point` of the view, as the author would.
+    virtual void click(QPoint point) = 0;
 };
 
 // The module's one entry point, found by this name.

@@ -61,9 +61,14 @@ std::string configHome()
     return detail::xdgFolder("XDG_CONFIG_HOME", ".config");
 }
 
+std::string stateHome()
+{
+    return detail::xdgFolder("XDG_STATE_HOME", ".local/state");
+}
+
 std::string workingFolder(const std::string& app)
 {
-    const std::string folder = detail::xdgFolder("XDG_STATE_HOME", ".local/state") + "/" + app;
+    const std::string folder = stateHome() + "/" + app;
     preparePrivateFolder(folder);
     return folder;
 }

@@ -18,5 +18,7 @@ std::string installPath(const std::string& folder, const std::string& backslashN
 std::string workingFolder(const std::string& app);
 // $XDG_CONFIG_HOME (default ~/.config), without trailing '/'.
 std::string configHome();
+// $XDG_STATE_HOME (default ~/.local/state), without trailing '/'.
+std::string stateHome();
 
 } // namespace fp
