@@ -3,7 +3,6 @@ Apache httpd with mod_dav on loopback: two authors saving one page at once, the 
 file changed on the server since it was read, redirects to another server, a repeated sign-in, a
 server that died or cut the connection, and one that does not lock. (A lock another author holds
 is in test_server_webs.)"""
-import http.server
 import os
 import sys
 import threading
@@ -11,6 +10,7 @@ import time
 import unittest
 
 from dav_server import DavServer
+from dav_stand_in import StandIn, member, serve
 from fphost_driver import TOLVARIFP, Host, Profile, events_of, find_control
 from test_host_webs import read, write
 from test_server_webs import CREDENTIALS_KEY, lock
@@ -184,50 +184,23 @@ class ImageImport(ServerCase):
                 self.assertEqual(read(self.served_file("images/logo.gif")), expected)
 
 
-class Elsewhere(http.server.BaseHTTPRequestHandler):
+class Elsewhere(StandIn):
     """Another server's content, which the web's server redirects to."""
-    protocol_version = "HTTP/1.1"
-
-    def log_message(self, *args):
-        pass
 
     def do_GET(self):
-        body = properties_bytes("66666", b"", "C:\\elsewhere.txt", "Tab")
-        self.send_response(200)
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
+        self.answer(200, properties_bytes("66666", b"", "C:\\elsewhere.txt", "Tab"))
 
 
-class Redirecting(http.server.BaseHTTPRequestHandler):
+class Redirecting(StandIn):
     """A WebDAV stand-in that lists a page and the properties file and sends every GET elsewhere."""
-    protocol_version = "HTTP/1.1"
     elsewhere = None
 
-    def log_message(self, *args):
-        pass
-
-    def answer(self, status, body=b"", headers=()):
-        self.send_response(status)
-        for name, value in headers:
-            self.send_header(name, value)
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-
     def do_PROPFIND(self):
-        self.rfile.read(int(self.headers.get("Content-Length", 0)))
-
-        def member(href, kind):
-            return (f"<D:response><D:href>{href}</D:href><D:propstat><D:prop><D:resourcetype>{kind}"
-                    "</D:resourcetype></D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response>")
-        members = [member("/web/", "<D:collection/>"), member("/web/page.htm", ""),
-                   member("/web/" + PROPERTIES_FILE, "")]
+        self.read_body()
+        members = [member("/web/", True), member("/web/page.htm", False), member("/web/" + PROPERTIES_FILE, False)]
         if self.path != "/web/":
             members = [m for m in members if self.path in m]
-        body = ('<?xml version="1.0"?><D:multistatus xmlns:D="DAV:">' + "".join(members)
-                + "</D:multistatus>").encode()
-        self.answer(207, body, [("Content-Type", "application/xml")])
+        self.answer_listing(members)
 
     def do_HEAD(self):
         self.answer(200, headers=[("ETag", '"1"')])
@@ -238,11 +211,7 @@ class Redirecting(http.server.BaseHTTPRequestHandler):
 
 class RedirectToAnotherServer(unittest.TestCase):
     def serve(self, handler):
-        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-        threading.Thread(target=server.serve_forever, daemon=True).start()
-        self.addCleanup(server.server_close)
-        self.addCleanup(server.shutdown)
-        return f"http://127.0.0.1:{server.server_address[1]}"
+        return f"http://127.0.0.1:{serve(self, handler).server_address[1]}"
 
     def setUp(self):
         self.profile = Profile()
@@ -331,30 +300,15 @@ class ServerDied(ServerCase):
         self.assertEqual(read(self.served_file("index.htm")), PAGE)
 
 
-class WithoutLocks(http.server.BaseHTTPRequestHandler):
+class WithoutLocks(StandIn):
     """A WebDAV server of class 1 (no LOCK), holding one page; `cut` makes it drop the connection
     on a PUT instead of answering."""
-    protocol_version = "HTTP/1.1"
     cut = False
     page = PAGE
 
-    def log_message(self, *args):
-        pass
-
-    def answer(self, status, body=b"", headers=()):
-        self.send_response(status)
-        for name, value in headers:
-            self.send_header(name, value)
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-
     def do_PROPFIND(self):
-        self.rfile.read(int(self.headers.get("Content-Length", 0)))
-        body = ('<?xml version="1.0"?><D:multistatus xmlns:D="DAV:"><D:response><D:href>/web/</D:href>'
-                "<D:propstat><D:prop><D:resourcetype><D:collection/></D:resourcetype></D:prop>"
-                "<D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response></D:multistatus>").encode()
-        self.answer(207, body, [("Content-Type", "application/xml")])
+        self.read_body()
+        self.answer_listing([member("/web/", True)])
 
     def etag(self):
         return f'"{len(WithoutLocks.page)}-{hash(WithoutLocks.page) & 0xffff:x}"'
@@ -366,11 +320,11 @@ class WithoutLocks(http.server.BaseHTTPRequestHandler):
         self.answer(200, headers=[("ETag", self.etag())])
 
     def do_LOCK(self):
-        self.rfile.read(int(self.headers.get("Content-Length", 0)))
+        self.read_body()
         self.answer(405, headers=[("Allow", "GET, HEAD, PUT, PROPFIND")])
 
     def do_PUT(self):
-        body = self.rfile.read(int(self.headers.get("Content-Length", 0)))
+        body = self.read_body()
         if self.cut:
             self.close_connection = True
             return
@@ -382,10 +336,7 @@ class ServerWithoutLocks(unittest.TestCase):
     def setUp(self):
         self.profile = Profile()
         self.addCleanup(self.profile.cleanup)
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), WithoutLocks)
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
-        self.addCleanup(self.server.server_close)
-        self.addCleanup(self.server.shutdown)
+        self.server = serve(self, WithoutLocks)
         self.addCleanup(setattr, WithoutLocks, "cut", False)
         WithoutLocks.page = PAGE
         self.address = f"127.0.0.1:{self.server.server_address[1]}"

@@ -2,18 +2,17 @@
 listing, pages with their entity tags, new webs, sign-in, and the server faults; the faults
 Apache will not give on demand come from a small WebDAV stand-in on loopback."""
 import http.client
-import http.server
 import json
 import os
 import socket
 import ssl
 import subprocess
-import threading
 import time
 import unittest
 import urllib.request
 
 from dav_server import DavServer
+from dav_stand_in import XML, StandIn, member, multistatus, serve
 from fphost_driver import Host, Profile, events_of
 from test_host_webs import WEB_TOO_LARGE, read, write
 
@@ -264,38 +263,20 @@ class ApacheFaults(ServerWebCase):
         self.assertEqual(self.host.ok("host")["activeWeb"], self.url)
 
 
-class FaultyDav(http.server.BaseHTTPRequestHandler):
+class FaultyDav(StandIn):
     """A WebDAV stand-in for the answers Apache will not give on demand; `fault` picks one."""
-    protocol_version = "HTTP/1.1"
     fault = None
     page = b"<p>page</p>\r\n"
 
-    def log_message(self, *args):
-        pass
-
-    def answer(self, status, body=b"", headers=()):
-        self.send_response(status)
-        for name, value in headers:
-            self.send_header(name, value)
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-
     def do_PROPFIND(self):
-        self.rfile.read(int(self.headers.get("Content-Length", 0)))
+        self.read_body()
         if self.fault == "slow":
             time.sleep(0.8)
         if self.fault == "deep":
-            return self.answer(207, NESTED_ANSWER, [("Content-Type", "application/xml")])
+            return self.answer(207, NESTED_ANSWER, XML)
         if self.fault == "malformed":
-            return self.answer(207, b'<?xml version="1.0"?><D:multistatus xmlns:D="DAV:"><D:response><D:href>',
-                               [("Content-Type", "application/xml")])
-        body = ('<?xml version="1.0"?><D:multistatus xmlns:D="DAV:"><D:response><D:href>/web/</D:href>'
-                "<D:propstat><D:prop><D:resourcetype><D:collection/></D:resourcetype></D:prop>"
-                "<D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response><D:response>"
-                "<D:href>/web/page.htm</D:href><D:propstat><D:prop><D:resourcetype/></D:prop>"
-                "<D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response></D:multistatus>").encode()
-        self.answer(207, body, [("Content-Type", "application/xml")])
+            return self.answer(207, b'<?xml version="1.0"?><D:multistatus xmlns:D="DAV:"><D:response><D:href>', XML)
+        self.answer_listing([member("/web/", True), member("/web/page.htm", False)])
 
     def do_GET(self):
         if self.fault == "huge":
@@ -315,7 +296,7 @@ class FaultyDav(http.server.BaseHTTPRequestHandler):
         self.answer(200, headers=[("ETag", '"1"')])
 
     def do_PUT(self):
-        self.rfile.read(int(self.headers.get("Content-Length", 0)))
+        self.read_body()
         if self.fault == "full":
             return self.answer(507, b"no room")
         self.answer(201)
@@ -325,10 +306,7 @@ class StandInFaults(unittest.TestCase):
     def setUp(self):
         self.profile = Profile()
         self.addCleanup(self.profile.cleanup)
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), FaultyDav)
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
-        self.addCleanup(self.server.server_close)
-        self.addCleanup(self.server.shutdown)
+        self.server = serve(self, FaultyDav)
         self.addCleanup(setattr, FaultyDav, "fault", None)
         self.url = f"http://127.0.0.1:{self.server.server_address[1]}/web"
         self.host = Host(self.profile)
@@ -385,13 +363,9 @@ class Tls(unittest.TestCase):
         subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
                         "-days", "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"],
                        check=True, capture_output=True)
-        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), FaultyDav)
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(cert, key)
-        server.socket = context.wrap_socket(server.socket, server_side=True)
-        threading.Thread(target=server.serve_forever, daemon=True).start()
-        self.addCleanup(server.server_close)
-        self.addCleanup(server.shutdown)
+        server = serve(self, FaultyDav, lambda plain: context.wrap_socket(plain, server_side=True))
         url = f"https://127.0.0.1:{server.server_address[1]}/web"
         with Host(profile) as host:
             reply = host.send("web.open", url=url)
@@ -400,48 +374,25 @@ class Tls(unittest.TestCase):
             self.assertIn("certificate", reply["error"])
 
 
-class EndlessFolders(http.server.BaseHTTPRequestHandler):
+class EndlessFolders(StandIn):
     """A WebDAV stand-in whose every folder holds itself (as "." spelt two ways) and one more folder."""
-    protocol_version = "HTTP/1.1"
-
-    def log_message(self, *args):
-        pass
 
     def do_PROPFIND(self):
-        self.rfile.read(int(self.headers.get("Content-Length", 0)))
+        self.read_body()
         path = self.path if self.path.endswith("/") else self.path + "/"
-
-        def member(href, collection):
-            kind = "<D:collection/>" if collection else ""
-            return (f"<D:response><D:href>{href}</D:href><D:propstat><D:prop><D:resourcetype>{kind}"
-                    "</D:resourcetype></D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response>")
-        body = ('<?xml version="1.0"?><D:multistatus xmlns:D="DAV:">' + member(path, True) + member(path + "%2E/", True)
-                + member(path + "./", True) + member(path + "d/", True) + member(path + "f.htm", False)
-                + "</D:multistatus>").encode()
-        self.send_response(207)
-        self.send_header("Content-Type", "application/xml")
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
+        self.answer_listing([member(path, True), member(path + "%2E/", True), member(path + "./", True),
+                             member(path + "d/", True), member(path + "f.htm", False)])
 
 
-class FanOut(http.server.BaseHTTPRequestHandler):
+class FanOut(StandIn):
     """A WebDAV stand-in whose every folder holds two more, a/ and b/."""
-    protocol_version = "HTTP/1.1"
     listed = 0
 
-    def log_message(self, *args):
-        pass
-
     def do_PROPFIND(self):
-        self.rfile.read(int(self.headers.get("Content-Length", 0)))
+        self.read_body()
         FanOut.listed += 1
         path = self.path if self.path.endswith("/") else self.path + "/"
-        body = ('<?xml version="1.0"?><D:multistatus xmlns:D="DAV:">'
-                + "".join(f"<D:response><D:href>{href}</D:href><D:propstat><D:prop><D:resourcetype>"
-                          "<D:collection/></D:resourcetype></D:prop><D:status>HTTP/1.1 200 OK</D:status>"
-                          "</D:propstat></D:response>" for href in (path, path + "a/", path + "b/"))
-                + "</D:multistatus>").encode()
+        body = multistatus(member(href, True) for href in (path, path + "a/", path + "b/"))
         # One write: a head and a body sent apart wait out the client's delayed acknowledgement.
         self.wfile.write(f"HTTP/1.1 207 Multi-Status\r\nContent-Type: application/xml\r\n"
                          f"Content-Length: {len(body)}\r\n\r\n".encode() + body)
@@ -451,10 +402,7 @@ class WalkBound(unittest.TestCase):
     def test_a_server_whose_every_folder_holds_two_more_is_told_too_large(self):
         profile = Profile()
         self.addCleanup(profile.cleanup)
-        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), FanOut)
-        threading.Thread(target=server.serve_forever, daemon=True).start()
-        self.addCleanup(server.server_close)
-        self.addCleanup(server.shutdown)
+        server = serve(self, FanOut)
         with Host(profile) as host:
             host.ok("web.open", url=f"http://127.0.0.1:{server.server_address[1]}/web")
             FanOut.listed = 0
@@ -469,10 +417,7 @@ class WalkBound(unittest.TestCase):
     def test_a_server_web_that_lists_itself_and_never_ends_is_walked_to_a_bound(self):
         profile = Profile()
         self.addCleanup(profile.cleanup)
-        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), EndlessFolders)
-        threading.Thread(target=server.serve_forever, daemon=True).start()
-        self.addCleanup(server.server_close)
-        self.addCleanup(server.shutdown)
+        server = serve(self, EndlessFolders)
         with Host(profile) as host:
             host.ok("web.open", url=f"http://127.0.0.1:{server.server_address[1]}/web")
             files = host.ok("web.files")["files"]
