@@ -20,20 +20,27 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A socket listening on a free loopback port; `url` becomes the address of `path` there.
+int listenOnLoopback(std::string& url, const std::string& path)
+{
+    const int listening = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listening, 4);
+    socklen_t length = sizeof address;
+    ::getsockname(listening, reinterpret_cast<sockaddr*>(&address), &length);
+    url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + path;
+    return listening;
+}
+
 // Takes connections into the kernel's backlog and never answers.
 class SilentServer {
 public:
     SilentServer()
     {
-        socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(socket_, 4);
-        socklen_t length = sizeof address;
-        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
-        url_ = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/web/";
+        socket_ = listenOnLoopback(url_, "/web/");
     }
     ~SilentServer() { ::close(socket_); }
     const std::string& url() const { return url_; }
@@ -107,15 +114,7 @@ class LateServer {
 public:
     explicit LateServer(std::chrono::milliseconds late)
     {
-        socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(socket_, 4);
-        socklen_t length = sizeof address;
-        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
-        url_ = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/web/page.htm";
+        socket_ = listenOnLoopback(url_, "/web/page.htm");
         thread_ = std::thread([this, late] { serve(late); });
     }
     ~LateServer()
