@@ -64,11 +64,12 @@ class Profile:
 class Host:
     """One running `fphost --automation`."""
 
-    def __init__(self, profile, *args, launcher=(), **extra_env):
+    def __init__(self, profile, *args, launcher=(), cwd=None, **extra_env):
         """`launcher`: a command that runs the host given after it (for instance in a mount
-        namespace of its own)."""
+        namespace of its own); `cwd`: the folder it starts in."""
         self.profile = profile
-        self.proc = subprocess.Popen([*launcher, FPHOST, "--automation", *args], env=profile.env(**extra_env),
+        self.proc = subprocess.Popen([*launcher, os.path.abspath(FPHOST), "--automation", *args], cwd=cwd,
+                                     env=profile.env(**extra_env),
                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, text=True, encoding="utf-8", bufsize=1)
         self._lines = queue.Queue()

@@ -3,9 +3,16 @@ import os
 import subprocess
 import unittest
 
-from fphost_driver import FPHOST, TESTADDIN, Host, Profile
+from fphost_driver import FPHOST, TESTADDIN, Host, Profile, events_of
 
 PROG_ID = "FpTestAddin.Connect"
+
+
+def make_web(folder):
+    os.makedirs(folder)
+    with open(os.path.join(folder, "index.htm"), "w") as page:
+        page.write("<p>home</p>")
+    return folder
 
 
 class CommandLineTest(unittest.TestCase):
@@ -37,6 +44,21 @@ class CommandLineTest(unittest.TestCase):
         elsewhere = self.run_in(self.profile.root, "--register", "libc.so.6")
         self.assertEqual(elsewhere.returncode, 1)
         self.assertIn(os.path.join(self.profile.root, "libc.so.6") + " cannot be loaded", elsewhere.stderr)
+
+    def test_a_web_folder_is_taken_as_a_shell_takes_it(self):
+        home, root = self.profile.home, self.profile.root
+        make_web(os.path.join(home, "shop"))
+        make_web(os.path.join(root, "sites", "shop"))
+        make_web(os.path.join(root, "shop"))
+        for given, started_in, opened in [("~/shop", root, os.path.join(home, "shop")),
+                                          ("~", root, home),
+                                          ("sites/shop", root, os.path.join(root, "sites", "shop")),
+                                          ("../shop", os.path.join(root, "sites"), os.path.join(root, "shop"))]:
+            with self.subTest(given=given, started_in=started_in):
+                with Host(self.profile, given, cwd=started_in) as host:
+                    reply = host.ok("host")
+                    self.assertEqual(events_of(reply, "msgbox"), [])
+                    self.assertEqual(reply["activeWeb"], "file://" + opened)
 
 
 if __name__ == "__main__":

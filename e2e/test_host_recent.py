@@ -80,6 +80,45 @@ class RecentWebsTest(unittest.TestCase):
         self.host.ok("bars.click", bar="", path=RECENT + [f"&2 {gone}"])
         self.assertEqual(self.recent(), [f"&1 {kept}"])
 
+    def offered(self):
+        [dialog] = events_of(self.host.ok("bars.click", bar="", path=OPEN_WEB), "filedialog")
+        return dialog["offered"]
+
+    def test_open_web_offers_the_last_webs_newest_first_and_an_address_that_did_not_open(self):
+        first, second = (make_web(self.profile.root, name, "index.htm") for name in ("first", "second"))
+        self.assertEqual(self.offered(), [])
+        self.open_from_menu(first)
+        self.open_from_menu(second)
+        self.assertEqual(self.offered(), [second, first])
+        missing = os.path.join(self.profile.root, "missing")
+        self.host.ok("filedialog.queue", path=missing)
+        self.assertEqual(len(events_of(self.host.ok("bars.click", bar="", path=OPEN_WEB), "msgbox")), 1)
+        self.assertEqual(self.offered(), [missing, second, first])
+        self.open_from_menu(first)
+        self.assertEqual(self.offered(), [first, second])
+        new_web = events_of(self.host.ok("bars.click", bar="", path=["&File", "&New Web..."]), "filedialog")
+        self.assertEqual(new_web[0]["offered"], [])
+
+    def test_a_folder_is_taken_as_a_shell_user_means_it_in_the_dialog_and_web_open(self):
+        home = self.profile.home
+        shop = make_web(home, "shop", "index.htm")
+        make_web(self.profile.root, "shop", "index.htm")  # the host's current folder holds one too
+        host = Host(self.profile, cwd=self.profile.root)
+        self.addCleanup(host.quit)
+        for given, opened in [("~/shop", shop), ("~", home), ("shop", shop), ("./shop/../shop/", shop)]:
+            with self.subTest(given=given):
+                host.ok("filedialog.queue", path=given)
+                reply = host.ok("bars.click", bar="", path=OPEN_WEB)
+                self.assertEqual(events_of(reply, "msgbox"), [])
+                self.assertEqual(host.ok("host")["activeWeb"], "file://" + opened)
+                self.assertEqual(self.recent(host)[0], f"&1 {opened}")
+                host.ok("web.close")
+                self.assertEqual(host.ok("web.open", path=given)["url"], "file://" + opened)
+        host.ok("filedialog.queue", path="~/fresh")
+        reply = host.ok("bars.click", bar="", path=["&File", "&New Web..."])
+        self.assertEqual(events_of(reply, "web-new"), [{"type": "web-new", "url": "file://" + home + "/fresh"}])
+        self.assertEqual(host.ok("web.new", path="other")["url"], "file://" + home + "/other")
+
 
 if __name__ == "__main__":
     unittest.main()

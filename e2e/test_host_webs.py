@@ -98,7 +98,7 @@ class WebsAndPages(unittest.TestCase):
 
     def test_the_file_menus_web_commands_take_queued_folder_answers(self):
         reply = self.host.ok("bars.click", bar="", path=["&File", "&Open Web..."])
-        self.assertEqual(events_of(reply, "filedialog"), [{"type": "filedialog", "filter": "Open Web", "result": None}])
+        self.assertEqual(events_of(reply, "filedialog"), [{"type": "filedialog", "filter": "Open Web", "offered": [], "result": None}])
         self.assertIsNone(self.host.ok("host")["activeWeb"])
         self.host.ok("filedialog.queue", path=self.web)
         self.host.ok("bars.click", bar="", path=["&File", "&Open Web..."])
@@ -149,7 +149,7 @@ class WebsAndPages(unittest.TestCase):
         missing = os.path.join(self.profile.root, "missing")
         cases = [
             ("missing folder", "web.open", dict(path=missing)),
-            ("relative folder", "web.open", dict(path="web")),
+            ("relative folder not in the home folder", "web.open", dict(path="web")),
             ("a file, not a folder", "web.open", dict(path=os.path.join(self.web, "a.htm"))),
             ("no server there", "web.open", dict(url="http://127.0.0.1:9/")),
             ("unknown scheme", "web.open", dict(url="ftp://127.0.0.1/")),

@@ -178,18 +178,32 @@ class SignIn(ServerWebCase):
             self.assertEqual(self.origin_events(reply), [])
             self.assertEqual(len(again.ok("web.files")["files"]), 14)
 
+    def test_a_refused_password_is_asked_again_saying_so(self):
+        for password in ("wrong", PASSWORD):
+            self.host.ok("credentials.queue", user=USER, password=password)
+        reply = self.host.ok("web.open", url=self.url)
+        self.assertEqual([(e["user"], e["refused"]) for e in events_of(reply, "credentials")],
+                         [(USER, False), (USER, True)])
+        self.assertEqual(len(self.host.ok("web.files")["files"]), 14)
+
     def test_a_refused_or_missing_sign_in_fails_clearly_and_the_host_goes_on(self):
-        for what, queued, expected in [
-                ("401 after the answer", dict(user=USER, password="wrong"), "refused the user name and password"),
-                ("nothing given", dict(cancel=True), "asks for a user name and password, and none was given")]:
+        wrong = dict(user=USER, password="wrong")
+        for what, queued, expected, asked in [
+                ("three refused answers", [wrong] * 3, "refused the user name and password", [False, True, True]),
+                ("nothing given", [dict(cancel=True)], "asks for a user name and password, and none was given",
+                 [False]),
+                ("refused, then nothing given", [wrong, dict(cancel=True)],
+                 "asks for a user name and password, and none was given", [False, True])]:
             with self.subTest(what):
-                self.host.ok("credentials.queue", **queued)
+                for answer in queued:
+                    self.host.ok("credentials.queue", **answer)
                 reply = self.host.send("web.open", url=self.url)
                 self.assertFalse(reply["ok"])
+                self.assertEqual(reply["error"].count(self.server.origin), 1, reply["error"])
                 self.assertIn(self.url + "/", reply["error"])
                 self.assertIn(expected, reply["error"])
                 self.assertIn("401", reply["error"])
-                self.assertEqual(len(events_of(reply, "credentials")), 1)
+                self.assertEqual([e["refused"] for e in events_of(reply, "credentials")], asked)
         self.assertIsNone(self.host.ok("host")["activeWeb"])
 
 

@@ -133,10 +133,12 @@ AutomationServer::AutomationServer(MainWindow& window, int requestFd, int replyF
 {
     if (::pipe2(stopPipe_, O_CLOEXEC) != 0)
         throw fp::HostError(std::string("The automation mode cannot start: ") + std::strerror(errno) + ".");
-    window_.setFolderChooser([](const std::string& title) -> std::optional<std::string> {
+    window_.setFolderChooser([](const std::string& title, const std::vector<std::string>& offered)
+                                 -> std::optional<std::string> {
         auto answer = fp::automation::takeFileDialogAnswer().value_or(std::nullopt);
         fp::automation::recordEvent({{"type", "filedialog"},
                                      {"filter", title},
+                                     {"offered", offered},
                                      {"result", answer ? json(*answer) : json(nullptr)}});
         return answer;
     });

@@ -9,15 +9,18 @@
 #include "host/main_window.h"
 #include "host/page_preview.h"
 #include "host/stop_signals.h"
+#include "host/web_disk.h"
 #include "host/web_server.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
 #include "platform/services.h"
 
 #include <QApplication>
+#include <QDir>
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -165,7 +168,9 @@ int main(int argc, char** argv)
         }
         if (options->webFolder) {
             try {
-                const std::string& web = *options->webFolder;
+                // As any program run from a shell reads it: a relative folder is in the current one.
+                const std::string web = fphost::locationAsMeant(*options->webFolder, QDir::homePath().toStdString(),
+                                                                std::filesystem::current_path());
                 window.openWebWithHomePage(web);
             } catch (const std::exception& e) {
                 fp::MsgBox(e.what(), fp::MsgButtons::Ok, fp::MsgIcon::Critical, "fphost");

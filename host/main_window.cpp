@@ -15,6 +15,7 @@
 #include <Qsci/qsciscintilla.h>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QHeaderView>
 #include <QPointer>
 #include <QScreen>
@@ -60,6 +61,14 @@ constexpr const char* kRecentWebGoneQuestion = " is no longer there. Remove it f
 // A web's home page, the first of these that it has.
 constexpr const char* kHomePages[] = {"index.htm", "index.html", "default.htm"};
 
+// The address box reads a relative folder in the home folder, where its Browse... starts: the
+// host's current folder is nothing the user sees.
+std::string asMeantInHome(const std::string& location)
+{
+    const fs::path home = QDir::homePath().toStdString();
+    return locationAsMeant(location, home, home);
+}
+
 // A command's failure, told in a message box.
 void tellFailure(const std::exception& e)
 {
@@ -85,7 +94,9 @@ MainWindow::MainWindow(std::shared_ptr<HostApplication> app, QWidget* parent)
         const auto web = app_->ActiveWeb();
         return page_->document(web ? web->Url() : std::string());
     });
-    chooseFolder_ = [this](const std::string& title) { return askWebLocation(this, title, title == kNewWebTitle); };
+    chooseFolder_ = [this](const std::string& title, const std::vector<std::string>& offered) {
+        return askWebLocation(this, title, title == kNewWebTitle, offered);
+    };
     barView_ = new BarView(*this, app_->bars());
     buildHostMenus();
     barView_->flush();
@@ -221,12 +232,7 @@ void MainWindow::fillRecentWebsMenu()
     const auto entries = controls->all(); // a copy: each Delete takes one out
     for (auto& old : entries)
         old->Delete();
-    std::vector<std::string> webs;
-    try {
-        webs = loadRecentWebs();
-    } catch (const std::exception& e) {
-        showStatus(std::string(kRecentWebsUnread) + e.what());
-    }
+    const auto webs = recentWebsOrNone();
     for (std::size_t i = 0; i < webs.size(); ++i) {
         auto button = std::static_pointer_cast<fp::CommandBarButton>(controls->Add(fp::ControlType::Button));
         button->setCaption("&" + std::to_string(i + 1) + " " + webs[i]);
@@ -236,8 +242,25 @@ void MainWindow::fillRecentWebsMenu()
     }
 }
 
+std::vector<std::string> MainWindow::recentWebsOrNone()
+{
+    try {
+        return loadRecentWebs();
+    } catch (const std::exception& e) {
+        showStatus(std::string(kRecentWebsUnread) + e.what());
+        return {};
+    }
+}
+
+std::vector<std::string> MainWindow::offeredWebs()
+{
+    auto webs = recentWebsOrNone();
+    return notOpened_ ? withRecentWeb(std::move(webs), *notOpened_) : webs;
+}
+
 void MainWindow::rememberWeb(const std::string& location)
 {
+    notOpened_.reset();
     try {
         saveRecentWebs(withRecentWeb(loadRecentWebs(), location));
     } catch (const std::exception& e) {
@@ -266,8 +289,9 @@ void MainWindow::openRecentWeb(const std::string& location)
     }
 }
 
-bool MainWindow::openLocation(const std::string& location)
+bool MainWindow::openLocation(const std::string& given)
 {
+    const std::string location = asMeantInHome(given);
     if (isServerAddress(location))
         return openServerWeb(location);
     const std::string fileUrl = kFileUrlPrefix;
@@ -338,8 +362,9 @@ bool MainWindow::openServerWeb(const std::string& url)
     return true;
 }
 
-bool MainWindow::newWeb(const std::string& folder)
+bool MainWindow::newWeb(const std::string& given)
 {
+    const std::string folder = asMeantInHome(given);
     if (isServerAddress(folder))
         return newServerWeb(folder);
     const fs::path path(folder);
@@ -538,13 +563,17 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 void MainWindow::commandOpenWeb()
 {
-    if (const auto location = chooseFolder_(kOpenWebTitle))
-        openWebWithHomePage(*location);
+    const auto location = chooseFolder_(kOpenWebTitle, offeredWebs());
+    if (!location)
+        return;
+    // Kept until a web opens: a failure (a mistyped address, a refused sign-in) leaves it to correct.
+    notOpened_ = *location;
+    openWebWithHomePage(*location);
 }
 
 void MainWindow::commandNewWeb()
 {
-    if (const auto folder = chooseFolder_(kNewWebTitle))
+    if (const auto folder = chooseFolder_(kNewWebTitle, {}))
         newWeb(*folder);
 }
 

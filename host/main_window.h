@@ -31,8 +31,10 @@ std::string windowTitleFor(const std::string& webUrl, const std::string& page, b
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    // Asks for a folder or a server address (the title says what for); nullopt when the user cancels.
-    using FolderChooser = std::function<std::optional<std::string>(const std::string& title)>;
+    // Asks for a folder or a server address (the title says what for), offering `offered` to
+    // choose from, the first one given; nullopt when the user cancels.
+    using FolderChooser =
+        std::function<std::optional<std::string>(const std::string& title, const std::vector<std::string>& offered)>;
 
     explicit MainWindow(std::shared_ptr<HostApplication> app, QWidget* parent = nullptr);
     ~MainWindow() override;
@@ -46,14 +48,16 @@ public:
     // chose to keep the page open.
     bool openWeb(const std::string& folder);
     bool openServerWeb(const std::string& url);
-    // A folder, "file://" and a folder, or an http(s) address.
+    // A folder, "file://" and a folder, or an http(s) address. "~" and "~/x" are in the home
+    // folder, and so is a relative folder, as in the address box of File > Open Web....
     bool openLocation(const std::string& location);
     // Opens a folder or server address as a web as the user does (File > Open Web..., Recent
     // Webs, the command line): then its home page when it has one, and the web goes first in
     // Recent Webs.
     bool openWebWithHomePage(const std::string& location);
-    // Creates the folder (which must not exist, or be empty) with a starter page, makes it
-    // the active web and raises the new-web event. An http(s) address makes the web on its server.
+    // Creates the folder (which must not exist, or be empty; read as openLocation reads it) with a
+    // starter page, makes it the active web and raises the new-web event. An http(s) address makes
+    // the web on its server.
     bool newWeb(const std::string& folder);
     bool closeWeb();
 
@@ -90,6 +94,10 @@ private:
     void reportOpenerFailures();
     void addRecentWebsMenu();
     void fillRecentWebsMenu();
+    // The recent webs; none, said in the status bar, when they cannot be read.
+    std::vector<std::string> recentWebsOrNone();
+    // What Open Web offers: the address given to it last while no web opened since, then the recent webs.
+    std::vector<std::string> offeredWebs();
     void rememberWeb(const std::string& location);
     void openRecentWeb(const std::string& location);
     void previewPageRequested(const QString& relativePath);
@@ -133,6 +141,7 @@ private:
     std::string lastNote_; // told during the running save
     FindReplaceDialog* findReplace_ = nullptr;
     std::shared_ptr<HostPopup> recentWebsMenu_;
+    std::optional<std::string> notOpened_; // given to Open Web, and no web opened since
     std::shared_ptr<HostButton> normalView_;
     std::shared_ptr<HostButton> previewView_;
     std::vector<fp::Connection> recentConnections_;

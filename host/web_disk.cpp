@@ -7,6 +7,7 @@
 #include "platform/private_files.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -633,6 +634,32 @@ FolderListing listWebFolder(const fs::path& webRoot, const WalkChain& chain)
     std::sort(listing.folders.begin(), listing.folders.end());
     std::sort(listing.files.begin(), listing.files.end());
     return listing;
+}
+
+namespace {
+
+// "scheme://...", as RFC 3986 spells a scheme.
+bool hasScheme(const std::string& location)
+{
+    const auto end = location.find("://");
+    return end != std::string::npos && end > 0 && std::isalpha(static_cast<unsigned char>(location[0])) &&
+           std::all_of(location.begin(), location.begin() + static_cast<std::ptrdiff_t>(end), [](unsigned char c) {
+               return std::isalnum(c) || c == '+' || c == '-' || c == '.';
+           });
+}
+
+} // namespace
+
+std::string locationAsMeant(const std::string& location, const fs::path& home, const fs::path& base)
+{
+    if (location.empty() || hasScheme(location))
+        return location;
+    if (location == "~")
+        return home.string();
+    if (location.rfind("~/", 0) == 0)
+        return (home / location.substr(2)).string();
+    // Not normalised here: ".." is resolved on the disk, after links, as the shell's programs do.
+    return fs::path(location).is_absolute() ? location : (base / location).string();
 }
 
 std::shared_ptr<fp::Web> openDiskWeb(const std::string& folder)

@@ -38,6 +38,11 @@ struct FolderListing {
 // cannot be read; a subfolder that cannot be opened (no right to, or gone) lists empty.
 FolderListing listWebFolder(const std::filesystem::path& webRoot, const WalkChain& chain);
 
+// A location as a shell user means it: "~" and "~/x" in `home`, a relative folder in `base`; an
+// absolute folder and an address (http://, https://, file://) as given.
+std::string locationAsMeant(const std::string& location, const std::filesystem::path& home,
+                            const std::filesystem::path& base);
+
 // Opens an existing folder as a web (removing the temporary files that killed hosts left in
 // it); raises fp::HostError when it is missing, not a folder
 // or unreadable.

@@ -400,5 +400,23 @@ TEST_F(DiskWebTest, OpeningAWebRemovesTheTemporaryFilesOfKilledHosts)
     EXPECT_EQ(read(root_ / "images/logo.gif"), "GIF");
 }
 
+TEST(LocationAsMeant, TildeIsTheHomeFolderARelativeFolderIsInTheBaseAndAddressesStayAsGiven)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"~", "/home/ann"},
+        {"~/shop", "/home/ann/shop"},
+        {"shop", "/work/dir/shop"},
+        {"../shop", "/work/dir/../shop"},
+        {"~ann/shop", "/work/dir/~ann/shop"},
+        {"/srv/webs/shop", "/srv/webs/shop"},
+        {"http://127.0.0.1:8080/shop", "http://127.0.0.1:8080/shop"},
+        {"HTTPS://example.org/shop", "HTTPS://example.org/shop"},
+        {"file:///srv/webs/shop", "file:///srv/webs/shop"},
+        {"", ""},
+    };
+    for (const auto& [given, meant] : cases)
+        EXPECT_EQ(locationAsMeant(given, "/home/ann", "/work/dir"), meant) << given;
+}
+
 } // namespace
 } // namespace fphost

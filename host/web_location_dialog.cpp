@@ -2,6 +2,8 @@
 
 #include "platform/dialog_folders.h"
 
+#include <QComboBox>
+#include <QCompleter>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -20,7 +22,8 @@ constexpr const char* kBrowseCaption = "&Browse...";
 
 } // namespace
 
-std::optional<std::string> askWebLocation(QWidget* parent, const std::string& title, bool newWeb)
+std::optional<std::string> askWebLocation(QWidget* parent, const std::string& title, bool newWeb,
+                                          const std::vector<std::string>& offered)
 {
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("WebLocation"));
@@ -28,9 +31,17 @@ std::optional<std::string> askWebLocation(QWidget* parent, const std::string& ti
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(new QLabel(QString::fromUtf8(kLocationLabel)));
     auto* row = new QHBoxLayout;
-    auto* location = new QLineEdit;
+    auto* location = new QComboBox;
     location->setObjectName(QStringLiteral("Location"));
+    location->setEditable(true);
+    location->setInsertPolicy(QComboBox::NoInsert);
     location->setMinimumWidth(420);
+    for (const auto& web : offered)
+        location->addItem(QString::fromStdString(web));
+    // Paths are case-sensitive, and a completion is shown, never typed in for the user.
+    location->completer()->setCaseSensitivity(Qt::CaseSensitive);
+    location->completer()->setCompletionMode(QCompleter::PopupCompletion);
+    location->lineEdit()->selectAll();
     auto* browse = new QPushButton(QString::fromUtf8(kBrowseCaption));
     row->addWidget(location);
     row->addWidget(browse);
@@ -45,13 +56,13 @@ std::optional<std::string> askWebLocation(QWidget* parent, const std::string& ti
         folders.setOption(QFileDialog::ShowDirsOnly);
         folders.setDirectory(QString::fromStdString(fp::dialogStartFolder(title)));
         if (folders.exec() == QDialog::Accepted && !folders.selectedFiles().isEmpty()) {
-            location->setText(folders.selectedFiles().front());
+            location->setEditText(folders.selectedFiles().front());
             fp::rememberDialogChoice(title, folders.selectedFiles().front().toStdString());
         }
     });
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    const std::string chosen = location->text().trimmed().toStdString();
+    const std::string chosen = location->currentText().trimmed().toStdString();
     if (chosen.empty())
         return std::nullopt;
     return chosen;

@@ -26,6 +26,7 @@ constexpr const char* kUserValue = "User";
 constexpr const char* kPasswordValue = "Password";
 constexpr const char* kDialogTitle = "Sign In";
 constexpr const char* kDialogText = "The server %1 asks you to sign in (%2).";
+constexpr const char* kRefusedText = "It refused the user name and password given last; try again.";
 constexpr const char* kUserLabel = "User name:";
 constexpr const char* kPasswordLabel = "Password:";
 constexpr const char* kRememberCaption = "Remember";
@@ -45,7 +46,8 @@ Known& known()
 
 class GuiCredentialsDialog : public CredentialsService {
 public:
-    std::optional<CredentialsAnswer> ask(const std::string& origin, const std::string& realm) override
+    std::optional<CredentialsAnswer> ask(const std::string& origin, const std::string& realm,
+                                         bool lastRefused) override
     {
         if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
             throw Error("A dialog cannot be shown: the program has no window system running");
@@ -57,6 +59,11 @@ public:
                                                                   QString::fromStdString(realm)));
         text->setTextFormat(Qt::PlainText);
         layout->addRow(text);
+        if (lastRefused) {
+            auto* refused = new QLabel(QString::fromUtf8(kRefusedText));
+            refused->setObjectName(QStringLiteral("Refused"));
+            layout->addRow(refused);
+        }
         auto* user = new QLineEdit;
         user->setObjectName(QStringLiteral("UserName"));
         auto* password = new QLineEdit;
@@ -79,7 +86,8 @@ public:
 
 class AutomationCredentialsDialog : public CredentialsService {
 public:
-    std::optional<CredentialsAnswer> ask(const std::string& origin, const std::string& realm) override
+    std::optional<CredentialsAnswer> ask(const std::string& origin, const std::string& realm,
+                                         bool lastRefused) override
     {
         std::optional<CredentialsAnswer> answer;
         {
@@ -92,6 +100,7 @@ public:
         automation::recordEvent({{"type", "credentials"},
                                  {"origin", origin},
                                  {"realm", realm},
+                                 {"refused", lastRefused},
                                  {"user", answer ? nlohmann::json(answer->credentials.user) : nlohmann::json(nullptr)},
                                  {"remember", answer && answer->remember}});
         return answer;

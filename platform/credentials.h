@@ -21,15 +21,18 @@ struct CredentialsAnswer {
 class CredentialsService {
 public:
     virtual ~CredentialsService() = default;
-    // Asks for the origin's user name and password; nullopt when the user cancels.
-    virtual std::optional<CredentialsAnswer> ask(const std::string& origin, const std::string& realm) = 0;
+    // Asks for the origin's user name and password, saying so when the server refused the last
+    // ones given; nullopt when the user cancels.
+    virtual std::optional<CredentialsAnswer> ask(const std::string& origin, const std::string& realm,
+                                                 bool lastRefused) = 0;
 };
 
 CredentialsService& credentialsDialog();
 void setCredentialsService(std::unique_ptr<CredentialsService>);
 // The small dialog (user name, password, "Remember"); needs a running QApplication.
 std::unique_ptr<CredentialsService> makeGuiCredentialsDialog();
-// Takes queued answers and records each question as a "credentials" event naming the origin.
+// Takes queued answers and records each question as a "credentials" event naming the origin and
+// whether the last credentials were refused.
 std::unique_ptr<CredentialsService> makeAutomationCredentialsDialog();
 
 // Queues the answer the next question takes (nullopt: cancel); with none queued it is cancelled.

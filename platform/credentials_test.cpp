@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -63,12 +64,34 @@ TEST_F(CredentialsTest, TheSignInDialogGivesWhatWasTypedOrNothingOnCancel)
                 accept ? shown->accept() : shown->reject();
             }
         });
-        const auto answer = dialog->ask(origin, "Shop");
+        const auto answer = dialog->ask(origin, "Shop", false);
         ASSERT_EQ(answer.has_value(), accept);
         if (answer)
             EXPECT_EQ(answer->credentials.user + "/" + answer->credentials.password + "/" +
                           (answer->remember ? "remember" : "forget"),
                       "ann/pw/remember");
+    }
+}
+
+TEST_F(CredentialsTest, TheSignInDialogSaysWhenTheLastCredentialsWereRefused)
+{
+    testing::testApplication();
+    auto dialog = makeGuiCredentialsDialog();
+    for (const bool lastRefused : {false, true}) {
+        QString told;
+        QTimer::singleShot(0, [&told] {
+            for (auto* widget : QApplication::topLevelWidgets()) {
+                auto* shown = qobject_cast<QDialog*>(widget);
+                if (!shown || shown->objectName() != "SignIn" || !shown->isVisible())
+                    continue;
+                for (auto* label : shown->findChildren<QLabel*>())
+                    told += label->text() + "\n";
+                shown->reject();
+            }
+        });
+        dialog->ask(origin, "Shop", lastRefused);
+        EXPECT_TRUE(told.contains(QString::fromStdString(origin))) << told.toStdString();
+        EXPECT_EQ(told.contains("refused"), lastRefused) << told.toStdString();
     }
 }
 

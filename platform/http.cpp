@@ -29,11 +29,15 @@ constexpr const char* kUserAgent = "fphost";
 constexpr std::size_t kBlockSize = 64 * 1024;
 constexpr const char* kNotAnAddress = " is not an http or https address.";
 constexpr const char* kGivenUp = "The call was given up.";
-constexpr const char* kSignInCancelled = " asks for a user name and password, and none was given";
-constexpr const char* kSignInRefused = " refused the user name and password";
+// The caller names the address: a sign-in failure tells only what the server did.
+constexpr const char* kSignInCancelled = "the server asks for a user name and password, and none was given";
+constexpr const char* kSignInRefused = "the server refused the user name and password";
 constexpr const char* kSignInNeedsHttps =
-    " asks for a user name and password; they are sent only over https to a server that is not on this "
-    "computer, so use its https address.";
+    "the server asks for a user name and password; they are sent only over https to a server that is not on "
+    "this computer, so use its https address.";
+constexpr const char* kServerAnswered = "the server answered ";
+// As browsers do: a refused sign-in is asked again, a few times in one call.
+constexpr int kQuestionsPerCall = 3;
 
 void initNeon()
 {
@@ -92,17 +96,18 @@ struct Session {
         const std::string name = origin.origin();
         std::optional<Credentials> given;
         bool refused = false;
-        // The known credentials stay known until new ones have been taken by the server.
+        // The known credentials stay known until new ones have been taken by the server; a later
+        // attempt means the server refused the last ones.
         onWaitingThread([&] {
-            if (attempt > 0 && askedThisCall) {
-                refused = true;
-                return;
-            }
             given = attempt == 0 ? knownCredentials(name) : std::nullopt;
             if (given)
                 return;
-            askedThisCall = true;
-            offered = credentialsDialog().ask(name, realm);
+            if (questionsThisCall == kQuestionsPerCall) {
+                refused = true;
+                return;
+            }
+            ++questionsThisCall;
+            offered = credentialsDialog().ask(name, realm, attempt > 0);
             if (offered)
                 given = offered->credentials;
         });
@@ -124,7 +129,7 @@ struct Session {
     ne_session* ne = nullptr;
     std::mutex busy;
     SignIn signIn = SignIn::NotAsked;
-    bool askedThisCall = false;
+    int questionsThisCall = 0;
     std::optional<CredentialsAnswer> offered; // what the user gave during this call
     std::string failure;
 };
@@ -188,19 +193,18 @@ void discard(const std::shared_ptr<Session>& session)
         pool().sessions.erase(found);
 }
 
-std::string signInMessage(const Session& session, const Address& address, const Response& response)
+std::string signInMessage(const Session& session, const Response& response)
 {
     const std::string answer = " (" + statusText(response) + ").";
     switch (session.signIn) {
-    case SignIn::NeedsHttps: return address.text() + kSignInNeedsHttps;
-    case SignIn::Refused: return address.text() + kSignInRefused + answer;
+    case SignIn::NeedsHttps: return kSignInNeedsHttps;
+    case SignIn::Refused: return kSignInRefused + answer;
     case SignIn::Cancelled:
-        return address.text() + kSignInCancelled +
-               (session.failure.empty() ? answer : ": " + session.failure + answer);
+        return kSignInCancelled + (session.failure.empty() ? answer : ": " + session.failure + answer);
     case SignIn::Given:
     case SignIn::NotAsked: break;
     }
-    return address.text() + " answered " + statusText(response) + ".";
+    return kServerAnswered + statusText(response) + ".";
 }
 
 bool mentionsAny(const std::string& text, std::initializer_list<const char*> words)
@@ -237,7 +241,7 @@ Exchanged exchange(Session& session, const Address& address, const Request& requ
     ne_set_connect_timeout(session.ne, wholeSeconds(limits.connectTimeout));
     ne_set_read_timeout(session.ne, wholeSeconds(limits.totalTimeout));
     session.signIn = SignIn::NotAsked;
-    session.askedThisCall = false;
+    session.questionsThisCall = 0;
     session.offered.reset();
     session.failure.clear();
     if (callGivenUp())
@@ -289,7 +293,7 @@ Exchanged exchange(Session& session, const Address& address, const Request& requ
                          std::to_string(limits.maxBytes) + " bytes.");
     }
     if (response.status == 401 || result == NE_AUTH)
-        throw FetchError(signInMessage(session, address, response));
+        throw FetchError(signInMessage(session, response));
     if (result != NE_OK && !overflowed)
         throw transportFailure(result, address, ne_get_error(session.ne));
     if (const char* etag = ne_get_response_header(call.get(), "ETag"))

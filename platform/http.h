@@ -63,8 +63,9 @@ private:
 };
 
 // Sends one request and gives the answer whatever its status, except 401: a sign-in that was
-// refused, cancelled or not allowed raises. Raises CallFailed naming the address when no usable
-// answer comes (no connection, time-out or Cancel, an answer over the size cap). A PUT's body is
+// refused (asked again up to three times in the call), cancelled or not allowed raises, saying what
+// the server did without the address, which the caller names. Raises CallFailed naming the address
+// when no usable answer comes (no connection, time-out or Cancel, an answer over the size cap). A PUT's body is
 // sent only once the server asks for it (Expect: 100-continue), and never after the caller gave
 // the call up. Credentials the user gives replace the known ones only once the server took them.
 Response send(const Address& address, const Request& request, const FetchLimits& limits = {});
