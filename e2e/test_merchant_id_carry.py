@@ -1,6 +1,7 @@
 """A new merchant ID written by Store Properties is carried into the snippets of every page of
-the web: asked once, open pages changed through the editor, closed pages in their files (on a
-server through the server), a page that cannot be written named at the end; No changes nothing."""
+the web: asked once, open pages changed through the editor (the caret and the view kept where the
+author had them), closed pages in their files (on a server through the server), a page that cannot be
+written named at the end, what was changed told in the status bar; No changes nothing."""
 import os
 import subprocess
 import unittest
@@ -15,6 +16,8 @@ STORE_PROPS = [MENU, "&Store Properties"]
 QUESTION = "5 snippets in 3 pages still use the merchant ID demo123. Change them to shop42?"
 NOT_CHANGED = "The merchant ID could not be changed in these pages:"
 NOT_LOOKED = "The merchant ID was not changed in the web's pages:"
+CARRIED_BUT_ONE = ("The merchant ID was changed in 4 snippets in 2 pages; 1 page is saved, and index.htm is changed"
+                   " in the editor and not saved yet.")
 MAX_WALK_FOLDERS = 10_000
 
 
@@ -107,6 +110,7 @@ class CarryCase(unittest.TestCase):
         self.assertEqual(read(self.path("index.htm")), self.pages["index.htm"], "and not saved")
         self.assertEqual(read(self.path("news/Closed.HTML")), closed_page("shop42"))
         self.assertEqual(read(self.path(unwritable)), self.pages[unwritable])
+        self.assertEqual(self.host.ok("window.status")["text"], CARRIED_BUT_ONE, "told what was changed, and where")
 
 
 class MerchantIdCarry(CarryCase):
@@ -174,6 +178,114 @@ class MerchantIdCarryOnAServer(CarryCase):
 
     def test_yes_writes_closed_pages_by_the_server_and_names_the_one_it_refuses(self):
         self.assert_carried_but_into("kept/locked.htm")
+
+
+def page_of(body):
+    return ("<html>\r\n<body>\r\n<p></p>\r\n" + body + "</body>\r\n</html>\r\n").encode("utf-8")
+
+
+class CarryTells(CarryCase):
+    """The question and the status bar count in English and say where the change is."""
+
+    def carry(self, pages):
+        self.make_web("shop", pages)
+        self.host = Host(self.profile, TOLVARI_STORE_BASE=BASE)
+        self.addCleanup(self.host.quit)
+        self.host.ok("web.open", path=self.folder)
+        self.host.ok("page.open", path="index.htm")
+        boxes = events_of(self.update_merchant_id("shop42"), "msgbox")
+        return [b["text"] for b in boxes], self.host.ok("window.status")["text"]
+
+    def test_the_question_and_the_status_count_what_is_changed_where(self):
+        one = view_cart("demo123")
+        asked = "{} in {} still {} the merchant ID demo123. Change {} to shop42?"
+        changed = "The merchant ID was changed in {} in {}; {}"
+        in_editor = "index.htm is changed in the editor and not saved yet."
+        cases = [
+            ("one snippet in the open page", {"index.htm": page_of(one)},
+             asked.format("1 snippet", "1 page", "uses", "it"), changed.format("1 snippet", "1 page", in_editor)),
+            ("three in the open page", {"index.htm": page_of(one + add_to_cart("demo123", "A1") + one)},
+             asked.format("3 snippets", "1 page", "use", "them"), changed.format("3 snippets", "1 page", in_editor)),
+            ("one in a closed page", {"index.htm": page_of(""), "news/a.htm": page_of(one)},
+             asked.format("1 snippet", "1 page", "uses", "it"),
+             changed.format("1 snippet", "1 page", "the page is saved.")),
+            ("two closed pages", {"index.htm": page_of(""), "a.htm": page_of(one), "b.htm": page_of(one)},
+             asked.format("2 snippets", "2 pages", "use", "them"),
+             changed.format("2 snippets", "2 pages", "the pages are saved.")),
+            ("the open page and a closed one", {"index.htm": page_of(one), "a.htm": page_of(one + one)},
+             asked.format("3 snippets", "2 pages", "use", "them"),
+             changed.format("3 snippets", "2 pages", "1 page is saved, and " + in_editor)),
+        ]
+        for what, pages, question, status in cases:
+            with self.subTest(what):
+                self.assertEqual(self.carry(pages), ([question], status))
+
+
+class CaretAfterCarry(CarryCase):
+    """The open page's caret and selection stay in the text around the changed snippets."""
+
+    def setUp(self):
+        self.make_web("shop", {"index.htm": open_page("demo123").encode("utf-8")})
+        self.start_host(path=self.folder)
+
+    def selection(self):
+        reply = self.host.ok("page.selection")
+        return reply["start"], reply["end"]
+
+    def test_a_caret_before_inside_or_after_the_changed_snippets_keeps_its_place(self):
+        before, after = EDITED, EDITED.replace("demo123", "shop42")
+        at = lambda text, marker, offset=0: (text.index(marker) + offset,) * 2
+        cases = [
+            ("before the snippets", at(before, "<p></p>", 3), at(after, "<p></p>", 3)),
+            ("inside the first ID: after the new one", at(before, "demo123", 4), at(after, "shop42", 6)),
+            ("in the link's text after the ID", at(before, "View Cart</a>", 5), at(after, "View Cart</a>", 5)),
+            ("between the changed snippets", at(before, "<form"), at(after, "<form")),
+            ("after both", at(before, "</body>"), at(after, "</body>")),
+            ("a selection over both", (before.index("<a href"), before.index("</body>")),
+             (after.index("<a href"), after.index("</body>"))),
+        ]
+        for what, selected, expected in cases:
+            with self.subTest(what):
+                self.host.ok("page.select", start=selected[0], end=selected[1])
+                self.update_merchant_id("shop42")
+                self.assertEqual(self.host.ok("page.text")["text"], after)
+                self.assertEqual(self.selection(), expected)
+                self.host.ok("bars.click", bar="", path=["&Edit", "&Undo"])
+                self.assertEqual(events_of(self.update_merchant_id("demo123"), "msgbox"), [],
+                                 "back to the ID the page holds again: nothing to carry")
+
+    def test_the_next_add_to_cart_lands_at_the_caret_inside_the_page(self):
+        caret = EDITED.index("<p></p>") + 3
+        self.host.ok("page.select", start=caret, end=caret)
+        self.update_merchant_id("shop42")
+        self.host.ok("bars.click", bar="", path=[MENU, "&Add To Cart"])
+        self.host.ok("form.set", form="frmAddToCart", control="Text1", text="B200")
+        self.host.ok("form.click", form="frmAddToCart", control="Command4")
+        carried = EDITED.replace("demo123", "shop42")
+        self.assertEqual(self.host.ok("page.text")["text"],
+                         carried[:caret] + add_to_cart("shop42", "B200") + carried[caret:])
+
+
+class ViewAfterCarry(CarryCase):
+    """A long page scrolled down to the caret stays scrolled where it was."""
+
+    def test_the_view_stays_on_the_lines_the_author_was_looking_at(self):
+        filler = "".join(f"<p>line {n}</p>\r\n" for n in range(150))
+        self.make_web("shop", {"index.htm": page_of(view_cart("demo123") + filler + add_to_cart("demo123", "A100")
+                                                    + filler)})
+        self.host = Host(self.profile, TOLVARI_STORE_BASE=BASE)
+        self.addCleanup(self.host.quit)
+        self.host.ok("web.open", path=self.folder)
+        self.host.ok("page.open", path="index.htm")
+        self.host.ok("page.select", after="<p>line 120</p>")
+        before = self.host.ok("page.selection")
+        self.assertGreater(before["firstLine"], 0, "the view is scrolled down to the caret")
+        self.update_merchant_id("shop42")
+        after = self.host.ok("page.selection")
+        self.assertEqual(after["firstLine"], before["firstLine"])
+        self.assertEqual((after["start"], after["end"]), (before["start"] - 1, before["end"] - 1),
+                         "the caret after a changed snippet moves by the shorter ID")
+
 
 class TooLargeWeb(CarryCase):
     def test_a_web_too_large_to_list_whole_is_told_and_no_page_changed(self):

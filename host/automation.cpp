@@ -446,6 +446,13 @@ json AutomationServer::pageText(const json&)
     return {{"text", openPage().text()}};
 }
 
+json AutomationServer::pageSelection(const json&)
+{
+    const auto& page = openPage();
+    const auto [start, end] = page.selectionChars();
+    return {{"start", start}, {"end", end}, {"firstLine", page.firstLineShown()}};
+}
+
 json AutomationServer::pageSave(const json&)
 {
     window_.savePage();
@@ -706,6 +713,7 @@ json AutomationServer::run(const std::string& line)
         {"page.view", &AutomationServer::pageView},
         {"page.select", &AutomationServer::pageSelect},
         {"page.text", &AutomationServer::pageText},
+        {"page.selection", &AutomationServer::pageSelection},
         {"page.save", &AutomationServer::pageSave},
         {"preview.eval", &AutomationServer::previewEval},
         {"preview.click", &AutomationServer::previewClick},

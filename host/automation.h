@@ -78,6 +78,7 @@ private:
     nlohmann::json pageView(const nlohmann::json&);
     nlohmann::json pageSelect(const nlohmann::json&);
     nlohmann::json pageText(const nlohmann::json&);
+    nlohmann::json pageSelection(const nlohmann::json&);
     nlohmann::json pageSave(const nlohmann::json&);
     nlohmann::json previewEval(const nlohmann::json&);
     nlohmann::json previewClick(const nlohmann::json&);

@@ -1,6 +1,7 @@
 #include "host/page_document.h"
 
 #include "host/page_preview.h"
+#include "host/text_edits.h"
 #include "host/web_disk.h"
 #include "platform/ansi.h"
 #include "platform/errors.h"
@@ -18,6 +19,7 @@ namespace fphost {
 namespace {
 
 constexpr const char* kPageClosed = "The page is no longer open.";
+constexpr const char* kNotPastable = "Text can be pasted only into an HTML page in the Normal view.";
 
 // A page document stays tied to the page that was open when it was taken.
 class PageRef {
@@ -48,9 +50,18 @@ public:
     {
         auto& editor = page_.editor();
         if (!editor.takesPastedHtml())
-            throw fp::HostError("Text can be pasted only into an HTML page in the Normal view.");
+            throw fp::HostError(kNotPastable);
         editor.pasteBytes(start_, end_, html);
         start_ = end_ = start_ + html.size();
+    }
+    void replaceParts(const std::vector<fp::TextEdit>& edits) override
+    {
+        auto& editor = page_.editor();
+        if (!editor.takesPastedHtml())
+            throw fp::HostError(kNotPastable);
+        checkEdits(htmlText(), edits);
+        editor.replaceParts(editsShifted(edits, start_));
+        end_ = positionAfterEdits(end_ - start_, edits) + start_;
     }
 
 private:
@@ -321,6 +332,19 @@ std::pair<std::size_t, std::size_t> PageEditor::selectionBytes() const
     return {std::min(start, end), std::max(start, end)};
 }
 
+std::pair<std::size_t, std::size_t> PageEditor::selectionChars() const
+{
+    const auto [start, end] = selectionBytes();
+    const auto current = textView();
+    return {charIndexOfByte(current, start), charIndexOfByte(current, end)};
+}
+
+std::size_t PageEditor::firstLineShown() const
+{
+    const auto shown = editor_->SendScintilla(QsciScintilla::SCI_GETFIRSTVISIBLELINE);
+    return static_cast<std::size_t>(editor_->SendScintilla(QsciScintilla::SCI_DOCLINEFROMVISIBLE, shown));
+}
+
 void PageEditor::replaceBytes(std::size_t start, std::size_t end, const std::string& replacement)
 {
     const auto length = static_cast<std::size_t>(editor_->SendScintilla(QsciScintilla::SCI_GETLENGTH));
@@ -332,6 +356,28 @@ void PageEditor::replaceBytes(std::size_t start, std::size_t end, const std::str
     editor_->SendScintilla(QsciScintilla::SCI_REPLACETARGET, replacement.size(), replacement.data());
     editor_->SendScintilla(QsciScintilla::SCI_ENDUNDOACTION);
     editor_->SendScintilla(QsciScintilla::SCI_GOTOPOS, start + replacement.size());
+}
+
+void PageEditor::replaceParts(const std::vector<fp::TextEdit>& edits)
+{
+    checkEdits(textView(), edits);
+    const auto anchor = static_cast<std::size_t>(editor_->SendScintilla(QsciScintilla::SCI_GETANCHOR));
+    const auto caret = static_cast<std::size_t>(editor_->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS));
+
+    // From the last part back, so that the offsets of the parts before stay true.
+    editor_->SendScintilla(QsciScintilla::SCI_BEGINUNDOACTION);
+    for (auto edit = edits.rbegin(); edit != edits.rend(); ++edit) {
+        editor_->SendScintilla(QsciScintilla::SCI_SETTARGETSTART, edit->start);
+        editor_->SendScintilla(QsciScintilla::SCI_SETTARGETEND, edit->end);
+        editor_->SendScintilla(QsciScintilla::SCI_REPLACETARGET, edit->text.size(), edit->text.data());
+    }
+    editor_->SendScintilla(QsciScintilla::SCI_ENDUNDOACTION);
+
+    // The editor moves a position inside a replaced part to the part's start; ours go to its
+    // end. Neither call scrolls, and the editor keeps its first line shown on the same text
+    // when lines come or go above it: the view stays where the author had it.
+    editor_->SendScintilla(QsciScintilla::SCI_SETANCHOR, positionAfterEdits(anchor, edits));
+    editor_->SendScintilla(QsciScintilla::SCI_SETCURRENTPOS, positionAfterEdits(caret, edits));
 }
 
 bool PageEditor::takesPastedHtml() const

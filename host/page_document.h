@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 class QsciScintilla;
 class QStackedWidget;
@@ -63,8 +64,14 @@ public:
     bool placeCaretBy(const std::string& needle, bool after);
     // The selection as byte offsets (start <= end).
     std::pair<std::size_t, std::size_t> selectionBytes() const;
+    // The selection as character offsets (start <= end), and the first line shown (from 0).
+    std::pair<std::size_t, std::size_t> selectionChars() const;
+    std::size_t firstLineShown() const;
     // Replaces bytes [start, end) with `text` as one undoable edit; the caret goes after it.
     void replaceBytes(std::size_t start, std::size_t end, const std::string& text);
+    // Replaces these byte ranges of the text (see fp::TextRange::replaceParts) as one undoable
+    // edit; the caret, the selection and the first line shown keep their place around them.
+    void replaceParts(const std::vector<fp::TextEdit>& edits);
     // Whether an add-in's HTML may be pasted now: an HTML page open in the Normal view.
     bool takesPastedHtml() const;
     // replaceBytes for an add-in's paste; raises pasted().

@@ -132,6 +132,46 @@ TEST_F(PageEditorTest, TheWholePageRangeReadsAndReplacesThePageAsOneEdit)
     EXPECT_EQ(editor_.text(), "<p>caf\xC3\xA9</p>\r\n");
 }
 
+TEST_F(PageEditorTest, ReplacedPartsKeepTheSelectionAndTheViewWhereTheyWereAsOneEdit)
+{
+    // Forty lines, each "<p>line N id=old</p>"; the parts are the "old" of lines 2 and 30, the
+    // first made three lines.
+    std::string before;
+    for (int line = 0; line < 40; ++line)
+        before += "<p>line " + std::to_string(line) + " id=old</p>\r\n";
+    page(before);
+    editor_.resize(400, 200);
+    editor_.setVisible(true);
+    const auto partOf = [&](int line, const std::string& text) {
+        const auto at = before.find("id=old", before.find("line " + std::to_string(line) + " ")) + 3;
+        return fp::TextEdit{at, at + 3, text};
+    };
+    const std::vector<fp::TextEdit> edits = {partOf(2, "new\r\nand\r\nmore"), partOf(30, "longer")};
+    std::string after = before;
+    for (auto edit = edits.rbegin(); edit != edits.rend(); ++edit)
+        after.replace(edit->start, edit->end - edit->start, edit->text);
+
+    const std::size_t anchor = edits[1].end + 2; // after both parts: moves by both
+    const std::size_t caret = edits[0].start + 1; // inside the first: goes to its new end
+    editor_.editor()->SendScintilla(QsciScintilla::SCI_SETSEL, anchor, static_cast<long>(caret));
+    editor_.editor()->SendScintilla(QsciScintilla::SCI_SETFIRSTVISIBLELINE, 10UL);
+    QObject::connect(&editor_, &PageEditor::pasted, [] { ADD_FAILURE() << "replacing parts is no paste"; });
+
+    editor_.document(kWebUrl)->createTextRange()->replaceParts(edits);
+    EXPECT_EQ(editor_.text(), after);
+    const long grown = static_cast<long>(edits[0].text.size() + edits[1].text.size()) - 6;
+    EXPECT_EQ(editor_.editor()->SendScintilla(QsciScintilla::SCI_GETANCHOR), static_cast<long>(anchor) + grown);
+    EXPECT_EQ(editor_.editor()->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS),
+              static_cast<long>(edits[0].start + edits[0].text.size()));
+    EXPECT_EQ(editor_.editor()->SendScintilla(QsciScintilla::SCI_GETFIRSTVISIBLELINE), 12) << "the same line shown";
+    EXPECT_TRUE(editor_.isModified());
+    editor_.editor()->undo();
+    EXPECT_EQ(editor_.text(), before) << "one undo takes both parts back";
+
+    EXPECT_THROW(editor_.document(kWebUrl)->createTextRange()->replaceParts({{5, 2, "x"}}), fp::HostError);
+    EXPECT_EQ(editor_.text(), before) << "parts that do not fit change nothing";
+}
+
 TEST_F(PageEditorTest, ThePreviewViewGivesARangeThatIsNotATextRange)
 {
     page("<p>Hello</p>");

@@ -92,6 +92,13 @@ public:
 
 // ---- Page document --------------------------------------------------------------------
 
+// One part of a range's text replaced: bytes [start, end) of its htmlText() become `text`.
+struct TextEdit {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    std::string text;
+};
+
 // A range that holds text; only the Normal view gives one.
 class TextRange : public Object {
 public:
@@ -99,6 +106,12 @@ public:
     virtual std::string htmlText() const = 0;
     // Replaces the range (or inserts at the caret) with exactly this text, as one undoable edit.
     virtual void pasteHTML(const std::string& html) = 0;
+    // Replaces these parts of the range's text (in order, not overlapping, on character
+    // boundaries) as one undoable edit, and nothing else of the page. The caret, the selection
+    // and the scrolled view keep their place in the text around the parts: a position after a
+    // part moves by the change in length of the parts before it, one inside a part goes to the
+    // end of its new text. Raises HostError for parts that do not fit the range's text.
+    virtual void replaceParts(const std::vector<TextEdit>& edits) = 0;
 };
 
 class Selection : public Object {

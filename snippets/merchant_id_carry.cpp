@@ -12,12 +12,50 @@ namespace {
 
 constexpr const char* kNotChanged = "The merchant ID could not be changed in these pages:";
 constexpr const char* kNotLooked = "The merchant ID was not changed in the web's pages:";
+constexpr const char* kChangedIn = "The merchant ID was changed in ";
+constexpr const char* kEditedNotSaved = " is changed in the editor and not saved yet.";
+
+// "1 snippet", "2 snippets".
+std::string counted(std::size_t count, const std::string& noun)
+{
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+std::size_t snippetCount(const std::vector<PageUse>& uses)
+{
+    std::size_t snippets = 0;
+    for (const auto& use : uses)
+        snippets += use.snippets;
+    return snippets;
+}
 
 std::string carryQuestion(std::size_t snippets, std::size_t pages, const std::string& oldId,
                           const std::string& newId)
 {
-    return std::to_string(snippets) + " snippets in " + std::to_string(pages) +
-           " pages still use the merchant ID " + oldId + ". Change them to " + newId + "?";
+    const bool one = snippets == 1;
+    return counted(snippets, "snippet") + " in " + counted(pages, "page") + (one ? " still uses" : " still use") +
+           " the merchant ID " + oldId + ". Change " + (one ? "it" : "them") + " to " + newId + "?";
+}
+
+// What the carry did, for the status bar: how much was changed, which pages are saved and
+// which one waits in the editor. Empty when nothing was changed.
+std::string carriedStatus(const RewriteOutcome& outcome)
+{
+    auto changed = outcome.written;
+    if (outcome.edited)
+        changed.push_back(*outcome.edited);
+    if (changed.empty())
+        return {};
+    std::string text =
+        kChangedIn + counted(snippetCount(changed), "snippet") + " in " + counted(changed.size(), "page");
+    const std::size_t written = outcome.written.size();
+    if (!outcome.edited)
+        return text + (written == 1 ? "; the page is saved." : "; the pages are saved.");
+    if (written > 0)
+        text += "; " + counted(written, "page") + (written == 1 ? " is saved, and " : " are saved, and ");
+    else
+        text += "; ";
+    return text + outcome.edited->page.path + kEditedNotSaved;
 }
 
 std::shared_ptr<fp::HtmlDocument> openPageOrNone(const fp::Application& app)
@@ -53,16 +91,15 @@ void CarryMerchantId(const std::string& oldId, const std::string& newId)
     }
     if (uses.empty())
         return;
-    std::size_t snippets = 0;
-    for (const auto& use : uses)
-        snippets += use.snippets;
-    const auto answer = fp::MsgBox(carryQuestion(snippets, uses.size(), oldId, newId), fp::MsgButtons::YesNo,
-                                   fp::MsgIcon::Question, kAppTitle);
+    const auto answer = fp::MsgBox(carryQuestion(snippetCount(uses), uses.size(), oldId, newId),
+                                   fp::MsgButtons::YesNo, fp::MsgIcon::Question, kAppTitle);
     if (answer != fp::MsgAnswer::Yes)
         return;
-    const auto failures = RewritePages(uses, openPage.get(), rewrite);
-    if (!failures.empty())
-        ShowStop(failureList(failures), kAppTitle);
+    const auto outcome = RewritePages(uses, openPage.get(), rewrite);
+    if (const auto status = carriedStatus(outcome); !status.empty())
+        hostApplication()->setStatusBar(status);
+    if (!outcome.failures.empty())
+        ShowStop(failureList(outcome.failures), kAppTitle);
 }
 
 } // namespace tolvari

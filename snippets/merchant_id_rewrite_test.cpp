@@ -28,6 +28,13 @@ SnippetValues orderForm(const std::string& merchantId)
     return v;
 }
 
+std::string applied(std::string text, const std::vector<fp::TextEdit>& edits)
+{
+    for (auto edit = edits.rbegin(); edit != edits.rend(); ++edit)
+        text.replace(edit->start, edit->end - edit->start, edit->text);
+    return text;
+}
+
 // A page of mixed line ends with snippets of the old ID, of another ID and of another store.
 std::string page(const std::string& id)
 {
@@ -43,10 +50,35 @@ TEST(MerchantIdRewrite, ChangesOnlyTheSnippetsThatCarryTheOldId)
     const MerchantIdRewrite rewrite(kBase, "demo123", "shop42");
     const std::string before = page("demo123");
     EXPECT_EQ(rewrite.countInText(before), 2u);
-    EXPECT_EQ(rewrite.rewriteText(before), page("shop42"));
+    EXPECT_EQ(applied(before, rewrite.editsInText(before)), page("shop42"));
     EXPECT_EQ(rewrite.rewriteFile(before), page("shop42"));
     EXPECT_EQ(rewrite.countInText(page("shop42")), 0u);
-    EXPECT_EQ(rewrite.rewriteText(page("shop42")), page("shop42"));
+    EXPECT_TRUE(rewrite.editsInText(page("shop42")).empty());
+}
+
+TEST(MerchantIdRewrite, TheEditsOfAPageReplaceOnlyTheCharactersThatDiffer)
+{
+    struct Case {
+        const char* what;
+        std::string oldId, newId, oldPart, newPart;
+    };
+    const Case cases[] = {
+        {"nothing in common", "demo123", "shop42", "demo123", "shop42"},
+        {"a common head and tail stay", "shop-1-eu", "shop-22-eu", "1", "22"},
+        {"an accent changed whole", "M\xC3\xBCller", "M\xC3\xB6ller", "\xC3\xBC", "\xC3\xB6"},
+    };
+    for (const auto& c : cases) {
+        const MerchantIdRewrite rewrite(kBase, c.oldId, c.newId);
+        const std::string before = page(c.oldId);
+        const auto edits = rewrite.editsInText(before);
+        ASSERT_EQ(edits.size(), 2u) << c.what;
+        for (const auto& edit : edits) {
+            EXPECT_EQ(before.substr(edit.start, edit.end - edit.start), c.oldPart) << c.what;
+            EXPECT_EQ(edit.text, c.newPart) << c.what;
+        }
+        EXPECT_LT(edits[0].end, edits[1].start) << c.what;
+        EXPECT_EQ(applied(before, edits), page(c.newId)) << c.what;
+    }
 }
 
 TEST(MerchantIdRewrite, AWindows1252PageStaysWindows1252)
@@ -68,7 +100,7 @@ TEST(MerchantIdRewrite, AnEmptyIdIsAnIdLikeAnyOther)
 {
     const MerchantIdRewrite rewrite(kBase, "", "demo123");
     EXPECT_EQ(rewrite.countInText(page("")), 2u);
-    EXPECT_EQ(rewrite.rewriteText(page("")), page("demo123"));
+    EXPECT_EQ(applied(page(""), rewrite.editsInText(page(""))), page("demo123"));
 }
 
 } // namespace

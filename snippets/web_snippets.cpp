@@ -42,16 +42,16 @@ bool isOpenPage(const WebPage& page, const fp::HtmlDocument* openPage)
     return openPage && openPage->url() == page.file->Url();
 }
 
-void rewritePage(const WebPage& page, fp::HtmlDocument* openPage, const MerchantIdRewrite& rewrite)
+void rewriteOpenPage(fp::HtmlDocument& openPage, const MerchantIdRewrite& rewrite)
 {
-    if (isOpenPage(page, openPage)) {
-        const auto whole = openPage->createTextRange();
-        const std::string text = whole->htmlText();
-        const std::string changed = rewrite.rewriteText(text);
-        if (changed != text)
-            whole->pasteHTML(changed);
-        return;
-    }
+    const auto whole = openPage.createTextRange();
+    const auto edits = rewrite.editsInText(whole->htmlText());
+    if (!edits.empty())
+        whole->replaceParts(edits);
+}
+
+void rewriteFile(const WebPage& page, const MerchantIdRewrite& rewrite)
+{
     const std::string bytes = page.file->ReadBytes();
     const std::string changed = rewrite.rewriteFile(bytes);
     if (changed != bytes)
@@ -81,18 +81,24 @@ std::vector<PageUse> FindMerchantIdUse(const fp::Web& web, fp::HtmlDocument* ope
     return uses;
 }
 
-std::vector<PageFailure> RewritePages(const std::vector<PageUse>& pages, fp::HtmlDocument* openPage,
-                                      const MerchantIdRewrite& rewrite)
+RewriteOutcome RewritePages(const std::vector<PageUse>& pages, fp::HtmlDocument* openPage,
+                            const MerchantIdRewrite& rewrite)
 {
-    std::vector<PageFailure> failures;
+    RewriteOutcome outcome;
     for (const auto& use : pages) {
         try {
-            rewritePage(use.page, openPage, rewrite);
+            if (isOpenPage(use.page, openPage)) {
+                rewriteOpenPage(*openPage, rewrite);
+                outcome.edited = use;
+            } else {
+                rewriteFile(use.page, rewrite);
+                outcome.written.push_back(use);
+            }
         } catch (const std::exception& e) {
-            failures.push_back({use.page.path, e.what()});
+            outcome.failures.push_back({use.page.path, e.what()});
         }
     }
-    return failures;
+    return outcome;
 }
 
 } // namespace tolvari

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,9 +37,15 @@ struct PageFailure {
     std::string reason;
 };
 
-// Rewrites each page: the open one through the editor as one edit, the others by replacing
-// their file. A page that fails is given back; the others are still done.
-std::vector<PageFailure> RewritePages(const std::vector<PageUse>& pages, fp::HtmlDocument* openPage,
-                                      const MerchantIdRewrite& rewrite);
+struct RewriteOutcome {
+    std::vector<PageUse> written;  // pages whose files were replaced
+    std::optional<PageUse> edited; // the open page, changed in the editor and not saved
+    std::vector<PageFailure> failures;
+};
+
+// Rewrites each page: the open one in the editor, only its changed parts and as one edit,
+// the others by replacing their file. A page that fails is given back; the others are still done.
+RewriteOutcome RewritePages(const std::vector<PageUse>& pages, fp::HtmlDocument* openPage,
+                            const MerchantIdRewrite& rewrite);
 
 } // namespace tolvari
