@@ -1,6 +1,7 @@
 #include "host/folder_list.h"
 
 #include "host/web_disk.h"
+#include "host/web_writes.h"
 #include "platform/errors.h"
 
 #include <QFileSystemWatcher>
@@ -103,10 +104,14 @@ void FolderList::showWeb(std::shared_ptr<fp::Web> web)
     clear();
     delete watcher_;
     watcher_ = nullptr;
+    writes_.reset();
+    written_.clear();
     web_ = std::move(web);
     diskRoot_.clear();
     if (!web_)
         return;
+    if (auto* writes = writesOf(*web_))
+        writes_ = writes->connect([this](const std::string& relative) { folderWritten(relative); });
     if (const auto folder = diskWebFolder(*web_)) {
         diskRoot_ = folder->string();
         watcher_ = new QFileSystemWatcher(this);
@@ -243,6 +248,20 @@ void FolderList::folderChangedOnDisk(const QString& path)
         refreshFolder("");
     else if (changed.rfind(diskRoot_ + "/", 0) == 0)
         refreshFolder(changed.substr(diskRoot_.size() + 1));
+}
+
+// A run of writes (a carry over many pages) reads each folder once, after the run.
+void FolderList::folderWritten(const std::string& relative)
+{
+    if (written_.empty())
+        QMetaObject::invokeMethod(this, &FolderList::readWrittenFolders, Qt::QueuedConnection);
+    written_.insert(relative);
+}
+
+void FolderList::readWrittenFolders()
+{
+    for (const auto& relative : std::exchange(written_, {}))
+        refreshFolder(relative);
 }
 
 void FolderList::setExpanded(const std::string& relative, bool expanded)

@@ -1,4 +1,5 @@
 #include "host/web_server.h"
+#include "host/web_writes.h"
 #include "platform/errors.h"
 #include "platform/test_home.h"
 
@@ -114,6 +115,23 @@ TEST_F(ServerWebTest, FoldersAddMakesTheFolderOrGivesTheOneThere)
     EXPECT_THROW(folders->Item("nothing"), fp::HostError);
     for (const std::string bad : {"", ".", "..", "a/b"})
         EXPECT_THROW(folders->Add(bad), fp::HostError) << bad;
+}
+
+// Whoever shows the web learns of each of the host's own writes by the folder written into.
+TEST_F(ServerWebTest, EachWriteTellsTheFolderItWroteInto)
+{
+    auto web = openServerWeb(url);
+    std::vector<std::string> told;
+    const auto connection = writesOf(*web)->connect([&](const std::string& folder) { told.push_back(folder); });
+    auto root = web->RootFolder();
+    root->Folders()->Add("images"); // there already: nothing is written
+    auto made = root->Folders()->Add("new");
+    made->Files()->Add(localFile("x.gif", "x"), false);
+    root->Files()->Add(localFile("a.htm", "new"), true);
+    root->Files()->Find("a.htm")->WriteBytes("again");
+    made->Files()->Items().at(0)->WriteBytes("y");
+    EXPECT_THROW(root->Files()->Add(localFile("images", "x"), true), fp::HostError);
+    EXPECT_EQ(told, (std::vector<std::string>{"", "new", "", "", "new"}));
 }
 
 } // namespace
