@@ -3,9 +3,11 @@
 #include "host/web_disk.h"
 #include "host/web_writes.h"
 #include "platform/errors.h"
+#include "platform/network_wait.h"
 
 #include <QFileSystemWatcher>
 #include <QFont>
+#include <QTimer>
 #include <QTreeWidgetItemIterator>
 
 #include <algorithm>
@@ -21,6 +23,7 @@ constexpr int kFilledRole = Qt::UserRole + 3;
 // The last row of a folder whose listing the walk's bound cut: no entry of the web.
 constexpr int kNoteRole = Qt::UserRole + 4;
 constexpr const char* kMoreNotListed = "\u2026 more not listed";
+constexpr std::chrono::milliseconds kReadAfterWaitPoll{50};
 
 std::string joined(const std::string& relative, const std::string& name)
 {
@@ -260,6 +263,12 @@ void FolderList::folderWritten(const std::string& relative)
 
 void FolderList::readWrittenFolders()
 {
+    // Inside the wait for another call (its progress dialog runs the window's events) the reading
+    // would queue behind that call; it comes once the call is done.
+    if (fp::waitingForNetwork()) {
+        QTimer::singleShot(kReadAfterWaitPoll, this, &FolderList::readWrittenFolders);
+        return;
+    }
     for (const auto& relative : std::exchange(written_, {}))
         refreshFolder(relative);
 }
