@@ -11,6 +11,8 @@
 #include <QTreeWidgetItemIterator>
 
 #include <algorithm>
+#include <chrono>
+#include <utility>
 
 namespace fphost {
 
