@@ -5,6 +5,7 @@ import shutil
 import time
 import unittest
 
+from dav_server import DavServer
 from fphost_driver import DEMO_WEB, TOLVARIFP, Host, Profile, events_of
 from store_web import StoreWebCase, write_properties
 from test_picker import write
@@ -130,41 +131,26 @@ class PreviewTest(StoreWebCase, unittest.TestCase):
         self.assertEqual(self.host.stderr().count(notice), 1 if os.geteuid() == 0 else 0)
 
 
-class FolderListTest(unittest.TestCase):
-    """The window's folder list follows the add-in's writes and the disk at once, and keeps
-    what the author expanded."""
+class AddInWritesShowInTheFolderList:
+    """The add-in's writes into the web show in the window's folder list at once, whatever the
+    web's kind, and what the author expanded stays expanded. `self.web` is the folder served as
+    the web, `open_web` opens it."""
 
-    def setUp(self):
-        self.profile = Profile()
-        self.addCleanup(self.profile.cleanup)
-        self.profile.register(TOLVARIFP)
-        self.web = os.path.join(self.profile.root, "shop")
+    def write_web(self):
         write(os.path.join(self.web, "index.htm"), b"<html><body>Shop</body></html>\n")
         write(os.path.join(self.web, "images", "logo.gif"))
         write(os.path.join(self.web, "news", "old", "a.htm"))
+
+    def start_host(self):
         self.host = Host(self.profile, TOLVARI_SCRAMBLER_KEY="Kq3!zP8w", TOLVARI_STORE_BASE="https://store.example.test")
         self.addCleanup(self.host.quit)
-        self.host.ok("web.open", path=self.web)
+        self.open_web()
 
     def rows(self):
         return {r["path"]: r for r in self.host.ok("window.folders")["rows"]}
 
     def expanded(self):
         return sorted(path for path, row in self.rows().items() if row["expanded"])
-
-    def test_rows_come_in_host_order_with_their_state(self):
-        self.host.ok("window.expand", path="news/old")
-        self.host.ok("window.expand", path="news/old", expanded=False)
-        self.host.ok("page.open", path="index.htm")
-        self.assertEqual(self.host.ok("window.folders")["rows"], [
-            {"path": "", "folder": True, "expanded": True, "open": False},
-            {"path": "images", "folder": True, "expanded": False, "open": False},
-            {"path": "news", "folder": True, "expanded": False, "open": False},
-            {"path": "news/old", "folder": True, "expanded": False, "open": False},
-            {"path": "news/old/a.htm", "folder": False, "expanded": False, "open": False},
-            {"path": "index.htm", "folder": False, "expanded": False, "open": True},
-        ])
-        self.assertFalse(self.host.send("window.expand", path="index.htm")["ok"])
 
     def test_the_properties_file_and_an_imported_picture_show_at_once(self):
         self.host.ok("window.expand", path="images")
@@ -184,6 +170,35 @@ class FolderListTest(unittest.TestCase):
         self.assertIn("images/cart.gif", self.rows())
         self.assertEqual(self.expanded(), ["", "images", "news"])
 
+
+class FolderListTest(AddInWritesShowInTheFolderList, unittest.TestCase):
+    """The folder list of a web on disk also follows the disk, and keeps what the author expanded."""
+
+    def setUp(self):
+        self.profile = Profile()
+        self.addCleanup(self.profile.cleanup)
+        self.profile.register(TOLVARIFP)
+        self.web = os.path.join(self.profile.root, "shop")
+        self.write_web()
+        self.start_host()
+
+    def open_web(self):
+        self.host.ok("web.open", path=self.web)
+
+    def test_rows_come_in_host_order_with_their_state(self):
+        self.host.ok("window.expand", path="news/old")
+        self.host.ok("window.expand", path="news/old", expanded=False)
+        self.host.ok("page.open", path="index.htm")
+        self.assertEqual(self.host.ok("window.folders")["rows"], [
+            {"path": "", "folder": True, "expanded": True, "open": False},
+            {"path": "images", "folder": True, "expanded": False, "open": False},
+            {"path": "news", "folder": True, "expanded": False, "open": False},
+            {"path": "news/old", "folder": True, "expanded": False, "open": False},
+            {"path": "news/old/a.htm", "folder": False, "expanded": False, "open": False},
+            {"path": "index.htm", "folder": False, "expanded": False, "open": True},
+        ])
+        self.assertFalse(self.host.send("window.expand", path="index.htm")["ok"])
+
     def test_changes_on_disk_from_outside_show_and_saving_keeps_the_list(self):
         for folder in ("images", "news", "news/old"):
             self.host.ok("window.expand", path=folder)
@@ -201,6 +216,23 @@ class FolderListTest(unittest.TestCase):
         self.assertEqual(self.expanded(), ["", "images", "news", "news/old"])
         self.host.ok("window.expand", path="fresh")
         self.assertIn("fresh/c.htm", self.rows())
+
+
+class ServerFolderListTest(AddInWritesShowInTheFolderList, unittest.TestCase):
+    """A web on a server has no watcher: the list follows the host's own writes there."""
+
+    def setUp(self):
+        self.profile = Profile()
+        self.addCleanup(self.profile.cleanup)
+        self.profile.register(TOLVARIFP)
+        self.web = os.path.join(self.profile.root, "served")
+        self.write_web()
+        self.server = DavServer(self.web, prefix="shop").start()
+        self.addCleanup(self.server.stop)
+        self.start_host()
+
+    def open_web(self):
+        self.host.ok("web.open", url=self.server.url)
 
 
 if __name__ == "__main__":

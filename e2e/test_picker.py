@@ -2,6 +2,7 @@
 import os
 import unittest
 
+from dav_server import DavServer
 from fphost_driver import Host, Profile, TOLVARIFP, events_of, find_control
 from store_web import write_properties
 from tolvari_names import MENU, PROPERTIES_FILE
@@ -248,6 +249,66 @@ class PickerTest(unittest.TestCase):
         reply = self.pick("images/logo.gif")
         self.assertIn({"type": "form-hidden", "form": "frmFolderList"}, reply["events"])
         self.assertNotIn("frmViewCart", [f["form"] for f in self.host.ok("forms")["forms"]])
+
+
+class PickerAfterAnotherWebTest(unittest.TestCase):
+    """The picker lists the web open when it is shown: a web opened since it was built gets a
+    tree of its own, while the same web keeps its tree as the author left it."""
+
+    def setUp(self):
+        self.profile = Profile()
+        self.addCleanup(self.profile.cleanup)
+        self.profile.register(TOLVARIFP)
+        self.disk = os.path.join(self.profile.root, "shop")
+        write(os.path.join(self.disk, "images", "disk.gif"))
+        write(os.path.join(self.disk, "index.htm"))
+        write_properties(self.disk, merchant="M100")
+        served = os.path.join(self.profile.root, "served")
+        write_properties(served, merchant="M200")
+        write(os.path.join(served, "images", "served.gif"))
+        write(os.path.join(served, "news", "today.htm"))
+        self.server = DavServer(served, prefix="shop").start()
+        self.addCleanup(self.server.stop)
+        self.host = Host(self.profile)
+        self.addCleanup(self.host.quit)
+
+    def browse(self):
+        self.host.ok("bars.click", bar="", path=[MENU, MENU_ITEMS["frmViewCart"]])
+        self.host.ok("form.click", form="frmViewCart", control="Command3")
+        return find_control(self.host.ok("form.get", form="frmFolderList"), "TreeView1")["nodes"]
+
+    def test_a_server_web_opened_after_a_disk_web_is_listed_and_picked_from(self):
+        disk = self.host.ok("web.open", path=self.disk)["url"]
+        self.assertEqual([n["text"] for n in self.browse()], [disk])
+        self.host.ok("form.click", form="frmFolderList", control="Command1")
+
+        served = self.host.ok("web.open", url=self.server.url)["url"]
+        w = served
+        self.assertEqual([shape(n) for n in self.browse()], [
+            (w, w, "root", None, True, [
+                ("images", w + "/images", "folder", "ofolder", False, [
+                    ("served.gif", None, "graphic", None, False, [])]),
+                ("news", w + "/news", "folder", "ofolder", False, [
+                    ("today.htm", None, "html", None, False, [])]),
+                (PROPERTIES_FILE, w + "/" + PROPERTIES_FILE, "unknown", None, False, []),
+            ]),
+        ])
+        self.host.ok("tree.select", form="frmFolderList", control="TreeView1", path=w + "/images/served.gif")
+        self.host.ok("form.click", form="frmFolderList", control="Command2")
+        self.assertEqual(find_control(self.host.ok("form.get", form="frmViewCart"), "Text2")["text"],
+                         "images/served.gif")
+
+    def test_the_same_web_keeps_its_tree_and_selection(self):
+        disk = self.host.ok("web.open", path=self.disk)["url"]
+        self.browse()
+        self.host.ok("tree.select", form="frmFolderList", control="TreeView1", path=disk + "/index.htm")
+        self.host.ok("form.click", form="frmFolderList", control="Command1")
+        write(os.path.join(self.disk, "new.htm"))
+        self.host.ok("web.open", path=self.disk)
+
+        tree = self.browse()
+        self.assertEqual([n["text"] for n in tree[0]["children"]], ["images", PROPERTIES_FILE, "index.htm"])
+        self.assertTrue(tree[0]["children"][2]["selected"])
 
 
 if __name__ == "__main__":

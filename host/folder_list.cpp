@@ -1,13 +1,18 @@
 #include "host/folder_list.h"
 
 #include "host/web_disk.h"
+#include "host/web_writes.h"
 #include "platform/errors.h"
+#include "platform/network_wait.h"
 
 #include <QFileSystemWatcher>
 #include <QFont>
+#include <QTimer>
 #include <QTreeWidgetItemIterator>
 
 #include <algorithm>
+#include <chrono>
+#include <utility>
 
 namespace fphost {
 
@@ -20,6 +25,7 @@ constexpr int kFilledRole = Qt::UserRole + 3;
 // The last row of a folder whose listing the walk's bound cut: no entry of the web.
 constexpr int kNoteRole = Qt::UserRole + 4;
 constexpr const char* kMoreNotListed = "\u2026 more not listed";
+constexpr std::chrono::milliseconds kReadAfterWaitPoll{50};
 
 std::string joined(const std::string& relative, const std::string& name)
 {
@@ -103,10 +109,14 @@ void FolderList::showWeb(std::shared_ptr<fp::Web> web)
     clear();
     delete watcher_;
     watcher_ = nullptr;
+    writes_.reset();
+    written_.clear();
     web_ = std::move(web);
     diskRoot_.clear();
     if (!web_)
         return;
+    if (auto* writes = writesOf(*web_))
+        writes_ = writes->connect([this](const std::string& relative) { folderWritten(relative); });
     if (const auto folder = diskWebFolder(*web_)) {
         diskRoot_ = folder->string();
         watcher_ = new QFileSystemWatcher(this);
@@ -243,6 +253,26 @@ void FolderList::folderChangedOnDisk(const QString& path)
         refreshFolder("");
     else if (changed.rfind(diskRoot_ + "/", 0) == 0)
         refreshFolder(changed.substr(diskRoot_.size() + 1));
+}
+
+// A run of writes (a carry over many pages) reads each folder once, after the run.
+void FolderList::folderWritten(const std::string& relative)
+{
+    if (written_.empty())
+        QMetaObject::invokeMethod(this, &FolderList::readWrittenFolders, Qt::QueuedConnection);
+    written_.insert(relative);
+}
+
+void FolderList::readWrittenFolders()
+{
+    // Inside the wait for another call (its progress dialog runs the window's events) the reading
+    // would queue behind that call; it comes once the call is done.
+    if (fp::waitingForNetwork()) {
+        QTimer::singleShot(kReadAfterWaitPoll, this, &FolderList::readWrittenFolders);
+        return;
+    }
+    for (const auto& relative : std::exchange(written_, {}))
+        refreshFolder(relative);
 }
 
 void FolderList::setExpanded(const std::string& relative, bool expanded)

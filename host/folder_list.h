@@ -1,7 +1,7 @@
 #pragma once
 // The folder list of the main window: the active web's folders and files in host order, each
-// folder read when it is first expanded. It follows changes instead of being rebuilt: one folder is read again when the host changes
-// it or, for a web on disk, when a file-system watcher sees it change. Expanded folders, the
+// folder read when it is first expanded. It follows changes instead of being rebuilt: one folder is read again when the host writes
+// into it (host/web_writes.h) or, for a web on disk, when a file-system watcher sees it change. Expanded folders, the
 // selection and the scroll position stay as they are; the open page is marked. A folder whose
 // listing the walk's bound cut (platform/objectmodel.h) ends with a note row that more were not
 // listed.
@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -66,11 +67,16 @@ private:
     void watch(const std::string& relative);
     void unwatch(const QTreeWidgetItem& item);
     void folderChangedOnDisk(const QString& path);
+    void folderWritten(const std::string& relative);
+    void readWrittenFolders();
     void setOpenMark(QTreeWidgetItem* item, bool open);
 
     std::shared_ptr<fp::Web> web_;
     std::string diskRoot_; // the web's folder, "" for a web that is not on disk
     QFileSystemWatcher* watcher_ = nullptr;
+    fp::Connection writes_;
+    // The folders the host wrote into, read again once the writes of the moment are done.
+    std::set<std::string> written_;
     std::string openPage_;
 };
 

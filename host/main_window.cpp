@@ -7,6 +7,7 @@
 #include "host/web_disk.h"
 #include "host/web_location_dialog.h"
 #include "host/web_server.h"
+#include "host/web_writes.h"
 #include "platform/dialog_folders.h"
 #include "platform/errors.h"
 #include "platform/services.h"
@@ -508,7 +509,9 @@ void MainWindow::savePage()
     lastNote_.clear();
     // Only the page's own folder can have changed (a server may have made the page).
     const auto slash = page_->relativePath().find_last_of('/');
-    folderList_->refreshFolder(slash == std::string::npos ? std::string() : page_->relativePath().substr(0, slash));
+    const auto web = app_->ActiveWeb();
+    if (auto* writes = web ? writesOf(*web) : nullptr)
+        writes->folderWritten(slash == std::string::npos ? std::string() : page_->relativePath().substr(0, slash));
 }
 
 void MainWindow::previewInBrowser()

@@ -1,6 +1,7 @@
 #include "host/web_disk.h"
 
 #include "host/walk_guard.h"
+#include "host/web_writes.h"
 #include "platform/ansi.h"
 #include "platform/errors.h"
 #include "platform/fd_io.h"
@@ -243,6 +244,7 @@ public:
     DiskWebData(std::string url, fs::path root) : url(std::move(url)), root(std::move(root)) {}
     const std::string url;
     const fs::path root;
+    const std::shared_ptr<WebWrites> writes = std::make_shared<WebWrites>();
 };
 
 class DiskFolder;
@@ -348,6 +350,8 @@ public:
 
     const fs::path& realPath() const { return place_.chain.back(); }
 
+    void tellWritten() const { web_->writes->folderWritten(relative_); }
+
     std::shared_ptr<DiskFolder> child(const std::string& name) const
     {
         const fs::path real = realEntry(name);
@@ -419,6 +423,7 @@ std::string DiskFile::ReadBytes() const
 void DiskFile::WriteBytes(const std::string& bytes)
 {
     writeFileAtomic(folder_->realEntry(name_), bytes);
+    folder_->tellWritten();
 }
 
 std::shared_ptr<DiskFolder> makeFolder(std::shared_ptr<const DiskWebData> web, std::string relative,
@@ -458,6 +463,7 @@ public:
         if (!fs::create_directory(folder_->realPath() / name, ec) || ec)
             throw fp::HostError("The folder \"" + name + "\" cannot be created in " +
                                 folder_->Url() + (ec ? ": " + ec.message() : ": a file has that name") + ".");
+        folder_->tellWritten();
         return folder_->child(name);
     }
 
@@ -504,6 +510,7 @@ public:
                 throw fp::HostError("A file named \"" + name + "\" is already in " + folder_->Url() + ".");
         }
         copyFileAtomic(source, target);
+        folder_->tellWritten();
         return folder_->file(name);
     }
 
@@ -523,9 +530,9 @@ std::shared_ptr<fp::WebFiles> DiskFolder::Files() const
 
 } // namespace
 
-class DiskWeb : public fp::Web {
+class DiskWeb : public HostWeb {
 public:
-    explicit DiskWeb(std::shared_ptr<const DiskWebData> data) : data_(std::move(data)) {}
+    explicit DiskWeb(std::shared_ptr<const DiskWebData> data) : HostWeb(data->writes), data_(std::move(data)) {}
     std::string Url() const override { return data_->url; }
     std::shared_ptr<fp::WebFolder> RootFolder() const override
     {

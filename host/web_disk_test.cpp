@@ -1,6 +1,7 @@
 #include "host/web_disk.h"
 
 #include "host/walk_guard.h"
+#include "host/web_writes.h"
 
 #include "platform/errors.h"
 
@@ -283,6 +284,24 @@ TEST_F(DiskWebTest, FoldersAddMakesOrGivesTheSubfolder)
     write("page.htm", "x");
     for (const char* bad : {"page.htm", "", "..", "a/b"})
         EXPECT_THROW(folders->Add(bad), fp::HostError) << bad;
+}
+
+// Whoever shows the web learns of each of the host's own writes by the folder written into.
+TEST_F(DiskWebTest, EachWriteTellsTheFolderItWroteInto)
+{
+    write("images/logo.gif", "GIF");
+    write("local/x.gif", "x");
+    auto w = web();
+    std::vector<std::string> told;
+    const auto connection = writesOf(*w)->connect([&](const std::string& folder) { told.push_back(folder); });
+    auto root = w->RootFolder();
+    root->Folders()->Add("images"); // there already: nothing is written
+    auto made = root->Folders()->Item("images")->Folders()->Add("new");
+    made->Files()->Add((root_ / "local" / "x.gif").string(), false);
+    root->Files()->Add((root_ / "local" / "x.gif").string(), true);
+    root->Files()->Find("x.gif")->WriteBytes("again");
+    EXPECT_THROW(made->Files()->Add((root_ / "local" / "x.gif").string(), false), fp::HostError);
+    EXPECT_EQ(told, (std::vector<std::string>{"images", "images/new", "", ""}));
 }
 
 TEST_F(DiskWebTest, PageFilesStayInsideTheWeb)

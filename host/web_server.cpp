@@ -1,6 +1,7 @@
 #include "host/web_server.h"
 
 #include "host/walk_guard.h"
+#include "host/web_writes.h"
 #include "platform/ansi.h"
 #include "platform/errors.h"
 
@@ -181,12 +182,16 @@ struct ServerWebData {
     std::string url; // as given, without a trailing slash
     dav::Address root;
     std::shared_ptr<SeenVersions> seen = std::make_shared<SeenVersions>();
+    std::shared_ptr<WebWrites> writes = std::make_shared<WebWrites>();
 };
 
 class ServerFile : public fp::WebFile {
 public:
-    ServerFile(std::string url, std::string name, dav::Address address, std::shared_ptr<SeenVersions> seen)
-        : url_(std::move(url)), name_(std::move(name)), address_(std::move(address)), seen_(std::move(seen))
+    // `folder`: the path of the file's folder below the web's root.
+    ServerFile(std::string url, std::string name, dav::Address address, std::shared_ptr<const ServerWebData> web,
+               std::string folder)
+        : url_(std::move(url)), name_(std::move(name)), address_(std::move(address)), web_(std::move(web)),
+          folder_(std::move(folder))
     {
     }
     std::string Name() const override { return name_; }
@@ -194,22 +199,24 @@ public:
     std::string ReadBytes() const override
     {
         auto resource = dav::get(address_);
-        seen_->saw(address_, {true, resource.etag});
+        web_->seen->saw(address_, {true, resource.etag});
         return std::move(resource.bytes);
     }
     // After a read, a file changed on the server since then is not written over.
     void WriteBytes(const std::string& bytes) override
     {
-        const std::string etag = writeUnderLock(address_, kFileKind, bytes, seen_->etagOf(address_),
+        const std::string etag = writeUnderLock(address_, kFileKind, bytes, web_->seen->etagOf(address_),
                                                 [this] { return fileChanged(address_); });
-        seen_->saw(address_, {true, etag});
+        web_->seen->saw(address_, {true, etag});
+        web_->writes->folderWritten(folder_);
     }
 
 private:
     std::string url_;
     std::string name_;
     dav::Address address_;
-    std::shared_ptr<SeenVersions> seen_;
+    std::shared_ptr<const ServerWebData> web_;
+    std::string folder_;
 };
 
 // A server's folder is known by its decoded path below the web's root.
@@ -286,9 +293,11 @@ public:
 
     std::shared_ptr<ServerFile> file(const std::string& name) const
     {
-        return std::make_shared<ServerFile>(Url() + "/" + name, name, dav::childAddress(address_, name, false),
-                                            web_->seen);
+        return std::make_shared<ServerFile>(Url() + "/" + name, name, dav::childAddress(address_, name, false), web_,
+                                            relative_);
     }
+
+    void tellWritten() const { web_->writes->folderWritten(relative_); }
 
     const dav::Address& address() const { return address_; }
     SeenVersions& seen() const { return *web_->seen; }
@@ -346,6 +355,7 @@ public:
             return folder_->child(name);
         dav::makeFolder(dav::childAddress(folder_->address(), name, true));
         folder_->forgetListing();
+        folder_->tellWritten();
         return folder_->child(name);
     }
 
@@ -404,6 +414,7 @@ public:
         else
             writeNew(file, std::move(bytes), name);
         folder_->forgetListing();
+        folder_->tellWritten();
         return folder_->file(name);
     }
 
@@ -458,11 +469,11 @@ fp::FolderContents ServerFolder::Contents() const
     return contents;
 }
 
-class ServerWeb : public fp::Web {
+class ServerWeb : public HostWeb {
 public:
     // `opening`: the root's listing that opening the web read to see that it is there.
     ServerWeb(std::shared_ptr<const ServerWebData> data, dav::Listing opening)
-        : data_(std::move(data)), opening_(std::move(opening)), openedAt_(Clock::now())
+        : HostWeb(data->writes), data_(std::move(data)), opening_(std::move(opening)), openedAt_(Clock::now())
     {
     }
     std::string Url() const override { return data_->url; }

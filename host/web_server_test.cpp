@@ -1,6 +1,14 @@
 #include "host/web_server.h"
+
+#include "host/folder_list.h"
+#include "host/web_writes.h"
 #include "platform/errors.h"
+#include "platform/network_wait.h"
+#include "platform/qt_test_app.h"
 #include "platform/test_home.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -9,9 +17,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 extern char** environ;
 
@@ -114,6 +124,47 @@ TEST_F(ServerWebTest, FoldersAddMakesTheFolderOrGivesTheOneThere)
     EXPECT_THROW(folders->Item("nothing"), fp::HostError);
     for (const std::string bad : {"", ".", "..", "a/b"})
         EXPECT_THROW(folders->Add(bad), fp::HostError) << bad;
+}
+
+// Whoever shows the web learns of each of the host's own writes by the folder written into.
+TEST_F(ServerWebTest, EachWriteTellsTheFolderItWroteInto)
+{
+    auto web = openServerWeb(url);
+    std::vector<std::string> told;
+    const auto connection = writesOf(*web)->connect([&](const std::string& folder) { told.push_back(folder); });
+    auto root = web->RootFolder();
+    root->Folders()->Add("images"); // there already: nothing is written
+    auto made = root->Folders()->Add("new");
+    made->Files()->Add(localFile("x.gif", "x"), false);
+    root->Files()->Add(localFile("a.htm", "new"), true);
+    root->Files()->Find("a.htm")->WriteBytes("again");
+    made->Files()->Items().at(0)->WriteBytes("y");
+    EXPECT_THROW(root->Files()->Add(localFile("images", "x"), true), fp::HostError);
+    EXPECT_EQ(told, (std::vector<std::string>{"", "new", "", "", "new"}));
+}
+
+// A server web has no watcher: its folder list reads a folder the host wrote into once the writes
+// are done, and not from inside the wait for another call, where its reading would queue behind it.
+TEST_F(ServerWebTest, TheFolderListReadsAWrittenFolderOnceNoCallIsWaitedFor)
+{
+    fp::testing::testApplication();
+    auto web = openServerWeb(url);
+    FolderList list;
+    list.showWeb(web);
+    auto listed = [&list] {
+        const auto rows = list.rows();
+        return std::any_of(rows.begin(), rows.end(), [](const FolderList::Row& row) { return row.path == "new.htm"; });
+    };
+    web->RootFolder()->Files()->Add(localFile("new.htm", "x"), false);
+    EXPECT_FALSE(listed());
+    // Long enough to show its progress dialog, which runs the window's events.
+    fp::runNetworkCall(url, std::chrono::seconds(10), [] { std::this_thread::sleep_for(3 * fp::kProgressDelay); });
+    EXPECT_FALSE(listed());
+    QElapsedTimer waited;
+    waited.start();
+    while (!listed() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(listed());
 }
 
 } // namespace

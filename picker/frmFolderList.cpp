@@ -104,6 +104,16 @@ QPushButton* pictureButton(QWidget* parent, const char* name, std::string_view p
     return button;
 }
 
+// The Url of the host's open web; "" when there is none (the build tells why).
+std::string openWebUrl()
+{
+    try {
+        return OpenWeb()->Url();
+    } catch (const fp::Error&) {
+        return {};
+    }
+}
+
 bool isFileNode(const QTreeWidgetItem& node)
 {
     const QString icon = node.data(0, fp::ui::IconKeyRole).toString();
@@ -220,8 +230,11 @@ void frmFolderList::Form_Load()
 {
     addinState().Picker.FromLocalFile = kFalse;
     TreeView1->clearNodes();
+    builtFrom_.clear();
     try {
-        const auto root = OpenWeb()->RootFolder();
+        const auto web = OpenWeb();
+        builtFrom_ = web->Url();
+        const auto root = web->RootFolder();
         const std::string rootUrl = root->Url();
         // The tree is built top-down away from the view, which takes it in one step at the
         // end: a node joins its parent before it has children of its own to be walked again.
@@ -344,6 +357,15 @@ void frmFolderList::Command3_Click()
 void frmFolderList::Command4_Click()
 {
     Form_Load();
+}
+
+void frmFolderList::showEvent(QShowEvent* event)
+{
+    // A tree of another web would offer that web's files as the open one's; the same web keeps
+    // its tree, selection and expanded folders.
+    if (builtFrom_ != openWebUrl())
+        Form_Load();
+    AddinForm::showEvent(event);
 }
 
 void frmFolderList::keyPressEvent(QKeyEvent* event)

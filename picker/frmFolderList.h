@@ -21,7 +21,8 @@ public:
     // Builds the tree at once: the picker is loaded by the first browse button that shows it.
     frmFolderList();
 
-    // Builds the tree from the open web; runs at load and on refresh only.
+    // Builds the tree from the open web; runs at load, on refresh, and when the picker is shown
+    // while another web is open than the one the tree was built from.
     void Form_Load() override;
 
     void Command1_Click(); // Cancel
@@ -40,6 +41,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     struct TreeBuild;
@@ -55,6 +57,9 @@ private:
     void connectClicks();
     // Writes the value into the asking dialog's field; nothing when no dialog should get it.
     void answerCaller(const std::string& value);
+
+    // The Url of the web the tree was last built from (an unreadable one too); "" for none open.
+    std::string builtFrom_;
 };
 
 } // namespace tolvari

@@ -235,28 +235,59 @@ TEST_F(PickerTest, ImageListHoldsEveryKeyAndTheTreeRefusesOthers)
     EXPECT_EQ(picker.TreeView1->topLevelItem(0)->childCount(), 0);
 }
 
-TEST_F(PickerTest, TreeIsKeptUntilRefresh)
+TEST_F(PickerTest, TheSameWebKeepsItsTreeUntilRefresh)
+{
+    touch(web_ / "a" / "b.htm");
+    touch(web_ / "index.htm");
+    const std::string w = openWeb();
+    auto& picker = browse("frmViewCart", "Text2");
+    picker.TreeView1->findByFullPath(QString::fromStdString(w + "/a"))->setExpanded(true);
+    select(picker, QString::fromStdString(w + "/index.htm"));
+    picker.Command1_Click();
+    touch(web_ / "images" / "new.gif");
+    // Opened again, the web is still the one the tree was built from.
+    openWeb();
+
+    browse("frmViewCart", "Text2");
+    EXPECT_EQ(nodesOf(picker).size(), 4u);
+    EXPECT_TRUE(picker.TreeView1->findByFullPath(QString::fromStdString(w + "/a"))->isExpanded());
+    EXPECT_EQ(picker.TreeView1->fullPath(picker.TreeView1->selectedNode()).toStdString(), w + "/index.htm");
+
+    addinState().Picker.FromLocalFile = -1;
+    picker.Command4->click();
+    EXPECT_EQ(addinState().Picker.FromLocalFile, 0);
+    EXPECT_NE(picker.TreeView1->findByFullPath(QString::fromStdString(w + "/images")), nullptr);
+    EXPECT_TRUE(picker.isVisible());
+}
+
+TEST_F(PickerTest, AnotherWebOpenedSinceIsListedWhenThePickerShowsAgain)
 {
     touch(web_ / "index.htm");
     const std::string w = openWeb();
     auto& picker = browse("frmViewCart", "Text2");
     select(picker, QString::fromStdString(w + "/index.htm"));
     picker.Command1_Click();
-    touch(web_ / "images" / "new.gif");
-    fs::create_directories(root_ / "other");
+    touch(root_ / "other" / "images" / "logo.gif");
     app_->setActiveWeb(fphost::openDiskWeb((root_ / "other").string()));
+    const std::string other = fphost::diskWebUrl(root_ / "other");
 
     browse("frmViewCart", "Text2");
-    EXPECT_EQ(nodesOf(picker).size(), 2u);
-    EXPECT_EQ(picker.TreeView1->fullPath(picker.TreeView1->selectedNode()).toStdString(), w + "/index.htm");
+    expectNodes(nodesOf(picker), {
+        {other, other, "root", std::nullopt, true, 0},
+        {"images", other + "/images", "folder", "ofolder", false, 1},
+        {"logo.gif", std::nullopt, "graphic", std::nullopt, false, 2},
+    });
+    EXPECT_EQ(picker.TreeView1->selectedNode(), nullptr);
+    select(picker, QString::fromStdString(other + "/images/logo.gif"));
+    picker.Command2_Click();
+    EXPECT_EQ(field("frmViewCart", "Text2"), "images/logo.gif");
 
-    addinState().Picker.FromLocalFile = -1;
-    picker.Command4->click();
-    EXPECT_EQ(addinState().Picker.FromLocalFile, 0);
-    const auto rebuilt = nodesOf(picker);
-    ASSERT_EQ(rebuilt.size(), 1u);
-    EXPECT_EQ(rebuilt[0].text, fphost::diskWebUrl(root_ / "other"));
-    EXPECT_TRUE(picker.isVisible());
+    // With no web open the tree of the last one is not offered either.
+    app_->setActiveWeb(nullptr);
+    fp::automation::takeEvents();
+    browse("frmViewCart", "Text2");
+    EXPECT_EQ(picker.TreeView1->topLevelItemCount(), 0);
+    EXPECT_EQ(events("msgbox").size(), 1u);
 }
 
 TEST_F(PickerTest, OkWritesThePathBelowTheRootAndHides)

@@ -38,6 +38,15 @@ struct PendingCall {
 };
 
 thread_local PendingCall* currentCall = nullptr;
+thread_local int callsWaitedFor = 0;
+
+// Counts the calls this thread waits for, however the wait ends.
+struct WaitingForCall {
+    WaitingForCall() { ++callsWaitedFor; }
+    ~WaitingForCall() { --callsWaitedFor; }
+    WaitingForCall(const WaitingForCall&) = delete;
+    WaitingForCall& operator=(const WaitingForCall&) = delete;
+};
 
 bool onWindowThread()
 {
@@ -176,6 +185,7 @@ void useAutomationProgress()
 
 void runNetworkCall(const std::string& address, std::chrono::milliseconds limit, std::function<void()> call)
 {
+    const WaitingForCall waiting;
     auto pending = std::make_shared<PendingCall>();
     const auto runner = currentRunner();
     startWorker(pending, runner, std::move(call));
@@ -238,6 +248,11 @@ void onWaitingThread(const std::function<void()>& task)
     pending->task = nullptr;
     if (!pending->taskDone)
         throw FetchError("The call was given up.");
+}
+
+bool waitingForNetwork()
+{
+    return callsWaitedFor > 0;
 }
 
 bool callGivenUp()

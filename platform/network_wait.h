@@ -34,6 +34,10 @@ void onWaitingThread(const std::function<void()>& task);
 // it must not start anything the caller was told did not happen. False outside a call.
 bool callGivenUp();
 
+// Whether this thread is waiting for a network call now: the window's events that run meanwhile
+// must not start calls of their own, which would queue behind it.
+bool waitingForNetwork();
+
 // The message a call that was cancelled or took too long fails with.
 std::string timedOutMessage(const std::string& address);
 
