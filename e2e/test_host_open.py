@@ -2,6 +2,7 @@
 pages in the host's own viewer and names a remote address for the author; a row of the folder list
 opens a page in the editor, a picture in the viewer and any other file through the desktop's opener."""
 import os
+import re
 import shutil
 import unittest
 
@@ -18,6 +19,9 @@ PAGE = b"<html><body><p>The page</p></body></html>\r\n"
 # A 1x1 GIF.
 PICTURE = bytes.fromhex("47494638396101000100800000ffffff00000021f90401000000002c00000000010001000002024401003b")
 ZIP = b"PK\x05\x06" + bytes(18)
+# The viewer's caption once the engine shows the picture: its document names the picture's size.
+PICTURE_CAPTION = "x.gif (1\u00d71) \u2013 fphost Viewer"
+USER, PASSWORD = "ann", "s3cret pass"
 
 
 def viewer_events(reply):
@@ -72,7 +76,7 @@ class WithOpenerTest(OpenerCase):
         picture = os.path.join(self.web, "images", "x.gif")
         self.assertEqual(viewer_events(reply), [picture])
         self.assertEqual(opened_addresses(reply), [])
-        self.assertIn("x.gif", self.viewer_caption())
+        self.assertEqual(self.viewer_caption(), PICTURE_CAPTION)
         # The editor keeps its page, untouched.
         self.assertEqual(self.host.ok("host")["activePage"], "index.htm")
         self.assertEqual(self.host.ok("page.text")["text"], PAGE.decode())
@@ -100,7 +104,9 @@ class WithoutOpenerTest(OpenerCase):
     def test_help_opens_in_the_host_viewer(self):
         reply = self.click(MENU, "&Help")
         self.assertEqual((viewer_events(reply), opened_addresses(reply), messages(reply)), ([HELP_PAGE], [], []))
-        self.assertIn("GettingStarted.htm", self.viewer_caption())
+        with open(HELP_PAGE, encoding="utf-8", errors="replace") as page:
+            title = re.search(r"<title>(.*?)</title>", page.read(), re.S | re.I).group(1).strip()
+        self.assertEqual(self.viewer_caption(), title + " \u2013 fphost Viewer")
 
     def test_a_remote_address_is_named_for_the_author(self):
         reply = self.click(MENU, "Si&gn Up")
@@ -125,22 +131,28 @@ class WithoutOpenerTest(OpenerCase):
 
 
 class ServerWebTest(unittest.TestCase):
+    """A web on a server that asks for a sign-in."""
+
     def setUp(self):
         self.profile = Profile()
         self.addCleanup(self.profile.cleanup)
         served = os.path.join(self.profile.root, "served")
         for name, data in (("index.htm", PAGE), ("images/x.gif", PICTURE), ("files/site.zip", ZIP)):
             write(os.path.join(served, name), data)
-        self.server = DavServer(served).start()
+        self.server = DavServer(served, auth="Basic", users={USER: PASSWORD}).start()
         self.addCleanup(self.server.stop)
         self.host = Host(self.profile)
         self.addCleanup(self.host.quit)
+        self.host.ok("credentials.queue", user=USER, password=PASSWORD)
         self.host.ok("web.open", path=self.server.url)
 
     def test_a_picture_is_shown_from_its_address_and_another_file_is_refused(self):
         reply = self.host.ok("window.activate", path="images/x.gif")
         self.assertEqual(reply["opened"], "viewer")
-        self.assertEqual(viewer_events(reply), [self.server.url.rstrip("/") + "/images/x.gif"])
+        self.assertEqual(viewer_events(reply), [self.server.url + "/images/x.gif"])
+        # Read with the credentials the host knows, without asking again.
+        self.assertEqual(events_of(reply, "credentials"), [])
+        self.assertEqual(self.host.ok("form.get", form=VIEWER)["caption"], PICTURE_CAPTION)
         reply = self.host.ok("window.activate", path="files/site.zip")
         self.assertEqual((reply["opened"], opened_addresses(reply)), ("refused", []))
         [message] = messages(reply)

@@ -153,10 +153,11 @@ void preparePreviewEngine()
 
 std::unique_ptr<PreviewEngine> makeGuardedEngine(QWidget* parent,
                                                  std::function<void(const PreviewEngine::Navigation&)> navigated,
-                                                 std::function<void()> loaded)
+                                                 std::function<void()> loaded,
+                                                 std::function<void(const QString&)> titleChanged)
 {
-    return std::unique_ptr<PreviewEngine>(
-        makePreviewEngine(parent, {std::move(navigated), std::move(loaded), knownCredentialsFor, closedFolders()}));
+    return std::unique_ptr<PreviewEngine>(makePreviewEngine(
+        parent, {std::move(navigated), std::move(loaded), knownCredentialsFor, closedFolders(), std::move(titleChanged)}));
 }
 
 PagePreview::PagePreview(QWidget* parent) : QWidget(parent)

@@ -39,7 +39,8 @@ void preparePreviewEngine();
 // origin of the page's reach. Raises fp::HostError when the module cannot be loaded.
 std::unique_ptr<PreviewEngine> makeGuardedEngine(QWidget* parent,
                                                  std::function<void(const PreviewEngine::Navigation&)> navigated,
-                                                 std::function<void()> loaded);
+                                                 std::function<void()> loaded,
+                                                 std::function<void(const QString&)> titleChanged = {});
 
 class PagePreview : public QWidget {
     Q_OBJECT

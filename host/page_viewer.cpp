@@ -52,7 +52,8 @@ PageViewer::PageViewer(QWidget* parent) : QMainWindow(parent)
             [this] {
                 loading_ = false;
                 sinceLoaded_.start();
-            });
+            },
+            [this](const QString& title) { showTitle(title); });
         setCentralWidget(engine_->view());
     } catch (const fp::Error& error) {
         auto* failure = new QLabel(QString::fromUtf8(error.what()), this);
@@ -77,7 +78,7 @@ void PageViewer::showServerFile(const std::string& address)
 void PageViewer::showUrl(const QUrl& url, const PreviewEngine::Reach& reach)
 {
     reach_ = reach;
-    setWindowTitle(url.fileName() + kTitleSeparator + kViewerTitle);
+    showTitle(url.fileName());
     statusBar()->clearMessage();
     if (!isVisible())
         fp::ui::centreOnHostWindow(*this);
@@ -105,6 +106,12 @@ void PageViewer::takeNavigation(const PreviewEngine::Navigation& navigation)
     if (isShownHere(navigation.url, reach_))
         return showUrl(navigation.url, reach_);
     emit addressRequested(navigation.url.isLocalFile() ? navigation.url.toLocalFile() : where);
+}
+
+void PageViewer::showTitle(const QString& title)
+{
+    if (!title.isEmpty())
+        setWindowTitle(title + kTitleSeparator + kViewerTitle);
 }
 
 void PageViewer::tell(const QString& message)

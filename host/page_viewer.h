@@ -37,6 +37,8 @@ signals:
 private:
     void showUrl(const QUrl& url, const PreviewEngine::Reach& reach);
     void takeNavigation(const PreviewEngine::Navigation& navigation);
+    // "TITLE – fphost Viewer": the document's own title (a picture's names its size), else the file's name.
+    void showTitle(const QString& title);
     void tell(const QString& message);
 
     std::unique_ptr<PreviewEngine> engine_;
