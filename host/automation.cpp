@@ -52,6 +52,17 @@ const char* viewName(PageView view)
     return view == PageView::Preview ? "preview" : "normal";
 }
 
+const char* openedName(MainWindow::Opened opened)
+{
+    switch (opened) {
+    case MainWindow::Opened::Editor: return "editor";
+    case MainWindow::Opened::Viewer: return "viewer";
+    case MainWindow::Opened::Opener: return "opener";
+    case MainWindow::Opened::Refused: break;
+    }
+    return "refused";
+}
+
 const char* encodingName(PageEncoding encoding)
 {
     return encoding == PageEncoding::Windows1252 ? "windows-1252" : "utf-8";
@@ -143,6 +154,9 @@ AutomationServer::AutomationServer(MainWindow& window, int requestFd, int replyF
         return answer;
     });
     connect(&window_, &MainWindow::closed, this, [this] { quitting_ = true; });
+    connect(&window_, &MainWindow::viewerShown, this, [](const QString& address) {
+        fp::automation::recordEvent({{"type", "open-viewer"}, {"address", address.toStdString()}});
+    });
     setServerNotes([this](const std::string& note) {
         fp::automation::recordEvent({{"type", "note"}, {"text", note}});
         window_.tellNote(note);
@@ -243,7 +257,7 @@ void AutomationServer::handleLine(const std::string& line)
 bool AutomationServer::previewLoading() const
 {
     auto* preview = window_.page().shownPreview();
-    return preview && preview->loading();
+    return (preview && preview->loading()) || window_.viewerLoading();
 }
 
 void AutomationServer::resumeLine()
@@ -503,6 +517,14 @@ json AutomationServer::windowExpand(const json& r)
     return json::object();
 }
 
+json AutomationServer::windowActivate(const json& r)
+{
+    const std::string path = textArgument(r, "path");
+    if (!window_.folderList().hasFile(path))
+        throw fp::HostError("The folder list has no file " + path + ".");
+    return {{"opened", openedName(window_.activateFile(path))}};
+}
+
 json AutomationServer::addins(const json&)
 {
     json list = json::array();
@@ -719,6 +741,7 @@ json AutomationServer::run(const std::string& line)
         {"preview.click", &AutomationServer::previewClick},
         {"window.folders", &AutomationServer::windowFolders},
         {"window.expand", &AutomationServer::windowExpand},
+        {"window.activate", &AutomationServer::windowActivate},
         {"addins", &AutomationServer::addins},
         {"addin.connect", &AutomationServer::addinConnect},
         {"addin.disconnect", &AutomationServer::addinDisconnect},

@@ -84,6 +84,7 @@ private:
     nlohmann::json previewClick(const nlohmann::json&);
     nlohmann::json windowFolders(const nlohmann::json&);
     nlohmann::json windowExpand(const nlohmann::json&);
+    nlohmann::json windowActivate(const nlohmann::json&);
     nlohmann::json addins(const nlohmann::json&);
     nlohmann::json addinConnect(const nlohmann::json&);
     nlohmann::json addinDisconnect(const nlohmann::json&);

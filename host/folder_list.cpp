@@ -285,6 +285,12 @@ void FolderList::setExpanded(const std::string& relative, bool expanded)
     item->setExpanded(expanded);
 }
 
+bool FolderList::hasFile(const std::string& relative)
+{
+    auto* item = itemOf(relative, true);
+    return item && !isFolder(*item) && !isNote(*item);
+}
+
 void FolderList::setOpenMark(QTreeWidgetItem* item, bool open)
 {
     QFont font = item->font(0);

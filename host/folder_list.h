@@ -40,6 +40,8 @@ public:
     // Expands or collapses the folder's row (reading the folders above it as needed); raises
     // fp::HostError when no folder row has that path.
     void setExpanded(const std::string& relative, bool expanded);
+    // Whether a file row has that path, reading the folders above it as needed.
+    bool hasFile(const std::string& relative);
     // Marks the page open in the editor ("" for none).
     void markOpenPage(const std::string& relative);
 

@@ -3,6 +3,8 @@
 #include "host/bar_view.h"
 #include "host/find_replace_dialog.h"
 #include "host/folder_list.h"
+#include "host/page_text.h"
+#include "host/page_viewer.h"
 #include "host/recent_webs.h"
 #include "host/web_disk.h"
 #include "host/web_location_dialog.h"
@@ -23,6 +25,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include <filesystem>
 
@@ -59,6 +62,12 @@ constexpr const char* kRecentWebsCaption = "Recent &Webs";
 constexpr const char* kRecentWebsUnread = "The recent webs cannot be read or kept: ";
 constexpr const char* kRecentWebGone = "The web ";
 constexpr const char* kRecentWebGoneQuestion = " is no longer there. Remove it from Recent Webs?";
+constexpr const char* kNoWebOpen = "No web is open.";
+constexpr const char* kServerFileRefused =
+    " is neither a page nor a picture: only those of a web on a server can be opened.";
+constexpr const char* kNotShownWithoutOpener =
+    " could not be opened: there is no program to open it on this desktop (xdg-open), and fphost shows only pages "
+    "and pictures.";
 // A web's home page, the first of these that it has.
 constexpr const char* kHomePages[] = {"index.htm", "index.html", "default.htm"};
 
@@ -124,6 +133,7 @@ MainWindow::MainWindow(std::shared_ptr<HostApplication> app, QWidget* parent)
         fp::MsgBox(text.toStdString(), fp::MsgButtons::Ok, fp::MsgIcon::Information, kHostTitle);
     });
     reportOpenerFailures();
+    fp::setLocalAddressViewer([this](const std::string& address) { viewLocalAddress(address); });
     setServerNotes([this](const std::string& note) { tellNote(note); });
     updateTitle();
     showViewChecks();
@@ -161,6 +171,7 @@ MainWindow::~MainWindow()
 {
     setServerNotes({});
     fp::setAddressOpenFailureHandler({});
+    fp::setLocalAddressViewer({});
     app_->setDocumentSource({});
     app_->setStatusSink({});
     fp::ui::setHostWindow(nullptr);
@@ -433,19 +444,87 @@ void MainWindow::openItem(QTreeWidgetItem* item)
 {
     if (!item || FolderList::isFolder(*item) || FolderList::isNote(*item))
         return;
-    const std::string path = FolderList::pathOf(*item);
+    activateFile(FolderList::pathOf(*item));
+}
+
+MainWindow::Opened MainWindow::activateFile(const std::string& relativePath)
+{
     try {
-        openPage(path);
+        return openFile(relativePath);
     } catch (const std::exception& e) {
         tellFailure(e);
+        return Opened::Refused;
     }
+}
+
+MainWindow::Opened MainWindow::openFile(const std::string& relativePath)
+{
+    if (isHtmlPageName(relativePath)) {
+        openPage(relativePath);
+        return page_->isOpen() && page_->relativePath() == relativePath ? Opened::Editor : Opened::Refused;
+    }
+    const auto web = app_->ActiveWeb();
+    if (!web)
+        throw fp::HostError(kNoWebOpen);
+    if (const auto folder = diskWebFolder(*web)) {
+        const std::string file = pageFile(*folder, relativePath).string();
+        if (isPictureName(relativePath)) {
+            showInViewer(file, folder->string());
+            return Opened::Viewer;
+        }
+        fp::addressOpener().open(file);
+        return Opened::Opener;
+    }
+    const auto root = serverWebAddress(*web);
+    if (!root || !isPictureName(relativePath))
+        throw fp::HostError(relativePath + kServerFileRefused);
+    const std::string address = serverPageAddress(*root, relativePath).text();
+    viewer().showServerFile(address);
+    emit viewerShown(QString::fromStdString(address));
+    return Opened::Viewer;
+}
+
+PageViewer& MainWindow::viewer()
+{
+    if (!viewer_) {
+        viewer_ = new PageViewer(this);
+        connect(viewer_, &PageViewer::addressRequested, this,
+                [this](const QString& address) { openAddress(address.toStdString()); });
+    }
+    return *viewer_;
+}
+
+bool MainWindow::viewerLoading() const
+{
+    return viewer_ && viewer_->loading();
+}
+
+void MainWindow::showInViewer(const std::string& file, const std::string& folder)
+{
+    viewer().showFile(file, folder);
+    emit viewerShown(QString::fromStdString(file));
+}
+
+void MainWindow::viewLocalAddress(const std::string& address)
+{
+    const std::string fileUrl = kFileUrlPrefix;
+    const fs::path file = address.rfind(fileUrl, 0) == 0
+                              ? QUrl(QString::fromStdString(address)).toLocalFile().toStdString()
+                              : address;
+    if (!isHtmlPageName(file.string()) && !isPictureName(file.string()))
+        throw fp::HostError("The file " + file.string() + kNotShownWithoutOpener);
+    const auto web = app_->ActiveWeb();
+    const auto webFolder = web ? diskWebFolder(*web) : std::nullopt;
+    const bool inWeb = webFolder && file.lexically_normal().string().rfind(webFolder->string() + "/", 0) == 0;
+    viewer().showFile(file.string(), inWeb ? webFolder->string() : file.parent_path().string());
+    emit viewerShown(QString::fromStdString(address));
 }
 
 void MainWindow::openPage(const std::string& relativePath)
 {
     auto web = app_->ActiveWeb();
     if (!web)
-        throw fp::HostError("No web is open.");
+        throw fp::HostError(kNoWebOpen);
     auto store = pageStore(*web, relativePath);
     // Read before the open page is closed, so that a page that cannot be read leaves it open.
     std::string bytes = readPage(*store, relativePath);

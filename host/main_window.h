@@ -23,6 +23,7 @@ namespace fphost {
 class BarView;
 class FindReplaceDialog;
 class FolderList;
+class PageViewer;
 
 // "PAGE – WEB – fphost": the open page (marked when it has unsaved changes) and the last
 // part of the web's address, each left out when there is none.
@@ -31,6 +32,9 @@ std::string windowTitleFor(const std::string& webUrl, const std::string& page, b
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
+    // Where activating a file of the folder list opened it.
+    enum class Opened { Editor, Viewer, Opener, Refused };
+
     // Asks for a folder or a server address (the title says what for), offering `offered` to
     // choose from, the first one given; nullopt when the user cancels.
     using FolderChooser =
@@ -62,6 +66,12 @@ public:
     bool closeWeb();
 
     void openPage(const std::string& relativePath);
+    // What a double-click on the file's row does: a page opens in the editor, a picture in the
+    // viewer, another file of a web on disk goes to the desktop's opener. What cannot be opened
+    // is told in a message box and refused.
+    Opened activateFile(const std::string& relativePath);
+    // Whether the viewer is loading what it was given last.
+    bool viewerLoading() const;
     // Asks about unsaved changes (Yes saves, No discards, Cancel keeps the page open).
     bool closePage();
     void savePage();
@@ -77,6 +87,8 @@ public:
 signals:
     // The window was closed: the host is to end.
     void closed();
+    // The viewer was given the file at `address` (a path or a server's address).
+    void viewerShown(const QString& address);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -109,6 +121,12 @@ private:
     void startNewWeb(const std::shared_ptr<fp::Web>& web);
     std::unique_ptr<PageStore> pageStore(const fp::Web& web, const std::string& relativePath) const;
     void openItem(QTreeWidgetItem* item);
+    Opened openFile(const std::string& relativePath);
+    PageViewer& viewer();
+    void showInViewer(const std::string& file, const std::string& folder);
+    // The platform's local viewer, for a desktop without an opener: a page or picture at a path
+    // or a file:// address, which reads its web's folder when it is in the open web, else its own.
+    void viewLocalAddress(const std::string& address);
     void updateTitle();
     // Runs a menu command, showing its failure in a message box.
     void runCommand(void (MainWindow::*command)());
@@ -140,6 +158,7 @@ private:
     FolderChooser chooseFolder_;
     std::string lastNote_; // told during the running save
     FindReplaceDialog* findReplace_ = nullptr;
+    PageViewer* viewer_ = nullptr;
     std::shared_ptr<HostPopup> recentWebsMenu_;
     std::optional<std::string> notOpened_; // given to Open Web, and no web opened since
     std::shared_ptr<HostButton> normalView_;

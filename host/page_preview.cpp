@@ -151,19 +151,26 @@ void preparePreviewEngine()
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
+std::unique_ptr<PreviewEngine> makeGuardedEngine(QWidget* parent,
+                                                 std::function<void(const PreviewEngine::Navigation&)> navigated,
+                                                 std::function<void()> loaded,
+                                                 std::function<void(const QString&)> titleChanged)
+{
+    return std::unique_ptr<PreviewEngine>(makePreviewEngine(
+        parent, {std::move(navigated), std::move(loaded), knownCredentialsFor, closedFolders(), std::move(titleChanged)}));
+}
+
 PagePreview::PagePreview(QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     try {
-        engine_.reset(makePreviewEngine(this, {[this](const PreviewEngine::Navigation& navigation) {
-                                                   takeNavigation(navigation);
-                                               },
-                                               [this] {
-                                                   loading_ = false;
-                                                   sinceLoaded_.start();
-                                               },
-                                               knownCredentialsFor, closedFolders()}));
+        engine_ = makeGuardedEngine(
+            this, [this](const PreviewEngine::Navigation& navigation) { takeNavigation(navigation); },
+            [this] {
+                loading_ = false;
+                sinceLoaded_.start();
+            });
         layout->addWidget(engine_->view());
     } catch (const fp::Error& error) {
         engineFailure_ = error.what();

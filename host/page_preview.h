@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,14 @@ PreviewTarget previewTargetOf(const std::string& address, const std::string& web
 
 // To be called before the application object is made: what the browser engine needs then.
 void preparePreviewEngine();
+
+// A browser engine (its module loaded on first use) with the host's guards: the per-user
+// folders closed to every page, and a sign-in answered only with the credentials known for the
+// origin of the page's reach. Raises fp::HostError when the module cannot be loaded.
+std::unique_ptr<PreviewEngine> makeGuardedEngine(QWidget* parent,
+                                                 std::function<void(const PreviewEngine::Navigation&)> navigated,
+                                                 std::function<void()> loaded,
+                                                 std::function<void(const QString&)> titleChanged = {});
 
 class PagePreview : public QWidget {
     Q_OBJECT

@@ -80,19 +80,43 @@ std::size_t charCount(std::string_view utf8)
     return charIndexOfByte(utf8, utf8.size());
 }
 
-bool isHtmlPageName(std::string_view name)
+namespace {
+
+// The name's extension ("." and after) in lower case; empty for none, or a name that is one.
+std::string extensionOf(std::string_view name)
 {
-    static constexpr std::string_view kHtmlExtensions[] = {".htm",  ".html", ".shtml", ".shtm", ".stm", ".xhtml",
-                                                           ".asp",  ".aspx", ".php",   ".jsp",  ".cfm"};
     const auto slash = name.find_last_of('/');
     const auto base = slash == std::string_view::npos ? name : name.substr(slash + 1);
     const auto dot = base.find_last_of('.');
     if (dot == std::string_view::npos || dot == 0)
-        return false;
+        return {};
     std::string extension(base.substr(dot));
     for (auto& c : extension)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return std::find(std::begin(kHtmlExtensions), std::end(kHtmlExtensions), extension) != std::end(kHtmlExtensions);
+    return extension;
+}
+
+template <std::size_t N>
+bool hasExtensionOf(std::string_view name, const std::string_view (&extensions)[N])
+{
+    const std::string extension = extensionOf(name);
+    return !extension.empty() && std::find(std::begin(extensions), std::end(extensions), extension) != std::end(extensions);
+}
+
+} // namespace
+
+bool isHtmlPageName(std::string_view name)
+{
+    static constexpr std::string_view kHtmlExtensions[] = {".htm",  ".html", ".shtml", ".shtm", ".stm", ".xhtml",
+                                                           ".asp",  ".aspx", ".php",   ".jsp",  ".cfm"};
+    return hasExtensionOf(name, kHtmlExtensions);
+}
+
+bool isPictureName(std::string_view name)
+{
+    static constexpr std::string_view kPictureExtensions[] = {".gif", ".jpg", ".jpeg", ".jpe", ".png",
+                                                              ".bmp", ".ico", ".svg",  ".webp"};
+    return hasExtensionOf(name, kPictureExtensions);
 }
 
 } // namespace fphost

@@ -113,5 +113,13 @@ TEST(PageText, OnlyHtmlPagesTakePastedHtml)
         EXPECT_FALSE(isHtmlPageName(name)) << name;
 }
 
+TEST(PageText, PicturesAreKnownByTheirOwnName)
+{
+    for (const char* name : {"images/logo.gif", "Photo.JPG", "a.b.png", "icon.svg"})
+        EXPECT_TRUE(isPictureName(name)) << name;
+    for (const char* name : {"index.htm", "site.zip", ".gif", "gif", "logo.gif.bak", "pictures.png/readme"})
+        EXPECT_FALSE(isPictureName(name)) << name;
+}
+
 } // namespace
 } // namespace fphost

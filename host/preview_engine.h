@@ -55,6 +55,8 @@ public:
         std::function<std::optional<Credentials>(const QString& origin)> credentialsFor;
         // Folders no page may read, whatever its reach.
         QStringList closedFolders;
+        // The shown document's title, as it changes; may be empty.
+        std::function<void(const QString& title)> titleChanged;
     };
 
     virtual ~PreviewEngine() = default;

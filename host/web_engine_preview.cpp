@@ -203,6 +203,8 @@ public:
         watchSubmits();
         connect(this, &QWebEnginePage::authenticationRequired, this, &PreviewPage::signIn);
         connect(this, &QWebEnginePage::loadingChanged, this, &PreviewPage::loadingChanged);
+        if (callbacks_.titleChanged)
+            connect(this, &QWebEnginePage::titleChanged, this, callbacks_.titleChanged);
     }
 
     void expectOwnLoad(const PreviewEngine::Reach& reach)

@@ -45,6 +45,12 @@ class PackageTest(unittest.TestCase):
         depends = subprocess.run(["dpkg-deb", "-f", self.deb, "Depends"], capture_output=True, text=True).stdout
         self.assertIn("libqt6webenginewidgets6", depends)
 
+    def test_the_package_brings_the_desktop_opener(self):
+        # Help, Sign Up, Log In and Preview in Browser hand their addresses to xdg-open.
+        fields = subprocess.run(["dpkg-deb", "-f", self.deb, "Depends", "Recommends"], capture_output=True,
+                                text=True, check=True).stdout
+        self.assertRegex(fields, r"(?m)^(Depends|Recommends):.*\bxdg-utils\b", fields)
+
     def test_its_fphost_runs_and_connects_its_addin(self):
         fphost = os.path.join(self.root, "usr", "bin", "fphost")
         version = subprocess.run([fphost, "--version"], capture_output=True, text=True, env=self.env(), timeout=60)

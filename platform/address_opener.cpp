@@ -6,8 +6,10 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
+#include <string_view>
 #include <unistd.h>
 #include <thread>
 
@@ -18,9 +20,18 @@ namespace fp {
 namespace {
 
 constexpr const char* kDesktopOpener = "xdg-open";
+constexpr const char* kFileScheme = "file://";
+constexpr const char* kOpenByHand = ". Open it in your browser yourself.";
 
 std::mutex failureMutex;
 AddressOpenFailureHandler failureHandler;
+std::mutex viewerMutex;
+LocalAddressViewer localViewer;
+
+bool isLocalAddress(std::string_view address)
+{
+    return address.starts_with('/') || address.starts_with(kFileScheme);
+}
 
 void reportOpenFailure(const std::string& message)
 {
@@ -61,8 +72,8 @@ public:
         const int failed = ::posix_spawnp(&child, kDesktopOpener, &actions, nullptr, argv, environ);
         ::posix_spawn_file_actions_destroy(&actions);
         if (failed != 0)
-            throw Error("The address " + address + " could not be opened: " + kDesktopOpener +
-                        " could not be started (" + detail::errnoText(failed) + ")");
+            return openWithoutOpener(address, std::string(kDesktopOpener) + " could not be started (" +
+                                                  detail::errnoText(failed) + ")");
         reapInBackground(child, address);
     }
 };
@@ -73,6 +84,39 @@ void setAddressOpenFailureHandler(AddressOpenFailureHandler handler)
 {
     std::lock_guard lock(failureMutex);
     failureHandler = std::move(handler);
+}
+
+void setLocalAddressViewer(LocalAddressViewer viewer)
+{
+    std::lock_guard lock(viewerMutex);
+    localViewer = std::move(viewer);
+}
+
+bool desktopOpenerFound()
+{
+    const char* path = std::getenv("PATH");
+    std::string_view folders = path ? path : "";
+    while (!folders.empty()) {
+        const auto colon = folders.find(':');
+        const std::string_view folder = folders.substr(0, colon);
+        const std::string program = std::string(folder.empty() ? "." : folder) + "/" + kDesktopOpener;
+        if (::access(program.c_str(), X_OK) == 0)
+            return true;
+        folders = colon == std::string_view::npos ? std::string_view() : folders.substr(colon + 1);
+    }
+    return false;
+}
+
+void openWithoutOpener(const std::string& address, const std::string& why)
+{
+    LocalAddressViewer viewer;
+    {
+        std::lock_guard lock(viewerMutex);
+        viewer = localViewer;
+    }
+    if (viewer && isLocalAddress(address))
+        return viewer(address);
+    throw Error("The address " + address + " could not be opened: " + why + kOpenByHand);
 }
 
 std::unique_ptr<AddressOpenerService> makeDesktopAddressOpener()

@@ -14,8 +14,16 @@ std::unique_ptr<MessageBoxService> makeGuiMessageBox();
 std::unique_ptr<FileOpenDialogService> makeGuiFileOpenDialog();
 // Starts `xdg-open ADDRESS` (found on PATH) without a shell and reaps it in the background.
 std::unique_ptr<AddressOpenerService> makeDesktopAddressOpener();
+// Whether an executable xdg-open is on PATH.
+bool desktopOpenerFound();
+// What opening the address does when the opener cannot be had (`why` says so): a local address
+// goes to the local viewer; any other raises fp::Error naming it.
+void openWithoutOpener(const std::string& address, const std::string& why);
+// Why the automation form's opener is missing.
+inline constexpr const char* kOpenerNotFound = "xdg-open was not found";
 
-// Record each use in the automation event log instead of showing it.
+// Record each use in the automation event log instead of showing it; the address opener goes
+// without the opener, as the desktop form does, when xdg-open is not on PATH.
 std::unique_ptr<MessageBoxService> makeAutomationMessageBox();
 std::unique_ptr<FileOpenDialogService> makeAutomationFileOpenDialog();
 std::unique_ptr<AddressOpenerService> makeAutomationAddressOpener();

@@ -74,6 +74,8 @@ class AutomationAddressOpener : public AddressOpenerService {
 public:
     void open(const std::string& address) override
     {
+        if (!desktopOpenerFound())
+            return openWithoutOpener(address, kOpenerNotFound);
         automation::recordEvent({{"type", "open-address"}, {"address", address}});
     }
 };

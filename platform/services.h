@@ -39,9 +39,16 @@ public:
 class AddressOpenerService {
 public:
     virtual ~AddressOpenerService() = default;
-    // Hands the address, unchanged, to the desktop's opener and returns at once.
+    // Hands the address, unchanged, to the desktop's opener and returns at once. When the
+    // desktop has no opener, a local address (a path or a file:// address) goes to the local
+    // viewer, and any other raises fp::Error naming the address for the user to open by hand.
     virtual void open(const std::string& address) = 0;
 };
+
+// Shows a local address in the host's own view, for a desktop without an opener; raises
+// fp::Error for what it cannot show. An empty viewer leaves local addresses refused as well.
+using LocalAddressViewer = std::function<void(const std::string& address)>;
+void setLocalAddressViewer(LocalAddressViewer viewer);
 
 // Told (on a background thread) when the desktop's opener, once started, ends unsuccessfully;
 // the message names the address. An empty handler drops the failure.

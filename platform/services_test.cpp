@@ -126,14 +126,6 @@ TEST_F(AutomationFormsTest, FileDialogTakesQueuedAnswersInOrderThenCancels)
                                    {"result", expected[i] ? json(*expected[i]) : json(nullptr)}}));
 }
 
-TEST_F(AutomationFormsTest, AddressesAreRecordedUnchanged)
-{
-    const std::string address = "https://store.example.com/cgi-bin/a.cgi?id=1&x=a b";
-    addressOpener().open(address);
-    EXPECT_EQ(automation::takeEvents(), (std::vector<json>{{{"type", "open-address"}, {"address", address}}}));
-    EXPECT_TRUE(automation::takeEvents().empty());
-}
-
 TEST(RandomGenerator, IsDeterministicForASeedAndStaysInRange)
 {
     RandomGenerator a, b, c;
@@ -400,10 +392,43 @@ TEST_F(AddressOpenerTest, AnOpenerThatFailsIsReportedWithTheAddress)
     EXPECT_EQ(reported, "The address https://example.com/x could not be opened: xdg-open ended with status 3.");
 }
 
-TEST_F(AddressOpenerTest, MissingOpenerIsReported)
+TEST_F(AddressOpenerTest, TheAutomationFormRecordsAddressesUnchangedAndStartsNothing)
 {
+    automation::takeEvents();
+    const std::string address = "https://store.example.com/cgi-bin/a.cgi?id=1&x=a b";
+    makeAutomationAddressOpener()->open(address);
+    EXPECT_EQ(automation::takeEvents(), (std::vector<json>{{{"type", "open-address"}, {"address", address}}}));
+    std::ofstream(go) << "go";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(std::filesystem::exists(output));
+}
+
+TEST_F(AddressOpenerTest, WithoutAnOpenerALocalAddressGoesToTheViewerAndAnotherIsNamed)
+{
+    std::filesystem::create_directory(home.path("empty"));
+    // Not executable: as good as none.
+    std::ofstream(home.path("empty") + "/xdg-open") << "#!/bin/sh\n";
     home.set("PATH", home.path("empty"));
-    EXPECT_THROW(makeDesktopAddressOpener()->open("https://example.com"), Error);
+    std::vector<std::string> viewed;
+    setLocalAddressViewer([&](const std::string& address) { viewed.push_back(address); });
+    automation::takeEvents();
+    for (auto make : {makeDesktopAddressOpener, makeAutomationAddressOpener}) {
+        viewed.clear();
+        const auto opener = make();
+        opener->open("/opt/addin/help/Getting Started.htm");
+        opener->open("file:///opt/addin/help/a.htm");
+        EXPECT_EQ(viewed, (std::vector<std::string>{"/opt/addin/help/Getting Started.htm", "file:///opt/addin/help/a.htm"}));
+        try {
+            opener->open("https://store.example.com/signup?REFID=X");
+            ADD_FAILURE() << "a remote address was taken without an opener";
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find("https://store.example.com/signup?REFID=X"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("xdg-open"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_TRUE(automation::takeEvents().empty());
+    setLocalAddressViewer({});
+    EXPECT_THROW(makeDesktopAddressOpener()->open("/opt/addin/help/a.htm"), Error);
 }
 
 } // namespace

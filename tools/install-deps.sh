@@ -8,7 +8,7 @@ packages=(
   googletest libgtest-dev
   python3 xvfb xauth openbox xdotool x11-utils
   libneon27-dev apache2 qt6-webengine-dev qt6-webengine-dev-tools clang libfuzzer-14-dev llvm
-  desktop-file-utils appstream strace curl
+  desktop-file-utils appstream strace curl xdg-utils
 )
 missing=()
 for p in "${packages[@]}"; do
