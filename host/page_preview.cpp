@@ -167,10 +167,7 @@ PagePreview::PagePreview(QWidget* parent) : QWidget(parent)
     try {
         engine_ = makeGuardedEngine(
             this, [this](const PreviewEngine::Navigation& navigation) { takeNavigation(navigation); },
-            [this] {
-                loading_ = false;
-                sinceLoaded_.start();
-            });
+            [this] { load_.loaded(); });
         layout->addWidget(engine_->view());
     } catch (const fp::Error& error) {
         engineFailure_ = error.what();
@@ -210,9 +207,14 @@ void PagePreview::followLink(const QUrl& url)
         emit addressRequested(url.toString());
 }
 
+bool LoadWait::waiting() const
+{
+    return loading_ || !sinceLoaded_.isValid() || sinceLoaded_.elapsed() < kPaintAfterLoadMs;
+}
+
 bool PagePreview::loading() const
 {
-    return engine_ && (loading_ || !sinceLoaded_.isValid() || sinceLoaded_.elapsed() < kPaintAfterLoadMs);
+    return engine_ && load_.waiting();
 }
 
 void PagePreview::showPage(const std::string& html, const std::string& pageAddress, const std::string& relativePath)
@@ -222,7 +224,7 @@ void PagePreview::showPage(const std::string& html, const std::string& pageAddre
     refusalTold_ = false;
     if (!engine_)
         return;
-    loading_ = true;
+    load_.started();
     const auto reach = reachOf(base, webRoot_);
     if (html.size() <= kLargestHtmlGivenAsText)
         engine_->showHtml(QString::fromStdString(html), base, reach);
@@ -236,7 +238,7 @@ void PagePreview::clearPage()
     refusalTold_ = false;
     if (!engine_)
         return;
-    loading_ = true;
+    load_.started();
     engine_->showHtml(QString(), QUrl(), {});
 }
 

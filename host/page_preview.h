@@ -42,6 +42,23 @@ std::unique_ptr<PreviewEngine> makeGuardedEngine(QWidget* parent,
                                                  std::function<void()> loaded,
                                                  std::function<void(const QString&)> titleChanged = {});
 
+// Whether the page given last to an engine is still loading, or was loaded too lately for its
+// pictures to be painted; the automation waits for it.
+class LoadWait {
+public:
+    void started() { loading_ = true; }
+    void loaded()
+    {
+        loading_ = false;
+        sinceLoaded_.start();
+    }
+    bool waiting() const;
+
+private:
+    bool loading_ = false;
+    QElapsedTimer sinceLoaded_;
+};
+
 class PagePreview : public QWidget {
     Q_OBJECT
 public:
@@ -90,8 +107,7 @@ private:
     std::string engineFailure_;
     std::string webRoot_;
     bool refusalTold_ = false;
-    bool loading_ = false;
-    QElapsedTimer sinceLoaded_;
+    LoadWait load_;
 };
 
 } // namespace fphost

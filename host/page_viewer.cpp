@@ -19,8 +19,6 @@ constexpr const char* kTitleSeparator = " \u2013 ";
 constexpr const char* kNavigationRefused = "The viewer stays on the page: it went to %1 by itself, not by your click.";
 constexpr const char* kFormNotSent = "The viewer does not send forms: this one sends to %1.";
 constexpr QSize kViewerSize{800, 600};
-// The pictures of a page loaded just now are painted a few frames later.
-constexpr qint64 kPaintAfterLoadMs = 300;
 
 bool isInside(const QString& path, const QString& folder)
 {
@@ -49,10 +47,7 @@ PageViewer::PageViewer(QWidget* parent) : QMainWindow(parent)
     try {
         engine_ = makeGuardedEngine(
             this, [this](const PreviewEngine::Navigation& navigation) { takeNavigation(navigation); },
-            [this] {
-                loading_ = false;
-                sinceLoaded_.start();
-            },
+            [this] { load_.loaded(); },
             [this](const QString& title) { showTitle(title); });
         setCentralWidget(engine_->view());
     } catch (const fp::Error& error) {
@@ -87,13 +82,13 @@ void PageViewer::showUrl(const QUrl& url, const PreviewEngine::Reach& reach)
     activateWindow();
     if (!engine_)
         return;
-    loading_ = true;
+    load_.started();
     engine_->showAddress(url, reach);
 }
 
 bool PageViewer::loading() const
 {
-    return engine_ && (loading_ || !sinceLoaded_.isValid() || sinceLoaded_.elapsed() < kPaintAfterLoadMs);
+    return engine_ && load_.waiting();
 }
 
 void PageViewer::takeNavigation(const PreviewEngine::Navigation& navigation)

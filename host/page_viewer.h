@@ -4,9 +4,9 @@
 // only that server, read-only, with the credentials the host knows for it; the per-user folders
 // stay closed. The page's own navigations are refused; the author's links stay in the window
 // for a page or picture of its folder and are handed on as addresses otherwise.
+#include "host/page_preview.h"
 #include "host/preview_engine.h"
 
-#include <QElapsedTimer>
 #include <QMainWindow>
 
 #include <memory>
@@ -43,8 +43,7 @@ private:
 
     std::unique_ptr<PreviewEngine> engine_;
     PreviewEngine::Reach reach_;
-    bool loading_ = false;
-    QElapsedTimer sinceLoaded_;
+    LoadWait load_;
 };
 
 } // namespace fphost
