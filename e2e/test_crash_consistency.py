@@ -5,6 +5,7 @@ next host; and the next host leaves no temporary file of the dead one behind."""
 import json
 import os
 import random
+import re
 import signal
 import sqlite3
 import time
@@ -24,8 +25,7 @@ IMAGE_SIZE = 1 << 20
 MAX_TRIALS = 200
 TIME_BUDGET = 40.0
 MIN_TRIALS_EACH = 5
-WEB_TEMP_PREFIX = ".fphost-tmp-"
-TEMP_INFIX = ".tmp."
+TEMP_NAME = re.compile(r".\.tmp\.[0-9]+\.[0-9]+$")
 
 
 def read(path):
@@ -148,11 +148,11 @@ class KilledWhileWriting(unittest.TestCase):
 
     def temporary_files(self):
         """Temporary files in the web, beside the working copy and beside the secret key."""
-        left = [f for f in web_files(self.web) if os.path.basename(f).startswith(WEB_TEMP_PREFIX)]
+        left = [f for f in web_files(self.web) if TEMP_NAME.search(os.path.basename(f))]
         for folder in (os.path.join(self.profile.state, "TolvariFP"),
                        os.path.join(self.profile.config, "fphost")):
             if os.path.isdir(folder):
-                left += [os.path.join(folder, f) for f in os.listdir(folder) if TEMP_INFIX in f]
+                left += [os.path.join(folder, f) for f in os.listdir(folder) if TEMP_NAME.search(f)]
         return left
 
     def time_the_write(self, scenario, trial):

@@ -77,12 +77,12 @@ class PrivateFilesAndStaleTemporaries(unittest.TestCase):
         stale = [os.path.join(self.working, f"{PROPERTIES_FILE}.tmp.{dead}.0"),
                  os.path.join(self.working, f"temp.txt.tmp.{dead}.3"),
                  os.path.join(self.config, f"secret.key.tmp.{dead}.1"),
-                 os.path.join(self.web, f".fphost-tmp-{dead}-a1B2c3"),
-                 os.path.join(self.web, "images", f".fphost-tmp-{dead}-Zz9Yy8")]
+                 os.path.join(self.web, f"index.htm.tmp.{dead}.0"),
+                 os.path.join(self.web, "images", f"logo.gif.tmp.{dead}.7")]
         kept = [os.path.join(self.working, f"{PROPERTIES_FILE}.tmp.{alive}.0"),
                 os.path.join(self.config, f"secret.key.tmp.{alive}.1"),
-                os.path.join(self.web, "images", f".fphost-tmp-{alive}-q1w2e3"),
-                os.path.join(self.web, ".fphost-tmp-Q1w2E3"),  # no writer named: not known to be gone
+                os.path.join(self.web, "images", f"logo.gif.tmp.{alive}.2"),
+                os.path.join(self.web, "index.htm.tmp.Q1w2E3.0"),  # no writer named: not known to be gone
                 os.path.join(self.web, "images", "logo.tmp.gif")]
         for path in stale + kept:
             with open(path, "wb") as out:

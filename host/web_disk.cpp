@@ -3,14 +3,14 @@
 #include "host/walk_guard.h"
 #include "host/web_writes.h"
 #include "platform/ansi.h"
+#include "platform/atomic_file.h"
 #include "platform/errors.h"
 #include "platform/fd_io.h"
-#include "platform/private_files.h"
+#include "platform/folder_entries.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -33,106 +33,22 @@ bool isInside(const fs::path& root, const fs::path& candidate)
     return true;
 }
 
-bool isHostTempName(std::string_view name)
-{
-    return name.rfind(kHostTempPrefix, 0) == 0;
-}
-
-// A name that can stand for one entry of a folder and is not the host's own.
+// A name that can stand for one entry of a folder and is not a temporary file's.
 bool isEntryName(const std::string& name)
 {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           !isHostTempName(name);
-}
-
-// A temporary file ".fphost-tmp-<pid>-XXXXXX" whose writing process is gone.
-bool isStaleHostTempName(std::string_view name)
-{
-    const std::string_view prefix = kHostTempPrefix;
-    if (name.substr(0, prefix.size()) != prefix)
-        return false;
-    const auto digits = name.substr(prefix.size());
-    pid_t writer = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), writer);
-    return error == std::errc() && writer > 0 && end != digits.data() + digits.size() && *end == '-' &&
-           fp::processIsGone(writer);
-}
-
-// The entries of an open folder, read from the system straight into a buffer on the stack: a
-// walk of thousands of folders asks for no memory block of its own for each.
-class FolderEntries {
-public:
-    explicit FolderEntries(int fd) : fd_(fd) {}
-
-    // The next entry; nullptr at the end or on a failure, which error() then gives.
-    const dirent64* next()
-    {
-        if (at_ == size_ && !readMore())
-            return nullptr;
-        const auto* entry = reinterpret_cast<const dirent64*>(buffer_ + at_);
-        at_ += entry->d_reclen;
-        return entry;
-    }
-    int error() const { return error_; }
-
-private:
-    bool readMore()
-    {
-        ssize_t got;
-        do
-            got = ::getdents64(fd_, buffer_, sizeof buffer_);
-        while (got < 0 && errno == EINTR);
-        if (got < 0)
-            error_ = errno;
-        at_ = 0;
-        size_ = got > 0 ? static_cast<std::size_t>(got) : 0;
-        return size_ > 0;
-    }
-
-    const int fd_;
-    alignas(dirent64) char buffer_[32 * 1024];
-    std::size_t size_ = 0;
-    std::size_t at_ = 0;
-    int error_ = 0;
-};
-
-// What one folder holds that the removal of stale temporary files needs.
-struct TempFileSearch {
-    std::vector<std::string> subfolders;
-    std::vector<std::string> staleFiles;
-};
-
-TempFileSearch searchFolder(int folderFd)
-{
-    TempFileSearch found;
-    FolderEntries entries(folderFd);
-    while (const dirent64* entry = entries.next()) {
-        const std::string_view name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        unsigned char type = entry->d_type;
-        struct stat info {};
-        if (type == DT_UNKNOWN && ::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0)
-            type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
-        if (type == DT_DIR)
-            found.subfolders.emplace_back(name);
-        else if (type == DT_REG && isStaleHostTempName(name))
-            found.staleFiles.emplace_back(name);
-    }
-    return found;
+           !fp::isTemporaryName(name);
 }
 
 // Temporary files of a host that was killed while writing, in every real folder of the web as
 // deep as a walk goes (links are not followed: a linked folder inside the web is reached as
-// itself). Each folder is opened from its parent and judged by the types its listing gives.
+// itself). Each folder is opened from its parent.
 void removeStaleHostTempFiles(int folderFd, std::size_t depth)
 {
-    const auto found = searchFolder(folderFd);
-    for (const auto& name : found.staleFiles)
-        ::unlinkat(folderFd, name.c_str(), 0);
+    const auto subfolders = fp::removeStaleTemporaries(folderFd);
     if (depth == kMaxWalkDepth)
         return;
-    for (const auto& name : found.subfolders) {
+    for (const auto& name : subfolders) {
         const fp::FileDescriptor subfolder(
             ::openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (subfolder.get() >= 0)
@@ -549,50 +465,6 @@ private:
     std::shared_ptr<const DiskWebData> data_;
 };
 
-namespace {
-
-// Closes a file descriptor and removes the temporary file unless released.
-class TempFile {
-public:
-    explicit TempFile(const fs::path& folder)
-        : path_((folder / (std::string(kHostTempPrefix) + std::to_string(::getpid()) + "-XXXXXX")).string())
-    {
-        fd_ = ::mkstemp(path_.data());
-        if (fd_ < 0)
-            throw fp::HostError("Cannot write into " + folder.string() + ": " + std::strerror(errno) + ".");
-    }
-    ~TempFile()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        if (!released_)
-            ::unlink(path_.c_str());
-    }
-    int fd() const { return fd_; }
-    const std::string& path() const { return path_; }
-    void closeFd()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0)
-            throw fp::HostError("Cannot write " + path_ + ": " + std::strerror(errno) + ".");
-    }
-    void release() { released_ = true; }
-
-private:
-    std::string path_;
-    int fd_ = -1;
-    bool released_ = false;
-};
-
-void writeAll(int fd, std::string_view bytes, const std::string& what)
-{
-    if (!fp::writeAll(fd, bytes))
-        throw fp::HostError("Cannot write " + what + ": " + std::strerror(errno) + ".");
-}
-
-} // namespace
-
 std::string diskWebUrl(const fs::path& folder)
 {
     return "file://" + folder.string();
@@ -625,10 +497,10 @@ FolderListing listWebFolder(const fs::path& webRoot, const WalkChain& chain)
         throwUnreadable(folder, errno);
     }
     const fp::FileDescriptor folderFd(fd);
-    FolderEntries entries(fd);
+    fp::FolderEntries entries(fd);
     while (const dirent64* entry = entries.next()) {
         const std::string_view name = entry->d_name;
-        if (name == "." || name == ".." || isHostTempName(name))
+        if (name == "." || name == ".." || fp::isTemporaryName(name))
             continue;
         switch (judgeEntry(webRoot, chain, fd, *entry)) {
         case EntryKind::Folder: listing.folders.emplace_back(name); break;
@@ -711,54 +583,70 @@ fs::path pageFile(const fs::path& webFolder, const std::string& relative)
     return real;
 }
 
+namespace {
+
+// A rewrite keeps the file's permissions; a new file is readable by all, as pages are served.
+mode_t modeForWriting(const fs::path& target)
+{
+    struct stat info {};
+    return ::stat(target.c_str(), &info) == 0 ? info.st_mode & 0777 : 0644;
+}
+
+// A copy has its source's permissions.
+mode_t modeOfCopy(int sourceFd)
+{
+    struct stat info {};
+    return ::fstat(sourceFd, &info) == 0 ? info.st_mode & 0777 : 0600;
+}
+
+fp::HostError readError(const fs::path& source)
+{
+    return fp::HostError("Cannot read " + source.string() + ": " + std::strerror(errno) + ".");
+}
+
+fp::HostError hostWriteError(const fs::path& target, const fp::ReplaceError& error)
+{
+    const std::string reason = std::string(": ") + std::strerror(error.systemError) + ".";
+    if (error.step == fp::ReplaceError::Step::Create)
+        return fp::HostError("Cannot write into " + target.parent_path().string() + reason);
+    return fp::HostError("Cannot write " + target.string() + reason);
+}
+
+} // namespace
+
 void writeFileAtomic(const fs::path& target, std::string_view bytes)
 {
-    TempFile temp(target.parent_path());
-    writeAll(temp.fd(), bytes, target.string());
-    struct stat info {};
-    if (::stat(target.c_str(), &info) == 0)
-        ::fchmod(temp.fd(), info.st_mode & 0777);
-    else
-        ::fchmod(temp.fd(), 0644);
-    if (::fsync(temp.fd()) != 0)
-        throw fp::HostError("Cannot write " + target.string() + ": " + std::strerror(errno) + ".");
-    temp.closeFd();
-    if (::rename(temp.path().c_str(), target.c_str()) != 0)
-        throw fp::HostError("Cannot write " + target.string() + ": " + std::strerror(errno) + ".");
-    temp.release();
+    try {
+        fp::AtomicFile file(target, modeForWriting(target));
+        file.write(bytes);
+        file.replaceTarget();
+    } catch (const fp::ReplaceError& error) {
+        throw hostWriteError(target, error);
+    }
 }
 
 void copyFileAtomic(const fs::path& source, const fs::path& target)
 {
-    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        throw fp::HostError("Cannot read " + source.string() + ": " + std::strerror(errno) + ".");
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closeIn{in};
-    TempFile temp(target.parent_path());
-    char buffer[64 * 1024];
-    for (;;) {
-        const auto got = ::read(in, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR)
+    const fp::FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0)
+        throw readError(source);
+    try {
+        fp::AtomicFile file(target, modeOfCopy(in.get()));
+        char buffer[64 * 1024];
+        for (;;) {
+            const auto got = ::read(in.get(), buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR)
                 continue;
-            throw fp::HostError("Cannot read " + source.string() + ": " + std::strerror(errno) + ".");
+            if (got < 0)
+                throw readError(source);
+            if (got == 0)
+                break;
+            file.write({buffer, static_cast<std::size_t>(got)});
         }
-        if (got == 0)
-            break;
-        writeAll(temp.fd(), {buffer, static_cast<std::size_t>(got)}, target.string());
+        file.replaceTarget();
+    } catch (const fp::ReplaceError& error) {
+        throw hostWriteError(target, error);
     }
-    struct stat info {};
-    if (::fstat(in, &info) == 0)
-        ::fchmod(temp.fd(), info.st_mode & 0777);
-    if (::fsync(temp.fd()) != 0)
-        throw fp::HostError("Cannot write " + target.string() + ": " + std::strerror(errno) + ".");
-    temp.closeFd();
-    if (::rename(temp.path().c_str(), target.c_str()) != 0)
-        throw fp::HostError("Cannot write " + target.string() + ": " + std::strerror(errno) + ".");
-    temp.release();
 }
 
 } // namespace fphost

@@ -3,9 +3,9 @@
 //
 // Listing order: in each folder the subfolders come first, then the files, each group in
 // byte-wise order of the names (so "B.htm" before "a.htm"). Hidden entries (dotfiles) are
-// listed; the host's own temporary files are not. A symbolic link is followed only when it
-// leads to an entry inside the web and, for a folder, not back into one of the folders it
-// is listed under. Walks are bounded as every walk is (host/walk_guard.h): folders deeper
+// listed; temporary files (named as platform/atomic_file.h names them) are not. A symbolic
+// link is followed only when it leads to an entry inside the web and, for a folder, not back
+// into one of the folders it is listed under. Walks are bounded as every walk is (host/walk_guard.h): folders deeper
 // than kMaxWalkDepth below the root are not listed.
 #include "platform/objectmodel.h"
 
@@ -17,10 +17,6 @@
 #include <vector>
 
 namespace fphost {
-
-// Names of the host's temporary files start with this, followed by the writer's process id
-// and '-'. Opening a web removes those in its folders whose writer is gone.
-inline constexpr const char* kHostTempPrefix = ".fphost-tmp-";
 
 // "file://" followed by the absolute folder path.
 std::string diskWebUrl(const std::filesystem::path& folder);
@@ -56,7 +52,7 @@ std::optional<std::filesystem::path> diskWebFolder(const fp::Web& web);
 // symbolic link), or names no regular file.
 std::filesystem::path pageFile(const std::filesystem::path& webFolder, const std::string& relative);
 
-// Copies `source` to `target` through a temporary file beside the target and a rename.
+// Copies `source` to `target` as an fp::AtomicFile; raises fp::HostError.
 void copyFileAtomic(const std::filesystem::path& source, const std::filesystem::path& target);
 // Writes `bytes` to `target` the same way.
 void writeFileAtomic(const std::filesystem::path& target, std::string_view bytes);

@@ -3,6 +3,7 @@
 #include "host/walk_guard.h"
 #include "host/web_writes.h"
 
+#include "platform/atomic_file.h"
 #include "platform/errors.h"
 
 #include <gtest/gtest.h>
@@ -82,7 +83,7 @@ TEST_F(DiskWebTest, UrlsAreTheFolderPathBehindFileScheme)
 
 TEST_F(DiskWebTest, FoldersThenFilesEachInByteOrderWithDotfilesAndWithoutHostTempFiles)
 {
-    for (const char* file : {"b.htm", "A.htm", "a.htm", ".hidden", "_z.htm", ".fphost-tmp-abc123"})
+    for (const char* file : {"b.htm", "A.htm", "a.htm", ".hidden", "_z.htm", "a.htm.tmp.123.4"})
         write(file, "x");
     for (const char* folder : {"zeta", "Alpha", ".git"})
         fs::create_directories(root_ / folder);
@@ -330,7 +331,7 @@ TEST_F(DiskWebTest, FindLooksUpOneNameAsTheListingJudgesIt)
 {
     fs::create_directories(base_ / "outside");
     std::ofstream(base_ / "outside" / "secret.txt") << "x";
-    for (const char* file : {"ShopProperties.dat", "real.htm", ".hidden", ".fphost-tmp-1-abcdef"})
+    for (const char* file : {"ShopProperties.dat", "real.htm", ".hidden", "real.htm.tmp.1.0"})
         write(file, "x");
     fs::create_directories(root_ / "images");
     fs::create_symlink(root_ / "real.htm", root_ / "alias.htm");
@@ -342,7 +343,7 @@ TEST_F(DiskWebTest, FindLooksUpOneNameAsTheListingJudgesIt)
         listed.push_back(file->Name());
     for (const char* name : {"ShopProperties.dat", "shopproperties.dat", "ShopProperties.dat ",
                              "real.htm", ".hidden", "alias.htm", "secret.txt", "broken.htm", "images",
-                             ".fphost-tmp-1-abcdef", "missing.htm", "", ".", "..", "images/x", "../shop"}) {
+                             "real.htm.tmp.1.0", "missing.htm", "", ".", "..", "images/x", "../shop"}) {
         const auto found = files->Find(name);
         const bool isListed = std::find(listed.begin(), listed.end(), name) != listed.end();
         EXPECT_EQ(found != nullptr, isListed) << '"' << name << '"';
@@ -359,7 +360,7 @@ std::vector<fs::path> hostTempFiles(const fs::path& folder)
 {
     std::vector<fs::path> found;
     for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.path().filename().string().rfind(kHostTempPrefix, 0) == 0)
+        if (fp::isTemporaryName(entry.path().filename().string()))
             found.push_back(entry.path());
     return found;
 }
@@ -399,15 +400,15 @@ TEST_F(DiskWebTest, OpeningAWebRemovesTheTemporaryFilesOfKilledHosts)
     write("images/logo.gif", "GIF");
     const fs::path inImages = killedWhileCopyingInto(root_ / "images", base_);
     const fs::path inRoot = killedWhileCopyingInto(root_, base_);
-    const std::string killed = inRoot.filename().string().substr(0, inRoot.filename().string().rfind('-') + 1);
+    const std::string killed = inRoot.filename().string().substr(0, inRoot.filename().string().rfind('.') + 1);
     const std::vector<fs::path> kept = {
-        root_ / (std::string(kHostTempPrefix) + std::to_string(::getpid()) + "-q1w2e3"), // a live writer
-        root_ / "images" / (std::string(kHostTempPrefix) + "Q1w2E3"),                   // no writer named
+        fs::path(fp::temporaryPathBeside((root_ / "index.htm").string())), // a live writer
+        root_ / "images" / "logo.gif.tmp.Q1w2E3.0",                         // no writer named
     };
     for (const auto& path : kept)
         std::ofstream(path) << "kept";
     fs::create_directories(base_ / "outside");
-    std::ofstream(base_ / "outside" / (killed + "OuTsId")) << "not the web's";
+    std::ofstream(base_ / "outside" / (killed + "99")) << "not the web's";
     fs::create_directory_symlink(base_ / "outside", root_ / "out");
 
     web();
@@ -415,7 +416,7 @@ TEST_F(DiskWebTest, OpeningAWebRemovesTheTemporaryFilesOfKilledHosts)
     EXPECT_FALSE(fs::exists(inRoot));
     for (const auto& path : kept)
         EXPECT_TRUE(fs::exists(path)) << path;
-    EXPECT_TRUE(fs::exists(base_ / "outside" / (killed + "OuTsId"))) << "a link out of the web was followed";
+    EXPECT_TRUE(fs::exists(base_ / "outside" / (killed + "99"))) << "a link out of the web was followed";
     EXPECT_EQ(read(root_ / "images/logo.gif"), "GIF");
 }
 

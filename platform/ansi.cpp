@@ -1,9 +1,8 @@
 #include "platform/ansi.h"
 
+#include "platform/atomic_file.h"
 #include "platform/errors.h"
-#include "platform/fd_io.h"
 #include "platform/fs_util.h"
-#include "platform/private_files.h"
 #include "platform/utf8.h"
 
 #include <array>
@@ -13,7 +12,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fp {
@@ -95,56 +93,6 @@ std::string encodeOrExplain(std::string_view text, std::string* reason)
 std::string fileError(const std::string& path, const char* what, int error)
 {
     return "The file " + path + " could not be " + what + ": " + detail::errnoText(error);
-}
-
-void writeAllBytes(int fd, std::string_view bytes, const std::string& path)
-{
-    if (!writeAll(fd, bytes))
-        throw FileError(fileError(path, "written", errno));
-}
-
-// A new temporary file beside `path`: with `fixedMode` when given, else with the target's
-// permissions (the usual ones for a new file).
-std::pair<int, std::string> createTemporaryBeside(const std::string& path,
-                                                  std::optional<mode_t> fixedMode = std::nullopt)
-{
-    struct stat target {};
-    const bool targetExists = ::stat(path.c_str(), &target) == 0;
-    for (;;) {
-        const std::string name = temporaryPathBeside(path);
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, fixedMode.value_or(0666));
-        if (fd >= 0) {
-            if (fixedMode || targetExists)
-                ::fchmod(fd, fixedMode ? *fixedMode : target.st_mode & 07777);
-            return {fd, name};
-        }
-        if (errno != EEXIST)
-            throw FileError(fileError(path, "written", errno));
-    }
-}
-
-enum class Durability { Flushed, Unflushed };
-
-void replaceFile(const std::string& path, std::string_view bytes, int fd, const std::string& temporary,
-                 Durability durability)
-{
-    try {
-        writeAllBytes(fd, bytes, path);
-        if (durability == Durability::Flushed && ::fsync(fd) != 0)
-            throw FileError(fileError(path, "written", errno));
-        if (::close(fd) != 0) {
-            fd = -1;
-            throw FileError(fileError(path, "written", errno));
-        }
-        fd = -1;
-        if (::rename(temporary.c_str(), path.c_str()) != 0)
-            throw FileError(fileError(path, "written", errno));
-    } catch (...) {
-        if (fd >= 0)
-            ::close(fd);
-        ::unlink(temporary.c_str());
-        throw;
-    }
 }
 
 } // namespace
@@ -229,23 +177,6 @@ std::string readFileBytes(const std::string& path)
     }
     ::close(fd);
     return bytes;
-}
-
-void writeFileBytesAtomic(const std::string& path, std::string_view bytes)
-{
-    const auto [fd, temporary] = createTemporaryBeside(path);
-    replaceFile(path, bytes, fd, temporary, Durability::Flushed);
-    const int folder = ::open(detail::folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
-}
-
-void writeWorkingFileBytes(const std::string& path, std::string_view bytes)
-{
-    const auto [fd, temporary] = createTemporaryBeside(path, 0600);
-    replaceFile(path, bytes, fd, temporary, Durability::Unflushed);
 }
 
 std::vector<std::string> readAnsiLines(const std::string& path)

@@ -23,14 +23,9 @@ std::vector<std::string> splitLines(std::string_view text);
 
 // Whole-file helpers; raise fp::FileError (or fp::EncodingError when writing).
 std::string readFileBytes(const std::string& path);
-// Writes atomically: a temporary file in the same folder, then rename.
-void writeFileBytesAtomic(const std::string& path, std::string_view bytes);
-// A working file, rebuilt from its source whenever it is used: replaced through a temporary
-// file and a rename like the above, mode 0600, not flushed to disk.
-void writeWorkingFileBytes(const std::string& path, std::string_view bytes);
 // Reads an ANSI text file as UTF-8 lines.
 std::vector<std::string> readAnsiLines(const std::string& path);
-// Writes UTF-8 lines as ANSI, each followed by CR LF, atomically.
+// Writes UTF-8 lines as ANSI, each followed by CR LF, atomically (platform/atomic_file.h).
 void writeAnsiLines(const std::string& path, const std::vector<std::string>& lines);
 
 } // namespace fp

@@ -1,4 +1,5 @@
 #include "platform/ansi.h"
+#include "platform/atomic_file.h"
 #include "platform/errors.h"
 #include "platform/test_home.h"
 
@@ -161,19 +162,6 @@ TEST_F(AnsiFileTest, UnencodableLinesLeaveTheFileAsItWas)
     EXPECT_THROW(writeAnsiLines(path, {"new", "Ā"}), EncodingError);
     EXPECT_EQ(contentOf(path), "old\r\n");
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"props.tvx"});
-}
-
-TEST_F(AnsiFileTest, AtomicWriteReplacesTheFileAndLeavesNothingBehind)
-{
-    const std::string path = home.path("page.htm");
-    writeFileBytesAtomic(path, "first");
-    ::chmod(path.c_str(), 0640);
-    writeFileBytesAtomic(path, std::string("second\0\xFF", 8));
-    EXPECT_EQ(contentOf(path), std::string("second\0\xFF", 8));
-    struct stat info {};
-    ASSERT_EQ(::stat(path.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0640u) << "a rewrite keeps the file's permissions";
-    EXPECT_EQ(folderEntries(), std::vector<std::string>{"page.htm"});
 }
 
 TEST_F(AnsiFileTest, FileErrorsNameTheFile)

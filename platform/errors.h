@@ -41,6 +41,19 @@ public:
     using Error::Error;
 };
 
+// A file could not be replaced whole: also which step failed and the system's error, for a
+// caller that words the message its own way.
+class ReplaceError : public FileError {
+public:
+    enum class Step { Create, Write, Place };
+    ReplaceError(const std::string& message, Step step, int systemError)
+        : FileError(message), step(step), systemError(systemError)
+    {
+    }
+    Step step;
+    int systemError;
+};
+
 // A URL fetch failed (connection, time-out, size cap, or a non-2xx answer).
 class FetchError : public Error {
 public:

@@ -1,18 +1,16 @@
 #include "platform/private_files.h"
 
+#include "platform/atomic_file.h"
 #include "platform/errors.h"
+#include "platform/fd_io.h"
 #include "platform/fs_util.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cerrno>
-#include <charconv>
-#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <set>
-#include <signal.h>
 #include <thread>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -22,16 +20,10 @@ namespace fp {
 
 namespace {
 
-constexpr std::string_view kTemporaryMarker = ".tmp.";
 constexpr const char* kLockFileName = "/.lock";
 constexpr auto kLockWait = std::chrono::seconds(10);
 constexpr auto kLongestLockRetry = std::chrono::milliseconds(16);
 constexpr mode_t kOthersAccess = 077;
-
-bool allDigits(std::string_view text)
-{
-    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
-}
 
 // Only the owner's own entries are changed.
 void takeOthersAccessOff(const std::string& path, const struct stat& info)
@@ -43,17 +35,11 @@ void takeOthersAccessOff(const std::string& path, const struct stat& info)
                         detail::errnoText(errno));
 }
 
-void removeStaleTemporaries(const std::string& folder)
+void sweepFolder(const std::string& folder)
 {
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return;
-    while (const dirent* entry = ::readdir(dir)) {
-        const pid_t writer = temporaryWriter(entry->d_name);
-        if (writer > 0 && processIsGone(writer))
-            ::unlinkat(::dirfd(dir), entry->d_name, 0);
-    }
-    ::closedir(dir);
+    const FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() >= 0)
+        removeStaleTemporaries(fd.get());
 }
 
 // Whether this process has already swept the folder (a killed writer's leftovers only need
@@ -68,35 +54,6 @@ bool firstVisit(const std::string& folder)
 
 } // namespace
 
-std::string temporaryPathBeside(const std::string& path)
-{
-    static std::atomic<unsigned> counter{0};
-    return path + std::string(kTemporaryMarker) + std::to_string(::getpid()) + "." +
-           std::to_string(counter++);
-}
-
-bool processIsGone(pid_t pid)
-{
-    return ::kill(pid, 0) != 0 && errno == ESRCH;
-}
-
-pid_t temporaryWriter(std::string_view name)
-{
-    const auto lastDot = name.rfind('.');
-    if (lastDot == std::string_view::npos || !allDigits(name.substr(lastDot + 1)))
-        return 0;
-    const auto beforeCounter = name.substr(0, lastDot);
-    const auto marker = beforeCounter.rfind(kTemporaryMarker);
-    if (marker == std::string_view::npos || marker == 0)
-        return 0;
-    const auto pidText = beforeCounter.substr(marker + kTemporaryMarker.size());
-    pid_t pid = 0;
-    if (!allDigits(pidText) ||
-        std::from_chars(pidText.data(), pidText.data() + pidText.size(), pid).ec != std::errc())
-        return 0;
-    return pid;
-}
-
 void preparePrivateFolder(const std::string& folder)
 {
     detail::makeFolders(folder, 0700);
@@ -104,7 +61,7 @@ void preparePrivateFolder(const std::string& folder)
     if (::stat(folder.c_str(), &info) == 0)
         takeOthersAccessOff(folder, info);
     if (firstVisit(folder))
-        removeStaleTemporaries(folder);
+        sweepFolder(folder);
 }
 
 void mendPrivateFile(const std::string& path)

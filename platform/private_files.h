@@ -1,24 +1,10 @@
 #pragma once
 // The per-user folders that hold protected or private data (the registry and secret key
 // folder, the add-ins' working folders): mode 0700, their files 0600, and no temporary file
-// left behind by a writer that was killed.
-//
-// A temporary file names its writer's process: "<target>.tmp.<pid>.<n>" beside its target.
-// Its writer is gone when no process has that id (a reused id only keeps the file until that
-// process ends too).
+// left behind by a writer that was killed (platform/atomic_file.h names them).
 #include <string>
-#include <string_view>
-#include <sys/types.h>
 
 namespace fp {
-
-// A fresh temporary path beside `path`, naming this process as its writer.
-std::string temporaryPathBeside(const std::string& path);
-
-// True when no process with this id runs any more.
-bool processIsGone(pid_t pid);
-// The writer of a temporary file named as temporaryPathBeside names it; 0 for another name.
-pid_t temporaryWriter(std::string_view name);
 
 // Creates the folder (and its parents) with mode 0700 and takes group and other access off
 // it when it has them. The first time in a process for a folder, also removes the temporary

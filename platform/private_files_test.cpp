@@ -1,4 +1,4 @@
-#include "platform/ansi.h"
+#include "platform/atomic_file.h"
 #include "platform/private_files.h"
 #include "platform/test_home.h"
 
@@ -44,33 +44,6 @@ void inAKilledProcess(const std::function<void()>& work)
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
-}
-
-TEST(PrivateFiles, TemporaryNamesNameTheirWriter)
-{
-    const struct {
-        std::string name;
-        pid_t writer;
-    } cases[] = {
-        {"ShopProperties.dat.tmp.4242.0", 4242},
-        {"secret.key.tmp.17.3000000000", 17},
-        {"temp.txt.tmp.99.12", 99},
-        {"a.tmp.b.tmp.7.1", 7},
-        {"ShopProperties.dat", 0},
-        {"notes.tmp.txt", 0},
-        {"x.tmp.abc.1", 0},
-        {"x.tmp..1", 0},
-        {"x.tmp.12.", 0},
-        {".tmp.12.1", 0},
-        {"x.tmp.5", 0},
-        {"x.tmp.99999999999999999999.1", 0},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(temporaryWriter(c.name), c.writer) << c.name;
-    const auto mine = fs::path(temporaryPathBeside("/some/folder/file.txt"));
-    EXPECT_EQ(mine.parent_path(), "/some/folder");
-    EXPECT_EQ(temporaryWriter(mine.filename().string()), ::getpid());
-    EXPECT_NE(temporaryPathBeside("/f"), temporaryPathBeside("/f"));
 }
 
 TEST(PrivateFiles, AFolderIsMadePrivateAndMendedWhenLooser)

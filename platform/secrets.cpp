@@ -1,5 +1,6 @@
 #include "platform/secrets.h"
 
+#include "platform/atomic_file.h"
 #include "platform/errors.h"
 #include "platform/fd_io.h"
 #include "platform/fs_util.h"
@@ -81,47 +82,33 @@ Key readKey(const std::string& path)
     return key;
 }
 
-void writeKeyBytes(int fd, const Key& key, const std::string& path)
+// The key file's message for a failed step of its creation.
+std::string keyCreationError(const std::string& path, const ReplaceError& error)
 {
-    if (!writeAll(fd, {reinterpret_cast<const char*>(key.data()), key.size()}))
-        throw SecretError("The secret key file " + path + " could not be written: " + detail::errnoText(errno));
+    const char* what = error.step == ReplaceError::Step::Write ? "written" : "created";
+    return "The secret key file " + path + " could not be " + what + ": " + detail::errnoText(error.systemError);
 }
 
 // Writes a fresh key under a temporary name and links it into place, never replacing a key
 // that another process made first; either way the key on disk is the one to use.
 void createKey(const std::string& path)
 {
-    const std::string folder = detail::folderOf(path);
     try {
-        preparePrivateFolder(folder);
+        preparePrivateFolder(detail::folderOf(path));
     } catch (const FileError& error) {
         throw SecretError("The secret key file " + path + " could not be created: " + error.what());
     }
-    const std::string temporary = temporaryPathBeside(path);
     Key key(crypto_secretbox_KEYBYTES);
     crypto_secretbox_keygen(key.data());
-    {
-        FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-        if (file.get() < 0)
-            throw SecretError("The secret key file " + path + " could not be created: " + detail::errnoText(errno));
-        try {
-            writeKeyBytes(file.get(), key, path);
-            if (::fsync(file.get()) != 0)
-                throw SecretError("The secret key file " + path + " could not be written: " + detail::errnoText(errno));
-        } catch (...) {
-            ::unlink(temporary.c_str());
-            throw;
-        }
+    try {
+        AtomicFile file(path, 0600);
+        file.write({reinterpret_cast<const char*>(key.data()), key.size()});
+        sodium_memzero(key.data(), key.size());
+        file.createTarget();
+    } catch (const ReplaceError& error) {
+        sodium_memzero(key.data(), key.size());
+        throw SecretError(keyCreationError(path, error));
     }
-    sodium_memzero(key.data(), key.size());
-    const int linked = ::link(temporary.c_str(), path.c_str());
-    const int linkError = errno;
-    ::unlink(temporary.c_str());
-    if (linked != 0 && linkError != EEXIST)
-        throw SecretError("The secret key file " + path + " could not be created: " + detail::errnoText(linkError));
-    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0)
-        ::fsync(dir.get());
 }
 
 Key userKey()

@@ -3,6 +3,7 @@
 #include "addin_runtime/addin_state.h"
 #include "addin_runtime/frmTemp.h"
 #include "platform/ansi.h"
+#include "platform/atomic_file.h"
 #include "platform/errors.h"
 #include "platform/install.h"
 #include "store/properties_codec.h"
