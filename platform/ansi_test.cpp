@@ -1,17 +1,12 @@
 #include "platform/ansi.h"
 #include "platform/atomic_file.h"
 #include "platform/errors.h"
-#include "platform/test_home.h"
+#include "platform/folder_test.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <set>
-#include <fstream>
-#include <sstream>
-#include <sys/stat.h>
 
 namespace fp {
 namespace {
@@ -125,26 +120,7 @@ TEST(AnsiText, SplitsLinesAtCrLfOrCrLf)
         EXPECT_EQ(splitLines(text), lines) << text;
 }
 
-class AnsiFileTest : public ::testing::Test {
-protected:
-    testing::TempHome home;
-
-    static std::string contentOf(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    std::vector<std::string> folderEntries() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(home.root()))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-};
+class AnsiFileTest : public testing::FolderTest {};
 
 TEST_F(AnsiFileTest, WritesLinesAsAnsiWithCrLfAndReadsThemBack)
 {

@@ -1,12 +1,9 @@
 #include "platform/atomic_file.h"
-#include "platform/test_home.h"
+#include "platform/folder_test.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,26 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class AtomicFileTest : public ::testing::Test {
-protected:
-    testing::TempHome home;
-
-    static std::string contentOf(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    std::vector<std::string> folderEntries() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(home.root()))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-};
+class AtomicFileTest : public testing::FolderTest {};
 
 TEST(AtomicFile, TemporaryNamesNameTheirWriter)
 {
