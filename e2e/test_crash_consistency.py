@@ -5,7 +5,6 @@ next host; and the next host leaves no temporary file of the dead one behind."""
 import json
 import os
 import random
-import re
 import signal
 import sqlite3
 import time
@@ -25,7 +24,7 @@ IMAGE_SIZE = 1 << 20
 MAX_TRIALS = 200
 TIME_BUDGET = 40.0
 MIN_TRIALS_EACH = 5
-TEMP_NAME = re.compile(r".\.tmp\.[0-9]+\.[0-9]+$")
+TEMP_PREFIX = ".fphost-tmp-"
 
 
 def read(path):
@@ -148,11 +147,11 @@ class KilledWhileWriting(unittest.TestCase):
 
     def temporary_files(self):
         """Temporary files in the web, beside the working copy and beside the secret key."""
-        left = [f for f in web_files(self.web) if TEMP_NAME.search(os.path.basename(f))]
+        left = [f for f in web_files(self.web) if os.path.basename(f).startswith(TEMP_PREFIX)]
         for folder in (os.path.join(self.profile.state, "TolvariFP"),
                        os.path.join(self.profile.config, "fphost")):
             if os.path.isdir(folder):
-                left += [os.path.join(folder, f) for f in os.listdir(folder) if TEMP_NAME.search(f)]
+                left += [os.path.join(folder, f) for f in os.listdir(folder) if f.startswith(TEMP_PREFIX)]
         return left
 
     def time_the_write(self, scenario, trial):

@@ -74,15 +74,16 @@ class PrivateFilesAndStaleTemporaries(unittest.TestCase):
     def test_temporaries_of_killed_writers_go_at_start_and_when_a_web_opens(self):
         self.start_host().quit()  # the folders exist
         dead, alive = gone_pid(), os.getpid()
-        stale = [os.path.join(self.working, f"{PROPERTIES_FILE}.tmp.{dead}.0"),
-                 os.path.join(self.working, f"temp.txt.tmp.{dead}.3"),
-                 os.path.join(self.config, f"secret.key.tmp.{dead}.1"),
-                 os.path.join(self.web, f"index.htm.tmp.{dead}.0"),
-                 os.path.join(self.web, "images", f"logo.gif.tmp.{dead}.7")]
-        kept = [os.path.join(self.working, f"{PROPERTIES_FILE}.tmp.{alive}.0"),
-                os.path.join(self.config, f"secret.key.tmp.{alive}.1"),
-                os.path.join(self.web, "images", f"logo.gif.tmp.{alive}.2"),
-                os.path.join(self.web, "index.htm.tmp.Q1w2E3.0"),  # no writer named: not known to be gone
+        stale = [os.path.join(self.working, f".fphost-tmp-{dead}-0"),
+                 os.path.join(self.working, f".fphost-tmp-{dead}-3"),
+                 os.path.join(self.config, f".fphost-tmp-{dead}-1"),
+                 os.path.join(self.web, f".fphost-tmp-{dead}-a1B2c3"),
+                 os.path.join(self.web, "images", f".fphost-tmp-{dead}-Zz9Yy8")]
+        kept = [os.path.join(self.working, f".fphost-tmp-{alive}-0"),
+                os.path.join(self.config, f".fphost-tmp-{alive}-1"),
+                os.path.join(self.web, "images", f".fphost-tmp-{alive}-q1w2e3"),
+                os.path.join(self.web, ".fphost-tmp-Q1w2E3"),  # no writer named: not known to be gone
+                os.path.join(self.web, f"index.htm.tmp.{dead}.0"),  # an author's file of that look
                 os.path.join(self.web, "images", "logo.tmp.gif")]
         for path in stale + kept:
             with open(path, "wb") as out:

@@ -83,7 +83,7 @@ TEST_F(DiskWebTest, UrlsAreTheFolderPathBehindFileScheme)
 
 TEST_F(DiskWebTest, FoldersThenFilesEachInByteOrderWithDotfilesAndWithoutHostTempFiles)
 {
-    for (const char* file : {"b.htm", "A.htm", "a.htm", ".hidden", "_z.htm", "a.htm.tmp.123.4"})
+    for (const char* file : {"b.htm", "A.htm", "a.htm", ".hidden", "_z.htm", ".fphost-tmp-123-4"})
         write(file, "x");
     for (const char* folder : {"zeta", "Alpha", ".git"})
         fs::create_directories(root_ / folder);
@@ -331,7 +331,7 @@ TEST_F(DiskWebTest, FindLooksUpOneNameAsTheListingJudgesIt)
 {
     fs::create_directories(base_ / "outside");
     std::ofstream(base_ / "outside" / "secret.txt") << "x";
-    for (const char* file : {"ShopProperties.dat", "real.htm", ".hidden", "real.htm.tmp.1.0"})
+    for (const char* file : {"ShopProperties.dat", "real.htm", ".hidden", ".fphost-tmp-1-abcdef"})
         write(file, "x");
     fs::create_directories(root_ / "images");
     fs::create_symlink(root_ / "real.htm", root_ / "alias.htm");
@@ -343,7 +343,7 @@ TEST_F(DiskWebTest, FindLooksUpOneNameAsTheListingJudgesIt)
         listed.push_back(file->Name());
     for (const char* name : {"ShopProperties.dat", "shopproperties.dat", "ShopProperties.dat ",
                              "real.htm", ".hidden", "alias.htm", "secret.txt", "broken.htm", "images",
-                             "real.htm.tmp.1.0", "missing.htm", "", ".", "..", "images/x", "../shop"}) {
+                             ".fphost-tmp-1-abcdef", "missing.htm", "", ".", "..", "images/x", "../shop"}) {
         const auto found = files->Find(name);
         const bool isListed = std::find(listed.begin(), listed.end(), name) != listed.end();
         EXPECT_EQ(found != nullptr, isListed) << '"' << name << '"';
@@ -400,10 +400,10 @@ TEST_F(DiskWebTest, OpeningAWebRemovesTheTemporaryFilesOfKilledHosts)
     write("images/logo.gif", "GIF");
     const fs::path inImages = killedWhileCopyingInto(root_ / "images", base_);
     const fs::path inRoot = killedWhileCopyingInto(root_, base_);
-    const std::string killed = inRoot.filename().string().substr(0, inRoot.filename().string().rfind('.') + 1);
+    const std::string killed = inRoot.filename().string().substr(0, inRoot.filename().string().rfind('-') + 1);
     const std::vector<fs::path> kept = {
         fs::path(fp::temporaryPathBeside((root_ / "index.htm").string())), // a live writer
-        root_ / "images" / "logo.gif.tmp.Q1w2E3.0",                         // no writer named
+        root_ / "images" / ".fphost-tmp-Q1w2E3",                             // no writer named
     };
     for (const auto& path : kept)
         std::ofstream(path) << "kept";

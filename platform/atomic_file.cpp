@@ -16,7 +16,8 @@ namespace fp {
 
 namespace {
 
-constexpr std::string_view kTemporaryMarker = ".tmp.";
+// A hidden name no author's file is likely to have: a web's folders hold the author's files too.
+constexpr std::string_view kTemporaryPrefix = ".fphost-tmp-";
 constexpr mode_t kNewFileMode = 0666;
 
 bool allDigits(std::string_view text)
@@ -134,8 +135,9 @@ void writeWorkingFileBytes(const std::string& path, std::string_view bytes)
 std::string temporaryPathBeside(const std::string& path)
 {
     static std::atomic<unsigned> counter{0};
-    return path + std::string(kTemporaryMarker) + std::to_string(::getpid()) + "." +
-           std::to_string(counter++);
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    return folder + std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-" + std::to_string(counter++);
 }
 
 bool processIsGone(pid_t pid)
@@ -145,14 +147,14 @@ bool processIsGone(pid_t pid)
 
 pid_t temporaryWriter(std::string_view name)
 {
-    const auto lastDot = name.rfind('.');
-    if (lastDot == std::string_view::npos || !allDigits(name.substr(lastDot + 1)))
+    // ".fphost-tmp-<pid>-<rest>": the rest is a counter, or an earlier host's random letters.
+    if (name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix)
         return 0;
-    const auto beforeCounter = name.substr(0, lastDot);
-    const auto marker = beforeCounter.rfind(kTemporaryMarker);
-    if (marker == std::string_view::npos || marker == 0)
+    const auto afterPrefix = name.substr(kTemporaryPrefix.size());
+    const auto dash = afterPrefix.find('-');
+    if (dash == std::string_view::npos || dash + 1 == afterPrefix.size())
         return 0;
-    const auto pidText = beforeCounter.substr(marker + kTemporaryMarker.size());
+    const auto pidText = afterPrefix.substr(0, dash);
     pid_t pid = 0;
     if (!allDigits(pidText) ||
         std::from_chars(pidText.data(), pidText.data() + pidText.size(), pid).ec != std::errc())

@@ -5,7 +5,7 @@
 // target (or linked into place) and the folder flushed: a reader sees the old file or the new
 // one, never a part of either.
 //
-// A temporary file names its writer's process: "<target>.tmp.<pid>.<n>" beside its target.
+// A temporary file names its writer's process: ".fphost-tmp-<pid>-<n>" beside its target.
 // It is stale when no process has that id any more (a reused id only keeps the file until that
 // process ends too).
 #include "platform/errors.h"

@@ -20,18 +20,18 @@ TEST(AtomicFile, TemporaryNamesNameTheirWriter)
         std::string name;
         pid_t writer;
     } cases[] = {
-        {"ShopProperties.dat.tmp.4242.0", 4242},
-        {"secret.key.tmp.17.3000000000", 17},
-        {"temp.txt.tmp.99.12", 99},
-        {"a.tmp.b.tmp.7.1", 7},
+        {".fphost-tmp-4242-0", 4242},
+        {".fphost-tmp-17-3000000000", 17},
+        {".fphost-tmp-99-Ab12Cd", 99}, // an earlier host's
         {"ShopProperties.dat", 0},
-        {"notes.tmp.txt", 0},
-        {"x.tmp.abc.1", 0},
-        {"x.tmp..1", 0},
-        {"x.tmp.12.", 0},
-        {".tmp.12.1", 0},
-        {"x.tmp.5", 0},
-        {"x.tmp.99999999999999999999.1", 0},
+        {"index.htm.tmp.12.0", 0}, // an author's file, whatever it looks like
+        {".fphost-tmp-", 0},
+        {".fphost-tmp-abc-1", 0},
+        {".fphost-tmp--1", 0},
+        {".fphost-tmp-12-", 0},
+        {".fphost-tmp-12", 0},
+        {"x.fphost-tmp-12-1", 0},
+        {".fphost-tmp-99999999999999999999-1", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(temporaryWriter(c.name), c.writer) << c.name;
