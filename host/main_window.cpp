@@ -660,7 +660,12 @@ void MainWindow::commandFindReplace()
     dialog.activateWindow();
 }
 
-void MainWindow::commandFindNext() { findReplaceDialog().findNext(); }
+void MainWindow::commandFindNext()
+{
+    if (!page_->isOpen())
+        throw fp::HostError(kNoPageOpen);
+    findReplaceDialog().findNext();
+}
 
 void MainWindow::commandNormalView()
 {
