@@ -313,9 +313,9 @@ void AddInDesigner1::LogIn_Click()
         if (!web)
             throw NoWebOpenError();
         const std::string section = web->Url();
-        state.MerchantId = store::ReadMerchantId(section, store::MerchantIdReading::AsStored);
+        const std::string merchantId = store::ReadMerchantId(section, store::MerchantIdReading::AsStored);
         state.Password = store::ReadPasswordOrUnsaved(section);
-        OpenAddress(AdminAddress(base, state.MerchantId, state.Password));
+        OpenAddress(AdminAddress(base, merchantId, state.Password));
     } catch (const std::exception&) {
         ShowStop(kNoWebMessage, kErrorTitle);
     }
@@ -329,9 +329,7 @@ void AddInDesigner1::Help_Click()
 void AddInDesigner1::fpapp_OnWebNew(std::shared_ptr<fp::Web>)
 {
     CheckParamExist();
-    auto& state = addinState();
-    state.MerchantId.clear();
-    state.Password.clear();
+    addinState().Password.clear();
 }
 
 } // namespace tolvari

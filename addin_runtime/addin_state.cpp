@@ -11,7 +11,6 @@ std::shared_ptr<fp::Application>& connectedApplication()
     static std::shared_ptr<fp::Application> app;
     return app;
 }
-constexpr const char* kNoActiveWeb = "No web is open.";
 } // namespace
 
 AddinState& addinState()
@@ -28,7 +27,7 @@ std::shared_ptr<fp::Application> hostApplication()
     return app;
 }
 
-NoWebOpenError::NoWebOpenError() : fp::HostError(kNoActiveWeb) {}
+NoWebOpenError::NoWebOpenError() : fp::HostError(fp::kNoWebOpen) {}
 
 std::shared_ptr<fp::Web> OpenWeb()
 {

@@ -17,7 +17,6 @@ struct PickerRequest {
 };
 
 struct AddinState {
-    std::string MerchantId;
     std::string Password;
     std::string UnsavedPassword; // typed in Store Properties without saving; memory only
     std::string ItemFile;

@@ -135,6 +135,14 @@ class WebsAndPages(unittest.TestCase):
         self.assertEqual(events_of(reply, "open-address"), [])
         self.assertEqual(events_of(reply, "msgbox")[0]["text"], "No page is open.")
 
+    def test_a_command_that_needs_a_page_tells_in_a_message_box_that_none_is_open(self):
+        self.host.ok("web.open", path=self.web)
+        for path in (["&File", "Preview in &Browser"], ["&Edit", "&Find and Replace..."], ["&Edit", "Find &Next"]):
+            with self.subTest(path[-1]):
+                reply = self.host.ok("bars.click", bar="", path=path)
+                told = [(e["icon"], e["text"]) for e in events_of(reply, "msgbox")]
+                self.assertEqual(told, [("critical", "No page is open.")])
+
     def test_a_page_that_is_not_utf8_opens_as_windows_1252_and_saves_back_alike(self):
         write(os.path.join(self.web, "old.htm"), b"<p>Caf\xe9 \x80 5</p>\r\n")
         self.host.ok("web.open", path=self.web)

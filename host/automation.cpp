@@ -10,6 +10,7 @@
 #include "host/main_window.h"
 #include "platform/fd_io.h"
 #include "host/page_document.h"
+#include "host/web_disk.h"
 #include "host/window_probe.h"
 #include "platform/automation.h"
 #include "platform/credentials.h"
@@ -39,8 +40,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kFileUrlPrefix = "file://";
-constexpr const char* kNoWebOpen = "No web is open.";
 constexpr const char* kPageKeptOpen = "The open page was kept open, so nothing was changed.";
 constexpr const char* kNotInPreview = "The page is not in the Preview view.";
 constexpr const char* kPreviewSilent = "The preview did not finish loading the page or answering in time.";
@@ -395,7 +394,7 @@ json AutomationServer::webFiles(const json&)
 {
     auto web = window_.app().ActiveWeb();
     if (!web)
-        throw fp::HostError(kNoWebOpen);
+        throw fp::HostError(fp::kNoWebOpen);
     json files = json::array();
     listFolder(*web->RootFolder(), "", files);
     return {{"files", files}};

@@ -6,6 +6,7 @@
 #include "host/addin_loader.h"
 #include "host/application.h"
 #include "host/automation.h"
+#include "host/failure_report.h"
 #include "host/main_window.h"
 #include "host/page_preview.h"
 #include "host/stop_signals.h"
@@ -167,14 +168,12 @@ int main(int argc, char** argv)
             std::cerr << "fphost: add-ins not loaded: " << e.what() << '\n';
         }
         if (options->webFolder) {
-            try {
+            fphost::reportingFailures([&] {
                 // As any program run from a shell reads it: a relative folder is in the current one.
                 const std::string web = fphost::locationAsMeant(*options->webFolder, QDir::homePath().toStdString(),
                                                                 std::filesystem::current_path());
                 window.openWebWithHomePage(web);
-            } catch (const std::exception& e) {
-                fp::MsgBox(e.what(), fp::MsgButtons::Ok, fp::MsgIcon::Critical, "fphost");
-            }
+            });
         }
         if (automation)
             automation->start(loader ? &*loader : nullptr);

@@ -1,6 +1,7 @@
 #include "host/main_window.h"
 
 #include "host/bar_view.h"
+#include "host/failure_report.h"
 #include "host/find_replace_dialog.h"
 #include "host/folder_list.h"
 #include "host/page_text.h"
@@ -35,7 +36,6 @@ namespace fphost {
 
 namespace {
 
-constexpr const char* kHostTitle = "fphost";
 constexpr const char* kStarterPageName = "index.htm";
 constexpr const char* kStarterPage =
     "<html>\r\n<head>\r\n<title>New Page</title>\r\n</head>\r\n<body>\r\n</body>\r\n</html>\r\n";
@@ -53,7 +53,6 @@ constexpr const char* kSaveChangesPrompt = "Save changes to ";
 constexpr const char* kOpenedAsAnsi = " is not valid UTF-8: opened as Windows-1252.";
 constexpr const char* kPageChangedQuestion =
     " Keep your edits in the editor? (No reloads the page from the server.)";
-constexpr const char* kFileUrlPrefix = "file://";
 constexpr const char* kOpenWebTitle = "Open Web";
 constexpr const char* kNewWebTitle = "New Web";
 constexpr const char* kTitleSeparator = " \u2013 ";
@@ -62,7 +61,6 @@ constexpr const char* kRecentWebsCaption = "Recent &Webs";
 constexpr const char* kRecentWebsUnread = "The recent webs cannot be read or kept: ";
 constexpr const char* kRecentWebGone = "The web ";
 constexpr const char* kRecentWebGoneQuestion = " is no longer there. Remove it from Recent Webs?";
-constexpr const char* kNoWebOpen = "No web is open.";
 constexpr const char* kServerFileRefused =
     " is neither a page nor a picture: only those of a web on a server can be opened.";
 constexpr const char* kNotShownWithoutOpener =
@@ -77,12 +75,6 @@ std::string asMeantInHome(const std::string& location)
 {
     const fs::path home = QDir::homePath().toStdString();
     return locationAsMeant(location, home, home);
-}
-
-// A command's failure, told in a message box.
-void tellFailure(const std::exception& e)
-{
-    fp::MsgBox(e.what(), fp::MsgButtons::Ok, fp::MsgIcon::Critical, kHostTitle);
 }
 
 } // namespace
@@ -149,22 +141,16 @@ void MainWindow::fitToScreen()
 
 void MainWindow::previewPageRequested(const QString& relativePath)
 {
-    try {
+    reportingFailures([&] {
         openPage(relativePath.toStdString());
         if (page_->isOpen() && page_->relativePath() == relativePath.toStdString())
             page_->setView(PageView::Preview);
-    } catch (const std::exception& e) {
-        tellFailure(e);
-    }
+    });
 }
 
 void MainWindow::openAddress(const std::string& address)
 {
-    try {
-        fp::addressOpener().open(address);
-    } catch (const std::exception& e) {
-        tellFailure(e);
-    }
+    reportingFailures([&] { fp::addressOpener().open(address); });
 }
 
 MainWindow::~MainWindow()
@@ -184,7 +170,7 @@ void MainWindow::reportOpenerFailures()
     fp::setAddressOpenFailureHandler([window](const std::string& message) {
         QMetaObject::invokeMethod(qApp, [window, message] {
             if (window)
-                fp::MsgBox(message, fp::MsgButtons::Ok, fp::MsgIcon::Critical, kHostTitle);
+                tellFailure(message);
         }, Qt::QueuedConnection);
     });
 }
@@ -254,14 +240,20 @@ void MainWindow::fillRecentWebsMenu()
     }
 }
 
-std::vector<std::string> MainWindow::recentWebsOrNone()
+void MainWindow::noteRecentWebsFailure(const std::function<void()>& action)
 {
     try {
-        return loadRecentWebs();
+        action();
     } catch (const std::exception& e) {
         showStatus(std::string(kRecentWebsUnread) + e.what());
-        return {};
     }
+}
+
+std::vector<std::string> MainWindow::recentWebsOrNone()
+{
+    std::vector<std::string> webs;
+    noteRecentWebsFailure([&] { webs = loadRecentWebs(); });
+    return webs;
 }
 
 std::vector<std::string> MainWindow::offeredWebs()
@@ -273,16 +265,17 @@ std::vector<std::string> MainWindow::offeredWebs()
 void MainWindow::rememberWeb(const std::string& location)
 {
     notOpened_.reset();
-    try {
-        saveRecentWebs(withRecentWeb(loadRecentWebs(), location));
-    } catch (const std::exception& e) {
-        showStatus(std::string(kRecentWebsUnread) + e.what());
-    }
+    noteRecentWebsFailure([&] { saveRecentWebs(withRecentWeb(loadRecentWebs(), location)); });
     // Not at once: the menu may be running the click of one of its own entries.
     QMetaObject::invokeMethod(this, [this] { fillRecentWebsMenu(); }, Qt::QueuedConnection);
 }
 
 void MainWindow::openRecentWeb(const std::string& location)
+{
+    reportingFailures([&] { openOrForgetRecentWeb(location); });
+}
+
+void MainWindow::openOrForgetRecentWeb(const std::string& location)
 {
     std::error_code ec;
     if (!isServerAddress(location) && !fs::is_directory(location, ec)) {
@@ -294,11 +287,7 @@ void MainWindow::openRecentWeb(const std::string& location)
         }
         return;
     }
-    try {
-        openWebWithHomePage(location);
-    } catch (const std::exception& e) {
-        tellFailure(e);
-    }
+    openWebWithHomePage(location);
 }
 
 bool MainWindow::openLocation(const std::string& given)
@@ -347,13 +336,7 @@ std::shared_ptr<HostButton> MainWindow::addHostCommand(const char* menu, const c
 
 void MainWindow::runCommand(void (MainWindow::*command)())
 {
-    try {
-        (this->*command)();
-    } catch (const PageChangedOnServer&) {
-        // Already told, with the choice to reload.
-    } catch (const std::exception& e) {
-        tellFailure(e);
-    }
+    reportingFailures([this, command] { (this->*command)(); });
 }
 
 bool MainWindow::openWeb(const std::string& folder)
@@ -407,13 +390,8 @@ bool MainWindow::newServerWeb(const std::string& url)
 void MainWindow::startNewWeb(const std::shared_ptr<fp::Web>& web)
 {
     setActiveWeb(web);
-    try {
-        app_->raiseWebNew(web);
-    } catch (const std::exception& e) {
-        // The web is made and open whatever an add-in's handler says; the user hears of it.
-        fp::MsgBox(kNewWebHandlerFailed + std::string(e.what()), fp::MsgButtons::Ok, fp::MsgIcon::Critical,
-                   kHostTitle);
-    }
+    // The web is made and open whatever an add-in's handler says; the user hears of it.
+    reportingFailures([&] { app_->raiseWebNew(web); }, kNewWebHandlerFailed);
     // The author starts on the starter page, as made (or as an add-in left it).
     openPage(kStarterPageName);
 }
@@ -449,12 +427,9 @@ void MainWindow::openItem(QTreeWidgetItem* item)
 
 MainWindow::Opened MainWindow::activateFile(const std::string& relativePath)
 {
-    try {
-        return openFile(relativePath);
-    } catch (const std::exception& e) {
-        tellFailure(e);
-        return Opened::Refused;
-    }
+    Opened opened = Opened::Refused;
+    reportingFailures([&] { opened = openFile(relativePath); });
+    return opened;
 }
 
 MainWindow::Opened MainWindow::openFile(const std::string& relativePath)
@@ -465,7 +440,7 @@ MainWindow::Opened MainWindow::openFile(const std::string& relativePath)
     }
     const auto web = app_->ActiveWeb();
     if (!web)
-        throw fp::HostError(kNoWebOpen);
+        throw fp::HostError(fp::kNoWebOpen);
     if (const auto folder = diskWebFolder(*web)) {
         const std::string file = pageFile(*folder, relativePath).string();
         if (isPictureName(relativePath)) {
@@ -524,7 +499,7 @@ void MainWindow::openPage(const std::string& relativePath)
 {
     auto web = app_->ActiveWeb();
     if (!web)
-        throw fp::HostError(kNoWebOpen);
+        throw fp::HostError(fp::kNoWebOpen);
     auto store = pageStore(*web, relativePath);
     // Read before the open page is closed, so that a page that cannot be read leaves it open.
     std::string bytes = readPage(*store, relativePath);
@@ -630,11 +605,7 @@ void MainWindow::updateTitle()
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     bool pageClosed = false;
-    try {
-        pageClosed = closePage();
-    } catch (const std::exception& e) {
-        tellFailure(e);
-    }
+    reportingFailures([&] { pageClosed = closePage(); });
     if (pageClosed) {
         event->accept();
         emit closed();
@@ -689,7 +660,12 @@ void MainWindow::commandFindReplace()
     dialog.activateWindow();
 }
 
-void MainWindow::commandFindNext() { findReplaceDialog().findNext(); }
+void MainWindow::commandFindNext()
+{
+    if (!page_->isOpen())
+        throw fp::HostError(kNoPageOpen);
+    findReplaceDialog().findNext();
+}
 
 void MainWindow::commandNormalView()
 {

@@ -106,12 +106,17 @@ private:
     void reportOpenerFailures();
     void addRecentWebsMenu();
     void fillRecentWebsMenu();
+    // The recent webs are a convenience: when they cannot be read or kept, the status bar says
+    // so and the command goes on.
+    void noteRecentWebsFailure(const std::function<void()>& action);
     // The recent webs; none, said in the status bar, when they cannot be read.
     std::vector<std::string> recentWebsOrNone();
     // What Open Web offers: the address given to it last while no web opened since, then the recent webs.
     std::vector<std::string> offeredWebs();
     void rememberWeb(const std::string& location);
     void openRecentWeb(const std::string& location);
+    // Opens it, or offers to take it out of Recent Webs when its folder is gone.
+    void openOrForgetRecentWeb(const std::string& location);
     void previewPageRequested(const QString& relativePath);
     // Hands an address to the desktop's opener; a failure is told in a message box.
     void openAddress(const std::string& address);
@@ -128,7 +133,7 @@ private:
     // or a file:// address, which reads its web's folder when it is in the open web, else its own.
     void viewLocalAddress(const std::string& address);
     void updateTitle();
-    // Runs a menu command, showing its failure in a message box.
+    // Runs a menu command, telling its failure.
     void runCommand(void (MainWindow::*command)());
 
     void commandOpenWeb();

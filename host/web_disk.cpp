@@ -467,7 +467,7 @@ private:
 
 std::string diskWebUrl(const fs::path& folder)
 {
-    return "file://" + folder.string();
+    return kFileUrlPrefix + folder.string();
 }
 
 namespace {

@@ -18,7 +18,10 @@
 
 namespace fphost {
 
-// "file://" followed by the absolute folder path.
+// How the address of a web on disk starts.
+inline constexpr const char* kFileUrlPrefix = "file://";
+
+// kFileUrlPrefix followed by the absolute folder path.
 std::string diskWebUrl(const std::filesystem::path& folder);
 
 // The real paths of the folders a walk came down, from the web's root to the folder listed.

@@ -217,6 +217,9 @@ public:
 
 // ---- Application ----------------------------------------------------------------------
 
+// What a call that needs the open web says when ActiveWeb() is none.
+inline constexpr const char* kNoWebOpen = "No web is open.";
+
 class Application : public Object {
 public:
     // The web open in the host, or nullptr when none is.

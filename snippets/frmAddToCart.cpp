@@ -23,8 +23,7 @@ namespace tolvari {
 namespace {
 
 constexpr SnippetDialogTraits kAddToCart{"frmAddToCart", "Tolvari Add To Cart",
-                                         "\\help\\AddtoCart QuickHelp.htm", SnippetKind::AddToCart,
-                                         false};
+                                         "\\help\\AddtoCart QuickHelp.htm", SnippetKind::AddToCart};
 constexpr const char* kProductCodeLabel = "Product Code";
 constexpr const char* kProductListName = "Product list";
 constexpr const char* kDefaultButtonText = "Add To Cart";

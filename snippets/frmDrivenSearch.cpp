@@ -9,7 +9,7 @@ namespace tolvari {
 namespace {
 constexpr SnippetDialogTraits kDrivenSearch{"frmDrivenSearch", "Tolvari Driven Search",
                                             "\\help\\DrivenSearch QuickHelp.htm",
-                                            SnippetKind::DrivenSearch, true};
+                                            SnippetKind::DrivenSearch};
 } // namespace
 
 frmDrivenSearch::frmDrivenSearch() : LinkPicturesDialog(kDrivenSearch)

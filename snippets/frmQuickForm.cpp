@@ -8,8 +8,7 @@ namespace tolvari {
 
 namespace {
 constexpr SnippetDialogTraits kQuickForm{"frmQuickForm", "Tolvari Quick Form",
-                                         "\\help\\QuickForm QuickHelp.htm", SnippetKind::QuickForm,
-                                         true};
+                                         "\\help\\QuickForm QuickHelp.htm", SnippetKind::QuickForm};
 constexpr const char* kDefaultButtonText = "Order";
 } // namespace
 

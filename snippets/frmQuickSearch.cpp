@@ -9,7 +9,7 @@ namespace tolvari {
 namespace {
 constexpr SnippetDialogTraits kQuickSearch{"frmQuickSearch", "Tolvari Quick Search",
                                            "\\help\\QuickSearch QuickHelp.htm",
-                                           SnippetKind::QuickSearch, true};
+                                           SnippetKind::QuickSearch};
 constexpr const char* kDefaultSize = "30";
 } // namespace
 

@@ -4,7 +4,7 @@ namespace tolvari {
 
 namespace {
 constexpr ImageLinkDialogKind kSearch{
-    {"frmSearch", "Tolvari Search", "\\help\\Search QuickHelp.htm", SnippetKind::Search, true},
+    {"frmSearch", "Tolvari Search", "\\help\\Search QuickHelp.htm", SnippetKind::Search},
     "Search",
     {"SImg", "SROImg", "SONCImg"},
     "SONCheck",

@@ -4,7 +4,7 @@ namespace tolvari {
 
 namespace {
 constexpr ImageLinkDialogKind kViewCart{
-    {"frmViewCart", "Tolvari View Cart", "\\help\\ViewCart QuickHelp.htm", SnippetKind::ViewCart, true},
+    {"frmViewCart", "Tolvari View Cart", "\\help\\ViewCart QuickHelp.htm", SnippetKind::ViewCart},
     "View Cart",
     {"VCImg", "VCROImg", "VOCImg"},
     "VOCCheck",

@@ -345,8 +345,6 @@ void SnippetDialog::ok()
         return;
     writeRemembered(OpenWebSection());
     SnippetContext context{StoreBase(), ReadMerchantId(), {}};
-    if (traits_.keepsMerchantId)
-        addinState().MerchantId = context.merchantId;
     if (const char* prefix = ImagePrefixOf(traits_.kind))
         context.imageName = NewImageName(prefix);
     std::string snippet;

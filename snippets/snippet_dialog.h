@@ -50,7 +50,6 @@ struct SnippetDialogTraits {
     const char* caption;
     const char* helpPage;    // under the install folder, with a leading backslash
     SnippetKind kind;        // the snippet it builds, and the image name prefix of a link
-    bool keepsMerchantId;    // OK stores the merchant ID in the add-in state
 };
 
 class SnippetDialog : public AddinForm {

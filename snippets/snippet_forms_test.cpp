@@ -167,27 +167,6 @@ TEST_F(SnippetFormTest, RestoresRememberedValuesTheSameEachTime)
     }
 }
 
-// OK stores the trimmed merchant ID in the add-in state before it inserts, except Add To Cart,
-// which uses it for its form alone. No page is open, so every insertion fails afterwards.
-TEST_F(SnippetFormTest, OkKeepsTheMerchantIdExceptAddToCart)
-{
-    remember("strUserName", "  m 1  ");
-    const struct {
-        const char* form;
-        const char* kept;
-    } cases[] = {{"frmViewCart", "m 1"},    {"frmSearch", "m 1"},   {"frmQuickSearch", "m 1"},
-                 {"frmQuickForm", "m 1"},   {"frmDrivenSearch", "m 1"}, {"frmAddToCart", "before"}};
-    for (const auto& c : cases) {
-        addinState().MerchantId = "before";
-        auto& dialog = opened<SnippetDialog>(c.form);
-        if (auto* addToCart = dynamic_cast<frmAddToCart*>(&dialog))
-            addToCart->Text1->setText("A1");
-        dialog.Command4_Click();
-        EXPECT_EQ(addinState().MerchantId, c.kept) << c.form;
-        EXPECT_TRUE(dialog.isVisible()) << c.form;
-    }
-}
-
 TEST_F(SnippetFormTest, AddToCartProductCodeStandsUnderItsLabel)
 {
     auto& dialog = opened<frmAddToCart>("frmAddToCart");

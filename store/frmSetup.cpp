@@ -219,14 +219,14 @@ void frmSetup::Form_Load()
     Check3->setChecked(itemFile.RemoveQuotes);
 
     auto& state = addinState();
-    state.MerchantId = store::ReadMerchantId(section, store::MerchantIdReading::Trimmed);
+    const auto merchantId = store::ReadMerchantId(section, store::MerchantIdReading::Trimmed);
     const auto storedPassword = store::ReadStoredPassword(section);
     state.Password = store::ReadPasswordOrUnsaved(section);
     state.ItemFileType = itemFile.ItemFileType.empty() ? store::kTypeTab : itemFile.ItemFileType;
     state.ItemFile = itemFile.ItemFile;
 
-    if (!state.MerchantId.empty())
-        Text1->setText(qs(state.MerchantId));
+    if (!merchantId.empty())
+        Text1->setText(qs(merchantId));
     if (!state.Password.empty())
         Text2->setText(qs(state.Password));
     Check1->setChecked(!storedPassword.empty());
