@@ -1,6 +1,7 @@
 #include "host/web_disk.h"
 
 #include "host/walk_guard.h"
+#include "host/web_names.h"
 #include "host/web_writes.h"
 #include "platform/ansi.h"
 #include "platform/atomic_file.h"
@@ -34,10 +35,10 @@ bool isInside(const fs::path& root, const fs::path& candidate)
 }
 
 // A name that can stand for one entry of a folder and is not a temporary file's.
-bool isEntryName(const std::string& name)
+// The host's temporary files are no entries of a web.
+bool isDiskEntryName(const std::string& name)
 {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           !fp::isTemporaryName(name);
+    return isEntryName(name) && !fp::isTemporaryName(name);
 }
 
 // Temporary files of a host that was killed while writing, in every real folder of the web as
@@ -123,11 +124,6 @@ EntryKind judgeEntry(const fs::path& webRoot, const WalkChain& chain, int folder
     }
     default: return EntryKind::Skipped;
     }
-}
-
-std::string joinRelative(const std::string& parent, const std::string& name)
-{
-    return parent.empty() ? name : parent + "/" + name;
 }
 
 // A folder as it is however it is reached: its device and inode.
@@ -289,7 +285,7 @@ public:
     // The one entry of that name, judged as the listing judges it.
     std::shared_ptr<DiskFile> findFile(const std::string& name) const
     {
-        if (!isEntryName(name))
+        if (!isDiskEntryName(name))
             return nullptr;
         struct stat info {};
         if (::lstat((realPath() / name).c_str(), &info) != 0) {
@@ -348,12 +344,6 @@ std::shared_ptr<DiskFolder> makeFolder(std::shared_ptr<const DiskWebData> web, s
     return std::make_shared<DiskFolder>(std::move(web), std::move(relative), std::move(place));
 }
 
-void checkEntryName(const std::string& name)
-{
-    if (!isEntryName(name))
-        throw fp::HostError("\"" + name + "\" is not a valid folder name.");
-}
-
 class DiskFolders : public fp::WebFolders {
 public:
     explicit DiskFolders(std::shared_ptr<const DiskFolder> folder) : folder_(std::move(folder)) {}
@@ -372,7 +362,7 @@ public:
 
     std::shared_ptr<fp::WebFolder> Add(const std::string& name) override
     {
-        checkEntryName(name);
+        checkFolderName(name, isDiskEntryName);
         if (holdsFolder(name))
             return folder_->child(name);
         std::error_code ec;

@@ -1,6 +1,7 @@
 #include "host/web_server.h"
 
 #include "host/walk_guard.h"
+#include "host/web_names.h"
 #include "host/web_writes.h"
 #include "platform/ansi.h"
 #include "platform/errors.h"
@@ -173,11 +174,6 @@ std::string trimTrailingSlashes(std::string address)
     return address;
 }
 
-std::string joinRelative(const std::string& parent, const std::string& name)
-{
-    return parent.empty() ? name : parent + "/" + name;
-}
-
 struct ServerWebData {
     std::string url; // as given, without a trailing slash
     dav::Address root;
@@ -312,17 +308,6 @@ private:
     mutable Clock::time_point readAt_;
 };
 
-bool isEntryName(const std::string& name)
-{
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
-}
-
-void checkEntryName(const std::string& name)
-{
-    if (!isEntryName(name))
-        throw fp::HostError("\"" + name + "\" is not a valid folder name.");
-}
-
 bool contains(const std::vector<std::string>& names, const std::string& name)
 {
     return std::find(names.begin(), names.end(), name) != names.end();
@@ -349,7 +334,7 @@ public:
 
     std::shared_ptr<fp::WebFolder> Add(const std::string& name) override
     {
-        checkEntryName(name);
+        checkFolderName(name);
         folder_->forgetListing();
         if (contains(folder_->listing().folders, name))
             return folder_->child(name);
