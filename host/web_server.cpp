@@ -426,9 +426,6 @@ private:
         folder_->seen().forget(file);
     }
 
-public:
-
-private:
     std::shared_ptr<const ServerFolder> folder_;
 };
 
