@@ -95,62 +95,6 @@ std::string accessibleName(QWidget& widget)
     return accessible ? text(accessible->text(QAccessible::Name)) : std::string();
 }
 
-json describeControl(QWidget& widget)
-{
-    json control = {{"name", text(widget.objectName())},
-                    {"enabled", widget.isEnabled()},
-                    {"visible", shownWithin(widget)},
-                    {"accessibleName", accessibleName(widget)}};
-    if (auto* tree = qobject_cast<QTreeWidget*>(&widget)) {
-        json nodes = json::array();
-        for (int i = 0; i < tree->topLevelItemCount(); ++i)
-            nodes.push_back(describeNode(*tree, tree->topLevelItem(i)));
-        control["kind"] = "tree";
-        control["nodes"] = nodes;
-    } else if (auto* box = qobject_cast<QCheckBox*>(&widget)) {
-        control["kind"] = "checkbox";
-        control["caption"] = text(box->text());
-        control["value"] = checkValue(*box);
-    } else if (auto* option = qobject_cast<QRadioButton*>(&widget)) {
-        control["kind"] = "option";
-        control["caption"] = text(option->text());
-        control["value"] = option->isChecked();
-    } else if (auto* button = qobject_cast<QAbstractButton*>(&widget)) {
-        control["kind"] = "button";
-        control["caption"] = text(button->text());
-    } else if (auto* edit = qobject_cast<QLineEdit*>(&widget)) {
-        control["kind"] = "textbox";
-        control["text"] = text(edit->text());
-        control["password"] = edit->echoMode() == QLineEdit::Password ||
-                              edit->echoMode() == QLineEdit::PasswordEchoOnEdit;
-    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(&widget)) {
-        control["kind"] = "textbox";
-        control["text"] = text(plain->toPlainText());
-        control["password"] = false;
-    } else if (auto* rich = qobject_cast<QTextEdit*>(&widget)) {
-        control["kind"] = "textbox";
-        control["text"] = text(rich->toPlainText());
-        control["password"] = false;
-    } else if (auto* combo = qobject_cast<QComboBox*>(&widget)) {
-        json items = json::array();
-        for (int i = 0; i < combo->count(); ++i)
-            items.push_back(text(combo->itemText(i)));
-        control["kind"] = "combobox";
-        control["items"] = items;
-        control["index"] = combo->currentIndex();
-        control["text"] = text(combo->currentText());
-    } else if (auto* frame = qobject_cast<QGroupBox*>(&widget)) {
-        control["kind"] = "frame";
-        control["caption"] = text(frame->title());
-    } else if (auto* label = qobject_cast<QLabel*>(&widget)) {
-        control["kind"] = "label";
-        control["caption"] = text(label->text());
-    } else {
-        return nullptr;
-    }
-    return control;
-}
-
 QWidget& findControl(QWidget& form, const std::string& name)
 {
     const QString wanted = QString::fromStdString(name);
@@ -212,6 +156,172 @@ int indexOfText(QComboBox& combo, const QString& value)
     return index;
 }
 
+// Each control kind's side of describing it and of setting its text or value.
+
+void describeTree(QWidget& widget, json& control)
+{
+    auto& tree = static_cast<QTreeWidget&>(widget);
+    json nodes = json::array();
+    for (int i = 0; i < tree.topLevelItemCount(); ++i)
+        nodes.push_back(describeNode(tree, tree.topLevelItem(i)));
+    control["kind"] = "tree";
+    control["nodes"] = nodes;
+}
+
+void describeCheckBox(QWidget& widget, json& control)
+{
+    auto& box = static_cast<QCheckBox&>(widget);
+    control["kind"] = "checkbox";
+    control["caption"] = text(box.text());
+    control["value"] = checkValue(box);
+}
+
+void setCheckBox(QWidget& form, const std::string& name, const json& request)
+{
+    auto& box = usable<QCheckBox>(form, name, "check box");
+    const json& value = argument(request, "value");
+    const auto wanted = value.is_boolean() ? std::optional(value.get<bool>() ? 1LL : 0LL) : wholeNumber(value, 0, 1);
+    if (!wanted)
+        throw fp::HostError("A check box takes the value 0 or 1.");
+    if (checkValue(box) != *wanted)
+        box.click();
+}
+
+void describeOption(QWidget& widget, json& control)
+{
+    auto& option = static_cast<QRadioButton&>(widget);
+    control["kind"] = "option";
+    control["caption"] = text(option.text());
+    control["value"] = option.isChecked();
+}
+
+void setOption(QWidget& form, const std::string& name, const json& request)
+{
+    auto& option = usable<QRadioButton>(form, name, "option button");
+    if (!truthArgument(request, "value"))
+        throw fp::HostError("An option button is cleared by choosing another one.");
+    if (!option.isChecked())
+        option.click();
+}
+
+void describeButton(QWidget& widget, json& control)
+{
+    control["kind"] = "button";
+    control["caption"] = text(static_cast<QAbstractButton&>(widget).text());
+}
+
+void describeLineEdit(QWidget& widget, json& control)
+{
+    auto& edit = static_cast<QLineEdit&>(widget);
+    control["kind"] = "textbox";
+    control["text"] = text(edit.text());
+    control["password"] = edit.echoMode() == QLineEdit::Password || edit.echoMode() == QLineEdit::PasswordEchoOnEdit;
+}
+
+void setLineEdit(QWidget& form, const std::string& name, const json& request)
+{
+    typeInto(usable<QLineEdit>(form, name, "text box"), QString::fromStdString(textArgument(request, "text")));
+}
+
+// QPlainTextEdit and QTextEdit: a text box of many lines, never a password.
+template <typename Edit>
+void describeTextArea(QWidget& widget, json& control)
+{
+    control["kind"] = "textbox";
+    control["text"] = text(static_cast<Edit&>(widget).toPlainText());
+    control["password"] = false;
+}
+
+template <typename Edit>
+void setTextArea(QWidget& form, const std::string& name, const json& request)
+{
+    usable<Edit>(form, name, "text box").setPlainText(QString::fromStdString(textArgument(request, "text")));
+}
+
+void describeComboBox(QWidget& widget, json& control)
+{
+    auto& combo = static_cast<QComboBox&>(widget);
+    json items = json::array();
+    for (int i = 0; i < combo.count(); ++i)
+        items.push_back(text(combo.itemText(i)));
+    control["kind"] = "combobox";
+    control["items"] = items;
+    control["index"] = combo.currentIndex();
+    control["text"] = text(combo.currentText());
+}
+
+void setComboBox(QWidget& form, const std::string& name, const json& request)
+{
+    auto& combo = usable<QComboBox>(form, name, "combo box");
+    const QString value = QString::fromStdString(textArgument(request, "text"));
+    if (combo.isEditable() && combo.lineEdit())
+        typeInto(*combo.lineEdit(), value);
+    else
+        choose(combo, indexOfText(combo, value));
+}
+
+void describeFrame(QWidget& widget, json& control)
+{
+    control["kind"] = "frame";
+    control["caption"] = text(static_cast<QGroupBox&>(widget).title());
+}
+
+void describeLabel(QWidget& widget, json& control)
+{
+    control["kind"] = "label";
+    control["caption"] = text(static_cast<QLabel&>(widget).text());
+}
+
+template <typename Kind>
+bool isA(const QWidget& widget)
+{
+    return qobject_cast<const Kind*>(&widget) != nullptr;
+}
+
+struct ControlKind {
+    bool (*matches)(const QWidget&);
+    void (*describe)(QWidget& widget, json& control);
+    // nullptr for a kind that takes no text or value.
+    void (*set)(QWidget& form, const std::string& name, const json& request);
+};
+
+// The first kind a control matches is its kind: the check and option buttons come before the
+// buttons they are.
+const ControlKind kControlKinds[] = {
+    {isA<QTreeWidget>, describeTree, nullptr},
+    {isA<QCheckBox>, describeCheckBox, setCheckBox},
+    {isA<QRadioButton>, describeOption, setOption},
+    {isA<QAbstractButton>, describeButton, nullptr},
+    {isA<QLineEdit>, describeLineEdit, setLineEdit},
+    {isA<QPlainTextEdit>, describeTextArea<QPlainTextEdit>, setTextArea<QPlainTextEdit>},
+    {isA<QTextEdit>, describeTextArea<QTextEdit>, setTextArea<QTextEdit>},
+    {isA<QComboBox>, describeComboBox, setComboBox},
+    {isA<QGroupBox>, describeFrame, nullptr},
+    {isA<QLabel>, describeLabel, nullptr},
+};
+
+const ControlKind* kindOf(const QWidget& widget)
+{
+    for (const auto& kind : kControlKinds)
+        if (kind.matches(widget))
+            return &kind;
+    return nullptr;
+}
+
+// The control's state; null for a widget of no kind the automation knows.
+json describeControl(QWidget& widget)
+{
+    json control = {{"name", text(widget.objectName())},
+                    {"enabled", widget.isEnabled()},
+                    {"visible", shownWithin(widget)},
+                    {"accessibleName", accessibleName(widget)}};
+    const ControlKind* kind = kindOf(widget);
+    if (!kind)
+        return nullptr;
+    kind->describe(widget, control);
+    return control;
+}
+
 } // namespace
 
 json listForms()
@@ -254,40 +364,10 @@ json describeForm(QWidget& form)
 
 void setControl(QWidget& form, const std::string& name, const json& request)
 {
-    QWidget& widget = findControl(form, name);
-    if (qobject_cast<QLineEdit*>(&widget)) {
-        typeInto(usable<QLineEdit>(form, name, "text box"),
-                 QString::fromStdString(textArgument(request, "text")));
-    } else if (qobject_cast<QPlainTextEdit*>(&widget)) {
-        usable<QPlainTextEdit>(form, name, "text box")
-            .setPlainText(QString::fromStdString(textArgument(request, "text")));
-    } else if (qobject_cast<QTextEdit*>(&widget)) {
-        usable<QTextEdit>(form, name, "text box")
-            .setPlainText(QString::fromStdString(textArgument(request, "text")));
-    } else if (qobject_cast<QComboBox*>(&widget)) {
-        auto& combo = usable<QComboBox>(form, name, "combo box");
-        const QString value = QString::fromStdString(textArgument(request, "text"));
-        if (combo.isEditable() && combo.lineEdit())
-            typeInto(*combo.lineEdit(), value);
-        else
-            choose(combo, indexOfText(combo, value));
-    } else if (qobject_cast<QCheckBox*>(&widget)) {
-        auto& box = usable<QCheckBox>(form, name, "check box");
-        const json& value = argument(request, "value");
-        const auto wanted = value.is_boolean() ? std::optional(value.get<bool>() ? 1LL : 0LL) : wholeNumber(value, 0, 1);
-        if (!wanted)
-            throw fp::HostError("A check box takes the value 0 or 1.");
-        if (checkValue(box) != *wanted)
-            box.click();
-    } else if (qobject_cast<QRadioButton*>(&widget)) {
-        auto& option = usable<QRadioButton>(form, name, "option button");
-        if (!truthArgument(request, "value"))
-            throw fp::HostError("An option button is cleared by choosing another one.");
-        if (!option.isChecked())
-            option.click();
-    } else {
+    const ControlKind* kind = kindOf(findControl(form, name));
+    if (!kind || !kind->set)
         throw fp::HostError("The control " + name + " takes no text or value.");
-    }
+    kind->set(form, name, request);
 }
 
 void clickControl(QWidget& form, const std::string& name)
