@@ -1,5 +1,6 @@
 #include "host/automation_channel.h"
 
+#include "host/automation_test_support.h"
 #include "host/line_io.h"
 #include "platform/fd_io.h"
 #include "platform/qt_test_app.h"
@@ -7,10 +8,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
-#include <QTimer>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -19,36 +18,12 @@
 namespace fphost {
 namespace {
 
-constexpr int kHungMilliseconds = 20000;
+using automation_support::Pipe;
+using automation_support::runEventLoopUntilEnded;
+
 constexpr int kPollsOfTheWaitingRequest = 3;
 // Long enough for a reading thread woken by the stop to hand something over.
 constexpr int kSettleMilliseconds = 200;
-
-struct Pipe {
-    Pipe() { EXPECT_EQ(::pipe2(fds, O_CLOEXEC), 0); }
-    ~Pipe()
-    {
-        closeWriting();
-        ::close(fds[0]);
-    }
-    void closeWriting()
-    {
-        if (fds[1] >= 0)
-            ::close(fds[1]);
-        fds[1] = -1;
-    }
-    int fds[2] = {-1, -1};
-};
-
-// Runs the event loop until the receiver ends it; 1 when it never does.
-int runUntilTheInputEnds()
-{
-    QTimer hung;
-    hung.setSingleShot(true);
-    QObject::connect(&hung, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-    hung.start(kHungMilliseconds);
-    return QCoreApplication::exec();
-}
 
 class AutomationChannelTest : public ::testing::Test {
 protected:
@@ -82,7 +57,7 @@ TEST_F(AutomationChannelTest, HandsOverOneLineAtATimeAndResumesTheOneThatWaits)
                    }});
     ASSERT_TRUE(fp::writeAll(requests_.fds[1], "waits\nnext\n"));
     requests_.closeWriting();
-    ASSERT_EQ(runUntilTheInputEnds(), 0);
+    ASSERT_EQ(runEventLoopUntilEnded(), 0);
     EXPECT_EQ(seen, (std::vector<std::string>{"line waits", "resume", "resume", "resume", "line next", "end"}));
     EXPECT_TRUE(allOnTheGuiThread);
 

@@ -1,5 +1,6 @@
 #include "host/automation.h"
 
+#include "host/automation_test_support.h"
 #include "host/line_io.h"
 #include "host/main_window.h"
 #include "platform/automation.h"
@@ -8,46 +9,26 @@
 #include "platform/services.h"
 
 #include <QCoreApplication>
-#include <QTimer>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <memory>
 #include <unistd.h>
 
 namespace fphost {
 namespace {
 
+using automation_support::Pipe;
+using automation_support::runEventLoopUntilEnded;
+
 using nlohmann::json;
 
 constexpr int kRounds = 400;
-constexpr int kHungMilliseconds = 20000;
-
-struct Pipe {
-    Pipe() { EXPECT_EQ(::pipe2(fds, O_CLOEXEC), 0); }
-    ~Pipe()
-    {
-        ::close(fds[0]);
-        ::close(fds[1]);
-    }
-    int fds[2] = {-1, -1};
-};
 
 json readReply(int fd)
 {
     LineReader replies(fd, -1, 4096);
     const auto line = replies.next();
     return line ? json::parse(*line) : json();
-}
-
-// Runs the event loop until the server ends it; 1 when it never does.
-int runUntilTheServerQuits()
-{
-    QTimer hung;
-    hung.setSingleShot(true);
-    QObject::connect(&hung, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-    hung.start(kHungMilliseconds);
-    return QCoreApplication::exec();
 }
 
 class AutomationServerTest : public ::testing::Test {
@@ -73,7 +54,7 @@ TEST_F(AutomationServerTest, TheServerCanGoAwayWhateverItsReadingThreadIsDoing)
         case 0:
         case 1:
             ASSERT_TRUE(fp::writeAll(requests.fds[1], std::string(quitting[round % 2]) + "\n{\"cmd\":\"host\"}\n"));
-            ASSERT_EQ(runUntilTheServerQuits(), 0);
+            ASSERT_EQ(runEventLoopUntilEnded(), 0);
             window.reset();
             EXPECT_EQ(readReply(replies.fds[0]), json({{"ok", true}, {"events", json::array()}}));
             break;
