@@ -1,5 +1,6 @@
 #include "platform/errors.h"
 #include "platform/http.h"
+#include "platform/loopback_test.h"
 #include "platform/qt_test_app.h"
 
 #include <gtest/gtest.h>
@@ -23,16 +24,9 @@ using namespace std::chrono_literals;
 // A socket listening on a free loopback port; `url` becomes the address of `path` there.
 int listenOnLoopback(std::string& url, const std::string& path)
 {
-    const int listening = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listening, 4);
-    socklen_t length = sizeof address;
-    ::getsockname(listening, reinterpret_cast<sockaddr*>(&address), &length);
-    url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + path;
-    return listening;
+    const auto listener = testing::listenOnLoopback(4);
+    url = "http://127.0.0.1:" + std::to_string(listener.port) + path;
+    return listener.socket;
 }
 
 // Takes connections into the kernel's backlog and never answers.

@@ -1,5 +1,6 @@
 #include "platform/automation.h"
 #include "platform/errors.h"
+#include "platform/loopback_test.h"
 #include "platform/service_forms.h"
 #include "platform/services.h"
 #include "platform/test_home.h"
@@ -168,15 +169,9 @@ class LoopbackServer {
 public:
     LoopbackServer()
     {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(listener_, 8);
-        socklen_t length = sizeof address;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
+        const auto listener = testing::listenOnLoopback(8);
+        listener_ = listener.socket;
+        port_ = listener.port;
         thread_ = std::thread([this] { serve(); });
     }
     ~LoopbackServer()
