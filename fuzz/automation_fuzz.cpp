@@ -1,8 +1,8 @@
 // The automation channel's input: bytes on standard input cut into lines, each line read as a
 // request, and a request's arguments read as the requests read them.
 #include "fuzz/fuzz_check.h"
-#include "host/automation_request.h"
-#include "host/line_io.h"
+#include "host/automation/automation_request.h"
+#include "host/automation/line_io.h"
 #include "platform/errors.h"
 
 #include <fuzzer/FuzzedDataProvider.h>

@@ -1,7 +1,7 @@
 // A WebDAV server's PROPFIND answer, read as the listing of a web's folder: whatever the
 // server sends, the listing names only entries of that folder, each once and in order.
 #include "fuzz/fuzz_check.h"
-#include "host/webdav.h"
+#include "host/webs/webdav.h"
 #include "platform/errors.h"
 
 #include <algorithm>

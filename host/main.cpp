@@ -3,15 +3,15 @@
 //   fphost --register MODULE | --unregister MODULE
 //   fphost --automation [--host-version TEXT]
 //   fphost --help | --version
-#include "host/addin_loader.h"
-#include "host/application.h"
-#include "host/automation.h"
-#include "host/failure_report.h"
-#include "host/main_window.h"
-#include "host/page_preview.h"
+#include "host/addins/addin_loader.h"
+#include "host/addins/application.h"
+#include "host/automation/automation.h"
+#include "host/window/failure_report.h"
+#include "host/window/main_window.h"
+#include "host/preview/page_preview.h"
 #include "host/stop_signals.h"
-#include "host/web_disk.h"
-#include "host/web_server.h"
+#include "host/webs/web_disk.h"
+#include "host/webs/web_server.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
 #include "platform/services.h"

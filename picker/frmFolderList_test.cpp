@@ -3,8 +3,8 @@
 #include "picker/frmFolderList.h"
 
 #include "addin_runtime/addin_state.h"
-#include "host/application.h"
-#include "host/web_disk.h"
+#include "host/addins/application.h"
+#include "host/webs/web_disk.h"
 #include "picker/file_types.h"
 #include "platform/automation.h"
 #include "platform/errors.h"

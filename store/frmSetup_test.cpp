@@ -3,8 +3,8 @@
 
 #include "addin_runtime/addin_state.h"
 #include "addin_runtime/form_test_main.h"
-#include "host/application.h"
-#include "host/web_disk.h"
+#include "host/addins/application.h"
+#include "host/webs/web_disk.h"
 #include "platform/automation.h"
 #include "platform/services.h"
 #include "platform/test_home.h"

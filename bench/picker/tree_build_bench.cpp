@@ -1,8 +1,8 @@
 // How long the picker takes to build the tree of a large web on disk, read through the
 // host's object model, beside the time `find` takes to list the same folder.
 #include "addin_runtime/addin_state.h"
-#include "host/application.h"
-#include "host/web_disk.h"
+#include "host/addins/application.h"
+#include "host/webs/web_disk.h"
 #include "picker/frmFolderList.h"
 #include "platform/services.h"
 

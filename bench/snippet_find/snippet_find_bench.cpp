@@ -1,6 +1,6 @@
 // How long finding the snippets that carry a merchant ID takes in a web of 1,000 pages of
 // 50 KB each, read through the host's object model, beside `grep -c` over the same files.
-#include "host/web_disk.h"
+#include "host/webs/web_disk.h"
 #include "snippets/web_snippets.h"
 
 #include <fcntl.h>

@@ -1,0 +1,46 @@
+#pragma once
+// The application object handed to add-ins: the active web, the active page, the command
+// bars, the version text and the new-web event.
+#include "host/addins/command_bars.h"
+#include "platform/objectmodel.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace fphost {
+
+inline constexpr const char* kDefaultVersion = "6.0";
+
+class HostApplication final : public fp::Application {
+public:
+    using DocumentSource = std::function<std::shared_ptr<fp::HtmlDocument>()>;
+    using StatusSink = std::function<void(const std::string&)>;
+
+    HostApplication(std::string version, std::shared_ptr<HostCommandBars> bars);
+
+    std::shared_ptr<fp::Web> ActiveWeb() const override { return activeWeb_; }
+    std::shared_ptr<fp::HtmlDocument> ActiveDocument() const override;
+    std::shared_ptr<fp::CommandBars> CommandBars() const override { return bars_; }
+    std::string Version() const override { return version_; }
+    void setStatusBar(const std::string& text) override;
+    fp::Connection connectOnWebNew(std::function<void(std::shared_ptr<fp::Web>)> handler) override;
+
+    void setActiveWeb(std::shared_ptr<fp::Web> web) { activeWeb_ = std::move(web); }
+    // Where ActiveDocument comes from (the page editor).
+    void setDocumentSource(DocumentSource source) { documentSource_ = std::move(source); }
+    // Where setStatusBar's texts go (the main window's status bar).
+    void setStatusSink(StatusSink sink) { statusSink_ = std::move(sink); }
+    void raiseWebNew(const std::shared_ptr<fp::Web>& web) { webNew_.raise(web); }
+    const std::shared_ptr<HostCommandBars>& bars() const { return bars_; }
+
+private:
+    std::string version_;
+    std::shared_ptr<HostCommandBars> bars_;
+    std::shared_ptr<fp::Web> activeWeb_;
+    DocumentSource documentSource_;
+    StatusSink statusSink_;
+    fp::Signal<std::shared_ptr<fp::Web>> webNew_;
+};
+
+} // namespace fphost

@@ -1,0 +1,176 @@
+#include "host/automation/automation.h"
+
+#include "host/addins/addin_loader.h"
+#include "host/automation/automation_channel.h"
+#include "host/window/bar_view.h"
+#include "host/automation/form_probe.h"
+#include "host/window/main_window.h"
+#include "host/webs/web_server.h"
+#include "platform/automation.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QStatusBar>
+
+namespace fphost {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr int kPreviewWaitMs = 30000;
+
+} // namespace
+
+AutomationServer::AutomationServer(MainWindow& window, int requestFd, int replyFd)
+    : QObject(&window), window_(window), watcher_(new FormWatcher(this)),
+      channel_(std::make_unique<AutomationChannel>(requestFd, replyFd, nullptr)),
+      context_{window, nullptr, [this] { quit(); }, nullptr}
+{
+    window_.setFolderChooser([](const std::string& title, const std::vector<std::string>& offered)
+                                 -> std::optional<std::string> {
+        auto answer = fp::automation::takeFileDialogAnswer().value_or(std::nullopt);
+        fp::automation::recordEvent({{"type", "filedialog"},
+                                     {"filter", title},
+                                     {"offered", offered},
+                                     {"result", answer ? json(*answer) : json(nullptr)}});
+        return answer;
+    });
+    connect(&window_, &MainWindow::closed, this, [this] { quitting_ = true; });
+    connect(&window_, &MainWindow::viewerShown, this, [](const QString& address) {
+        fp::automation::recordEvent({{"type", "open-viewer"}, {"address", address.toStdString()}});
+    });
+    setServerNotes([this](const std::string& note) {
+        fp::automation::recordEvent({{"type", "note"}, {"text", note}});
+        window_.tellNote(note);
+    });
+    webNew_ = window_.app().connectOnWebNew([](std::shared_ptr<fp::Web> web) {
+        fp::automation::recordEvent({{"type", "web-new"}, {"url", web ? json(web->Url()) : json(nullptr)}});
+    });
+    connect(window_.statusBar(), &QStatusBar::messageChanged, this, [](const QString& text) {
+        if (!text.isEmpty())
+            fp::automation::recordEvent({{"type", "status"}, {"text", text.toStdString()}});
+    });
+}
+
+AutomationServer::~AutomationServer()
+{
+    setServerNotes([this](const std::string& note) { window_.tellNote(note); });
+    // The reading thread is done with the server before anything of it is gone.
+    channel_.reset();
+}
+
+void AutomationServer::start(AddinLoader* loader)
+{
+    context_.addins = loader;
+    channel_->start({[this](const std::string& line) { return handleLine(line); },
+                     [this] { return resumeLine(); },
+                     [this] { endOfInput(); }});
+}
+
+bool AutomationServer::handleLine(const std::string& line)
+{
+    line_ = line;
+    reply_.reset();
+    context_.answer.reset();
+    waitingSince_.start();
+    return resumeLine();
+}
+
+bool AutomationServer::previewLoading() const
+{
+    auto* preview = window_.page().shownPreview();
+    return (preview && preview->loading()) || window_.viewerLoading();
+}
+
+bool AutomationServer::resumeLine()
+{
+    const bool expired = waitingSince_.elapsed() > kPreviewWaitMs;
+    if (!reply_) {
+        // Every request sees the preview as rendered, not half loaded.
+        if (previewLoading() && !expired)
+            return false;
+        takeDiskChanges();
+        reply_ = runRequest(context_, line_);
+    }
+    if (auto& answer = context_.answer) {
+        if (!answer->given && !expired)
+            return false;
+        reply_ = answerReply(*answer);
+        answer.reset();
+    }
+    finishLine(*reply_);
+    return true;
+}
+
+json AutomationServer::answerReply(const PagePreview::Answer& answer)
+{
+    if (!answer.given)
+        return {{"ok", false}, {"error", kPreviewSilent}};
+    try {
+        return {{"ok", true}, {"value", PagePreview::valueOf(answer)}};
+    } catch (const std::exception& e) {
+        return {{"ok", false}, {"error", e.what()}};
+    }
+}
+
+void AutomationServer::finishLine(json reply)
+{
+    settle();
+    json events = json::array();
+    for (auto& event : fp::automation::takeEvents())
+        events.push_back(std::move(event));
+    reply["events"] = std::move(events);
+    channel_->writeLine(reply.dump(-1, ' ', false, json::error_handler_t::replace));
+    if (quitting_) {
+        channel_->stop();
+        QCoreApplication::exit(0);
+    }
+}
+
+void AutomationServer::endOfInput()
+{
+    if (quitting_)
+        return;
+    quitting_ = true;
+    shutdown();
+    fp::automation::takeEvents();
+    QCoreApplication::exit(0);
+}
+
+// What the folder list's file-system watcher has seen is waiting to be read: changes from
+// outside before a request, the request's own writes after it.
+void AutomationServer::takeDiskChanges()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void AutomationServer::settle()
+{
+    takeDiskChanges();
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    window_.barView().flush();
+    watcher_->scan();
+}
+
+void AutomationServer::quit()
+{
+    quitting_ = true;
+    shutdown();
+}
+
+void AutomationServer::shutdown()
+{
+    try {
+        window_.closePage();
+    } catch (const std::exception&) {
+        // Quitting goes on; the failure was told in a message box.
+    }
+    if (context_.addins)
+        context_.addins->shutdown();
+}
+
+} // namespace fphost

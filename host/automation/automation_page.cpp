@@ -1,0 +1,100 @@
+// The open page: opening and closing it, its view, its text and selection, saving it.
+#include "host/automation/automation_handlers.h"
+
+#include "host/automation/automation_request.h"
+#include "host/window/main_window.h"
+#include "host/window/page_document.h"
+#include "platform/errors.h"
+
+namespace fphost {
+
+namespace {
+
+using nlohmann::json;
+
+const char* encodingName(PageEncoding encoding)
+{
+    return encoding == PageEncoding::Windows1252 ? "windows-1252" : "utf-8";
+}
+
+json pageOpen(RequestContext& context, const json& r)
+{
+    const std::string path = textArgument(r, "path");
+    context.window.openPage(path);
+    auto& page = context.window.page();
+    if (!page.isOpen() || page.relativePath() != path)
+        throw fp::HostError(kPageKeptOpen);
+    return {{"path", page.relativePath()}, {"encoding", encodingName(page.encoding())}};
+}
+
+json pageClose(RequestContext& context, const json&)
+{
+    if (!context.window.closePage())
+        throw fp::HostError(kPageKeptOpen);
+    return json::object();
+}
+
+json pageView(RequestContext& context, const json& r)
+{
+    const std::string mode = textArgument(r, "mode");
+    auto& page = context.openPage();
+    if (mode != "normal" && mode != "preview")
+        throw fp::HostError("The view is \"normal\" or \"preview\", not \"" + mode + "\".");
+    page.setView(mode == "preview" ? PageView::Preview : PageView::Normal);
+    return json::object();
+}
+
+json pageSelect(RequestContext& context, const json& r)
+{
+    auto& page = context.openPage();
+    if (r.contains("after") || r.contains("before")) {
+        const bool after = r.contains("after");
+        const std::string needle = textArgument(r, after ? "after" : "before");
+        if (!page.placeCaretBy(needle, after))
+            throw fp::HostError("The page does not contain \"" + needle + "\".");
+        return json::object();
+    }
+    const auto start = offsetArgument(r, "start");
+    const auto end = offsetArgument(r, "end");
+    const auto length = page.charLength();
+    if (start > length || end > length)
+        throw fp::HostError("The page has only " + std::to_string(length) + " characters.");
+    page.selectChars(start, end);
+    return json::object();
+}
+
+json pageText(RequestContext& context, const json&)
+{
+    return {{"text", context.openPage().text()}};
+}
+
+json pageSelection(RequestContext& context, const json&)
+{
+    const auto& page = context.openPage();
+    const auto [start, end] = page.selectionChars();
+    return {{"start", start}, {"end", end}, {"firstLine", page.firstLineShown()}};
+}
+
+json pageSave(RequestContext& context, const json&)
+{
+    context.window.savePage();
+    return json::object();
+}
+
+} // namespace
+
+const RequestTable& pageRequests()
+{
+    static const RequestTable table = {
+        {"page.open", pageOpen},
+        {"page.close", pageClose},
+        {"page.view", pageView},
+        {"page.select", pageSelect},
+        {"page.text", pageText},
+        {"page.selection", pageSelection},
+        {"page.save", pageSave},
+    };
+    return table;
+}
+
+} // namespace fphost

@@ -1,0 +1,642 @@
+#include "host/webs/web_disk.h"
+
+#include "host/webs/walk_guard.h"
+#include "host/webs/web_names.h"
+#include "host/webs/web_writes.h"
+#include "platform/ansi.h"
+#include "platform/atomic_file.h"
+#include "platform/errors.h"
+#include "platform/fd_io.h"
+#include "platform/folder_entries.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace fphost {
+
+namespace {
+
+bool isInside(const fs::path& root, const fs::path& candidate)
+{
+    auto r = root.begin();
+    auto c = candidate.begin();
+    for (; r != root.end(); ++r, ++c)
+        if (c == candidate.end() || *r != *c)
+            return false;
+    return true;
+}
+
+// A name that can stand for one entry of a folder and is not a temporary file's.
+// The host's temporary files are no entries of a web.
+bool isDiskEntryName(const std::string& name)
+{
+    return isEntryName(name) && !fp::isTemporaryName(name);
+}
+
+// Temporary files of a host that was killed while writing, in every real folder of the web as
+// deep as a walk goes (links are not followed: a linked folder inside the web is reached as
+// itself). Each folder is opened from its parent.
+void removeStaleHostTempFiles(int folderFd, std::size_t depth)
+{
+    const auto subfolders = fp::removeStaleTemporaries(folderFd);
+    if (depth == kMaxWalkDepth)
+        return;
+    for (const auto& name : subfolders) {
+        const fp::FileDescriptor subfolder(
+            ::openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (subfolder.get() >= 0)
+            removeStaleHostTempFiles(subfolder.get(), depth + 1);
+    }
+}
+
+void removeStaleHostTempFiles(const fs::path& root)
+{
+    const fp::FileDescriptor folder(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() >= 0)
+        removeStaleHostTempFiles(folder.get(), 0);
+}
+
+// What an entry of a folder counts as once its link (if any) is judged.
+enum class EntryKind { Skipped, Folder, File };
+
+EntryKind kindOfMode(mode_t mode)
+{
+    return S_ISDIR(mode) ? EntryKind::Folder : S_ISREG(mode) ? EntryKind::File : EntryKind::Skipped;
+}
+
+// A link counts as what it leads to when that is inside the web; a folder link also only
+// when it does not lead back into a folder of the chain.
+EntryKind judgeLink(const fs::path& webRoot, const WalkChain& chain, const fs::path& link)
+{
+    std::error_code ec;
+    const fs::path real = fs::canonical(link, ec);
+    if (ec || !isInside(webRoot, real))
+        return EntryKind::Skipped;
+    struct stat info {};
+    if (::stat(real.c_str(), &info) != 0)
+        return EntryKind::Skipped;
+    const EntryKind kind = kindOfMode(info.st_mode);
+    if (kind == EntryKind::Folder && !mayEnter(chain, real))
+        return EntryKind::Skipped;
+    return kind;
+}
+
+// The entry's type comes with the listing where the file system gives it; otherwise, and
+// for a link, it costs a stat.
+// A folder that is no link, left out where the walk may not go down.
+EntryKind judgePlainFolder(const WalkChain& chain, const char* name)
+{
+    return mayEnter(chain, chain.back() / name) ? EntryKind::Folder : EntryKind::Skipped;
+}
+
+// An entry whose type the listing did not give, or that is looked up alone: `info` is its
+// lstat.
+EntryKind judgeStatus(const fs::path& webRoot, const WalkChain& chain, const struct stat& info,
+                      const char* name)
+{
+    if (S_ISLNK(info.st_mode))
+        return judgeLink(webRoot, chain, chain.back() / name);
+    return S_ISDIR(info.st_mode) ? judgePlainFolder(chain, name) : kindOfMode(info.st_mode);
+}
+
+// The entry's type comes with the listing where the file system gives it; otherwise, and
+// for a link, it costs a stat.
+EntryKind judgeEntry(const fs::path& webRoot, const WalkChain& chain, int folderFd,
+                     const dirent64& entry)
+{
+    switch (entry.d_type) {
+    case DT_DIR: return judgePlainFolder(chain, entry.d_name);
+    case DT_REG: return EntryKind::File;
+    case DT_LNK: return judgeLink(webRoot, chain, chain.back() / entry.d_name);
+    case DT_UNKNOWN: {
+        struct stat info {};
+        if (::fstatat(folderFd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            return EntryKind::Skipped;
+        return judgeStatus(webRoot, chain, info, entry.d_name);
+    }
+    default: return EntryKind::Skipped;
+    }
+}
+
+// A folder as it is however it is reached: its device and inode.
+struct DiskFolderId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const DiskFolderId&) const = default;
+};
+
+struct DiskFolderIdHash {
+    std::size_t operator()(const DiskFolderId& id) const
+    {
+        return std::hash<ino_t>()(id.inode) ^ (std::hash<dev_t>()(id.device) << 1);
+    }
+};
+
+using DiskWalk = Walk<DiskFolderId, DiskFolderIdHash>;
+
+// The folder at `path` (a link followed); nullopt when it cannot be looked at.
+std::optional<DiskFolderId> folderIdOf(const fs::path& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return DiskFolderId{info.st_dev, info.st_ino};
+}
+
+class DiskWebData {
+public:
+    DiskWebData(std::string url, fs::path root) : url(std::move(url)), root(std::move(root)) {}
+    const std::string url;
+    const fs::path root;
+    const std::shared_ptr<WebWrites> writes = std::make_shared<WebWrites>();
+};
+
+class DiskFolder;
+
+// A file's address is made only when asked for: a walk of the web reads names alone.
+class DiskFile : public fp::WebFile {
+public:
+    DiskFile(std::shared_ptr<const DiskFolder> folder, std::string name)
+        : folder_(std::move(folder)), name_(std::move(name))
+    {
+    }
+    std::string Name() const override { return name_; }
+    std::string Url() const override;
+    std::string ReadBytes() const override;
+    void WriteBytes(const std::string& bytes) override;
+
+private:
+    std::shared_ptr<const DiskFolder> folder_;
+    std::string name_;
+};
+
+// Where a folder object stands: its walk, and its place in it.
+struct DiskWalkPlace {
+    std::shared_ptr<DiskWalk> walk;
+    DiskFolderId id;
+    WalkChain chain;
+};
+
+// A folder's listing as its walk gives it.
+struct GivenListing {
+    FolderListing listing;
+    std::vector<DiskFolderId> folderIds; // of listing.folders
+    bool cut = false;
+};
+
+std::shared_ptr<DiskFolder> makeFolder(std::shared_ptr<const DiskWebData> web, std::string relative,
+                                       DiskWalkPlace place);
+
+class DiskFolder : public fp::WebFolder, public std::enable_shared_from_this<DiskFolder> {
+public:
+    DiskFolder(std::shared_ptr<const DiskWebData> web, std::string relative, DiskWalkPlace place)
+        : web_(std::move(web)), relative_(std::move(relative)), place_(std::move(place))
+    {
+    }
+
+    std::string Url() const override
+    {
+        return relative_.empty() ? web_->url : web_->url + "/" + relative_;
+    }
+    std::string Name() const override
+    {
+        return relative_.empty() ? web_->root.filename().string() : name();
+    }
+    std::shared_ptr<fp::WebFolders> Folders() const override;
+    std::shared_ptr<fp::WebFiles> Files() const override;
+    fp::FolderContents Contents() const override
+    {
+        auto given = givenListing();
+        fp::FolderContents contents;
+        contents.folders = subfolders(given);
+        contents.files.reserve(given.listing.files.size());
+        for (auto& name : given.listing.files)
+            contents.files.push_back(file(std::move(name)));
+        contents.cut = given.cut;
+        return contents;
+    }
+
+    // Every entry the folder holds now.
+    FolderListing listing() const { return listWebFolder(web_->root, place_.chain); }
+
+    // The entries this folder's walk gives: a subfolder the walk gave at another place is left
+    // out, and the walk's bound may cut the rest.
+    GivenListing givenListing() const
+    {
+        GivenListing given;
+        if (place_.walk->givesNothingTo(place_.id)) {
+            given.cut = true;
+            return given;
+        }
+        given.listing = listing();
+        auto& folders = given.listing.folders;
+        std::erase_if(folders, [&](const std::string& name) {
+            const auto id = folderIdOf(realEntry(name));
+            if (!id || !place_.walk->admits(place_.id, name, *id))
+                return true;
+            given.folderIds.push_back(*id);
+            return false;
+        });
+        const auto allowed = place_.walk->allowance(place_.id, folders.size() + given.listing.files.size());
+        given.cut = cutTo(allowed, folders, given.listing.files);
+        given.folderIds.resize(folders.size());
+        return given;
+    }
+
+    std::vector<std::shared_ptr<fp::WebFolder>> subfolders(const GivenListing& given) const
+    {
+        std::vector<std::shared_ptr<fp::WebFolder>> folders;
+        folders.reserve(given.listing.folders.size());
+        for (std::size_t i = 0; i < given.listing.folders.size(); ++i)
+            folders.push_back(child(given.listing.folders[i], given.folderIds[i]));
+        return folders;
+    }
+
+    const fs::path& realPath() const { return place_.chain.back(); }
+
+    void tellWritten() const { web_->writes->folderWritten(relative_); }
+
+    std::shared_ptr<DiskFolder> child(const std::string& name) const
+    {
+        const fs::path real = realEntry(name);
+        return child(name, folderIdOf(real).value_or(DiskFolderId{}));
+    }
+
+    std::shared_ptr<DiskFolder> child(const std::string& name, const DiskFolderId& id) const
+    {
+        auto chain = place_.chain;
+        chain.push_back(realEntry(name));
+        return makeFolder(web_, joinRelative(relative_, name), {place_.walk, id, std::move(chain)});
+    }
+
+    std::shared_ptr<DiskFile> file(std::string name) const
+    {
+        return std::make_shared<DiskFile>(shared_from_this(), std::move(name));
+    }
+
+    // The one entry of that name, judged as the listing judges it.
+    std::shared_ptr<DiskFile> findFile(const std::string& name) const
+    {
+        if (!isDiskEntryName(name))
+            return nullptr;
+        struct stat info {};
+        if (::lstat((realPath() / name).c_str(), &info) != 0) {
+            if (errno == ENOENT)
+                return nullptr;
+            throw fp::HostError("The folder " + realPath().string() + " cannot be read: " +
+                                std::strerror(errno) + ".");
+        }
+        if (judgeStatus(web_->root, place_.chain, info, name.c_str()) != EntryKind::File)
+            return nullptr;
+        return file(name);
+    }
+
+    // The entry of that name, or the target of a link of that name.
+    fs::path realEntry(const std::string& name) const
+    {
+        std::error_code ec;
+        fs::path real = realPath() / name;
+        if (fs::is_symlink(fs::symlink_status(real, ec)))
+            real = fs::canonical(real, ec);
+        return real;
+    }
+
+private:
+    std::string name() const
+    {
+        const auto slash = relative_.rfind('/');
+        return slash == std::string::npos ? relative_ : relative_.substr(slash + 1);
+    }
+
+    std::shared_ptr<const DiskWebData> web_;
+    std::string relative_;
+    DiskWalkPlace place_;
+};
+
+std::string DiskFile::Url() const
+{
+    return folder_->Url() + "/" + name_;
+}
+
+// A link's target is read and written, so that writing keeps the link.
+std::string DiskFile::ReadBytes() const
+{
+    return fp::readFileBytes(folder_->realEntry(name_).string());
+}
+
+void DiskFile::WriteBytes(const std::string& bytes)
+{
+    writeFileAtomic(folder_->realEntry(name_), bytes);
+    folder_->tellWritten();
+}
+
+std::shared_ptr<DiskFolder> makeFolder(std::shared_ptr<const DiskWebData> web, std::string relative,
+                                       DiskWalkPlace place)
+{
+    return std::make_shared<DiskFolder>(std::move(web), std::move(relative), std::move(place));
+}
+
+class DiskFolders : public fp::WebFolders {
+public:
+    explicit DiskFolders(std::shared_ptr<const DiskFolder> folder) : folder_(std::move(folder)) {}
+
+    std::vector<std::shared_ptr<fp::WebFolder>> Items() const override
+    {
+        return folder_->subfolders(folder_->givenListing());
+    }
+
+    std::shared_ptr<fp::WebFolder> Item(const std::string& name) const override
+    {
+        if (!holdsFolder(name))
+            throw fp::HostError("The folder \"" + name + "\" is not in " + folder_->Url() + ".");
+        return folder_->child(name);
+    }
+
+    std::shared_ptr<fp::WebFolder> Add(const std::string& name) override
+    {
+        checkFolderName(name, isDiskEntryName);
+        if (holdsFolder(name))
+            return folder_->child(name);
+        std::error_code ec;
+        if (!fs::create_directory(folder_->realPath() / name, ec) || ec)
+            throw fp::HostError("The folder \"" + name + "\" cannot be created in " +
+                                folder_->Url() + (ec ? ": " + ec.message() : ": a file has that name") + ".");
+        folder_->tellWritten();
+        return folder_->child(name);
+    }
+
+private:
+    bool holdsFolder(const std::string& name) const
+    {
+        const auto names = folder_->listing().folders;
+        return std::find(names.begin(), names.end(), name) != names.end();
+    }
+
+    std::shared_ptr<const DiskFolder> folder_;
+};
+
+class DiskFiles : public fp::WebFiles {
+public:
+    explicit DiskFiles(std::shared_ptr<const DiskFolder> folder) : folder_(std::move(folder)) {}
+
+    std::vector<std::shared_ptr<fp::WebFile>> Items() const override
+    {
+        std::vector<std::shared_ptr<fp::WebFile>> items;
+        for (const auto& name : folder_->givenListing().listing.files)
+            items.push_back(folder_->file(name));
+        return items;
+    }
+
+    std::shared_ptr<fp::WebFile> Find(const std::string& name) const override
+    {
+        return folder_->findFile(name);
+    }
+
+    std::shared_ptr<fp::WebFile> Add(const std::string& localPath, bool overwrite) override
+    {
+        const fs::path source(localPath);
+        std::error_code ec;
+        if (!fs::is_regular_file(source, ec))
+            throw fp::HostError("The file " + localPath + " does not exist.");
+        const std::string name = source.filename().string();
+        const fs::path target = folder_->realPath() / name;
+        const auto targetStatus = fs::symlink_status(target, ec);
+        if (fs::exists(targetStatus)) {
+            if (fs::is_directory(targetStatus))
+                throw fp::HostError("A folder named \"" + name + "\" is already in " + folder_->Url() + ".");
+            if (!overwrite)
+                throw fp::HostError("A file named \"" + name + "\" is already in " + folder_->Url() + ".");
+        }
+        copyFileAtomic(source, target);
+        folder_->tellWritten();
+        return folder_->file(name);
+    }
+
+private:
+    std::shared_ptr<const DiskFolder> folder_;
+};
+
+std::shared_ptr<fp::WebFolders> DiskFolder::Folders() const
+{
+    return std::make_shared<DiskFolders>(shared_from_this());
+}
+
+std::shared_ptr<fp::WebFiles> DiskFolder::Files() const
+{
+    return std::make_shared<DiskFiles>(shared_from_this());
+}
+
+} // namespace
+
+class DiskWeb : public HostWeb {
+public:
+    explicit DiskWeb(std::shared_ptr<const DiskWebData> data) : HostWeb(data->writes), data_(std::move(data)) {}
+    std::string Url() const override { return data_->url; }
+    std::shared_ptr<fp::WebFolder> RootFolder() const override
+    {
+        struct stat info {};
+        if (::stat(data_->root.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+            throw fp::HostError("The web folder " + data_->root.string() + " is no longer there.");
+        const DiskFolderId id{info.st_dev, info.st_ino};
+        return makeFolder(data_, "", {std::make_shared<DiskWalk>(id), id, {data_->root}});
+    }
+
+    const fs::path& folder() const { return data_->root; }
+
+private:
+    std::shared_ptr<const DiskWebData> data_;
+};
+
+std::string diskWebUrl(const fs::path& folder)
+{
+    return kFileUrlPrefix + folder.string();
+}
+
+namespace {
+
+// A subfolder that cannot be opened (no right to read it, or gone since it was listed) is
+// shown without content rather than making the whole web unreadable.
+bool leftEmptyWhenUnopened(const WalkChain& chain, int error)
+{
+    return chain.size() > 1 && (error == EACCES || error == EPERM || error == ENOENT || error == ENOTDIR);
+}
+
+[[noreturn]] void throwUnreadable(const std::string& folder, int error)
+{
+    throw fp::HostError("The folder " + folder + " cannot be read: " + std::strerror(error) + ".");
+}
+
+} // namespace
+
+FolderListing listWebFolder(const fs::path& webRoot, const WalkChain& chain)
+{
+    const std::string folder = chain.back().string();
+    FolderListing listing;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        if (leftEmptyWhenUnopened(chain, errno))
+            return listing;
+        throwUnreadable(folder, errno);
+    }
+    const fp::FileDescriptor folderFd(fd);
+    fp::FolderEntries entries(fd);
+    while (const dirent64* entry = entries.next()) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == ".." || fp::isTemporaryName(name))
+            continue;
+        switch (judgeEntry(webRoot, chain, fd, *entry)) {
+        case EntryKind::Folder: listing.folders.emplace_back(name); break;
+        case EntryKind::File: listing.files.emplace_back(name); break;
+        case EntryKind::Skipped: break;
+        }
+    }
+    if (entries.error() != 0)
+        throwUnreadable(folder, entries.error());
+    std::sort(listing.folders.begin(), listing.folders.end());
+    std::sort(listing.files.begin(), listing.files.end());
+    return listing;
+}
+
+namespace {
+
+// "scheme://...", as RFC 3986 spells a scheme.
+bool hasScheme(const std::string& location)
+{
+    const auto end = location.find("://");
+    return end != std::string::npos && end > 0 && std::isalpha(static_cast<unsigned char>(location[0])) &&
+           std::all_of(location.begin(), location.begin() + static_cast<std::ptrdiff_t>(end), [](unsigned char c) {
+               return std::isalnum(c) || c == '+' || c == '-' || c == '.';
+           });
+}
+
+} // namespace
+
+std::string locationAsMeant(const std::string& location, const fs::path& home, const fs::path& base)
+{
+    if (location.empty() || hasScheme(location))
+        return location;
+    if (location == "~")
+        return home.string();
+    if (location.rfind("~/", 0) == 0)
+        return (home / location.substr(2)).string();
+    // Not normalised here: ".." is resolved on the disk, after links, as the shell's programs do.
+    return fs::path(location).is_absolute() ? location : (base / location).string();
+}
+
+std::shared_ptr<fp::Web> openDiskWeb(const std::string& folder)
+{
+    const fs::path given(folder);
+    if (!given.is_absolute())
+        throw fp::HostError("The web folder must be given as an absolute path: " + folder);
+    std::error_code ec;
+    const fs::path root = fs::canonical(given, ec);
+    if (ec || !fs::is_directory(root, ec))
+        throw fp::HostError("The folder " + folder + " does not exist.");
+    fs::directory_iterator probe(root, ec);
+    if (ec)
+        throw fp::HostError("The folder " + folder + " cannot be read: " + ec.message() + ".");
+    removeStaleHostTempFiles(root);
+    return std::make_shared<DiskWeb>(std::make_shared<DiskWebData>(diskWebUrl(root), root));
+}
+
+std::optional<fs::path> diskWebFolder(const fp::Web& web)
+{
+    if (auto disk = dynamic_cast<const DiskWeb*>(&web))
+        return disk->folder();
+    return std::nullopt;
+}
+
+fs::path pageFile(const fs::path& webFolder, const std::string& relative)
+{
+    const fs::path given(relative);
+    if (relative.empty() || given.is_absolute())
+        throw fp::HostError("A page is named by its path below the web's folder, not \"" + relative + "\".");
+    for (const auto& part : given)
+        if (part == "..")
+            throw fp::HostError("The page " + relative + " is not inside the web.");
+    std::error_code ec;
+    const fs::path real = fs::canonical(webFolder / given, ec);
+    if (ec)
+        throw fp::HostError("The page " + relative + " does not exist.");
+    if (!isInside(webFolder, real))
+        throw fp::HostError("The page " + relative + " is not inside the web.");
+    if (!fs::is_regular_file(real, ec))
+        throw fp::HostError("The page " + relative + " is not a file.");
+    return real;
+}
+
+namespace {
+
+// A rewrite keeps the file's permissions; a new file is readable by all, as pages are served.
+mode_t modeForWriting(const fs::path& target)
+{
+    struct stat info {};
+    return ::stat(target.c_str(), &info) == 0 ? info.st_mode & 0777 : 0644;
+}
+
+// A copy has its source's permissions.
+mode_t modeOfCopy(int sourceFd)
+{
+    struct stat info {};
+    return ::fstat(sourceFd, &info) == 0 ? info.st_mode & 0777 : 0600;
+}
+
+fp::HostError readError(const fs::path& source)
+{
+    return fp::HostError("Cannot read " + source.string() + ": " + std::strerror(errno) + ".");
+}
+
+fp::HostError hostWriteError(const fs::path& target, const fp::ReplaceError& error)
+{
+    const std::string reason = std::string(": ") + std::strerror(error.systemError) + ".";
+    if (error.step == fp::ReplaceError::Step::Create)
+        return fp::HostError("Cannot write into " + target.parent_path().string() + reason);
+    return fp::HostError("Cannot write " + target.string() + reason);
+}
+
+} // namespace
+
+void writeFileAtomic(const fs::path& target, std::string_view bytes)
+{
+    try {
+        fp::AtomicFile file(target, modeForWriting(target));
+        file.write(bytes);
+        file.replaceTarget();
+    } catch (const fp::ReplaceError& error) {
+        throw hostWriteError(target, error);
+    }
+}
+
+void copyFileAtomic(const fs::path& source, const fs::path& target)
+{
+    const fp::FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0)
+        throw readError(source);
+    try {
+        fp::AtomicFile file(target, modeOfCopy(in.get()));
+        char buffer[64 * 1024];
+        for (;;) {
+            const auto got = ::read(in.get(), buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                throw readError(source);
+            if (got == 0)
+                break;
+            file.write({buffer, static_cast<std::size_t>(got)});
+        }
+        file.replaceTarget();
+    } catch (const fp::ReplaceError& error) {
+        throw hostWriteError(target, error);
+    }
+}
+
+} // namespace fphost

@@ -1,0 +1,171 @@
+#include "host/webs/web_server.h"
+
+#include "host/window/folder_list.h"
+#include "host/webs/web_writes.h"
+#include "platform/errors.h"
+#include "platform/network_wait.h"
+#include "platform/qt_test_app.h"
+#include "platform/test_home.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+extern char** environ;
+
+namespace fphost {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string contentOf(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Apache httpd with mod_dav serving a fresh folder on loopback, started by the tests' own helper.
+class ServerWebTest : public ::testing::Test {
+protected:
+    fp::testing::TempHome home;
+    fs::path served = home.path("served");
+    std::string url;
+    pid_t server = -1;
+
+    void SetUp() override
+    {
+        fs::create_directories(served / "images");
+        std::ofstream(served / "a.htm") << "old";
+        int out[2];
+        ASSERT_EQ(::pipe(out), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::string python = "python3", script = FP_SOURCE_DIR "/e2e/dav_server.py", folder = served.string();
+        char* argv[] = {python.data(), script.data(), folder.data(), nullptr};
+        ASSERT_EQ(posix_spawnp(&server, "python3", &actions, nullptr, argv, environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        FILE* lines = ::fdopen(out[0], "r");
+        char line[512] = {};
+        ASSERT_NE(std::fgets(line, sizeof line, lines), nullptr) << "the WebDAV server did not start";
+        std::fclose(lines);
+        url = std::string(line).substr(0, std::string(line).find('\n'));
+    }
+
+    void TearDown() override
+    {
+        if (server > 0) {
+            ::kill(server, SIGTERM);
+            ::waitpid(server, nullptr, 0);
+        }
+    }
+
+    std::string localFile(const std::string& name, const std::string& content)
+    {
+        const fs::path file = home.path("local") / fs::path(name);
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << content;
+        return file.string();
+    }
+};
+
+TEST_F(ServerWebTest, FilesAddPutsTheFileAndRefusesAnExistingNameWithoutOverwrite)
+{
+    auto root = openServerWeb(url)->RootFolder();
+    auto files = root->Files();
+    EXPECT_THROW(
+        {
+            try {
+                files->Add(localFile("a.htm", "new"), false);
+            } catch (const fp::HostError& e) {
+                EXPECT_EQ(std::string(e.what()), "A file named \"a.htm\" is already in " + url + ".");
+                throw;
+            }
+        },
+        fp::HostError);
+    EXPECT_EQ(contentOf(served / "a.htm"), "old");
+    EXPECT_EQ(files->Add(localFile("a.htm", "new"), true)->Url(), url + "/a.htm");
+    EXPECT_EQ(contentOf(served / "a.htm"), "new");
+    files->Add(localFile("my logo.gif", "GIF89a"), false);
+    EXPECT_EQ(contentOf(served / "my logo.gif"), "GIF89a");
+    ASSERT_NE(files->Find("my logo.gif"), nullptr);
+    EXPECT_EQ(files->Find("missing.gif"), nullptr);
+    std::vector<std::string> names;
+    for (const auto& file : files->Items())
+        names.push_back(file->Name());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.htm", "my logo.gif"}));
+    EXPECT_THROW(files->Add(localFile("images", "x"), true), fp::HostError);
+    EXPECT_TRUE(fs::is_directory(served / "images"));
+}
+
+TEST_F(ServerWebTest, FoldersAddMakesTheFolderOrGivesTheOneThere)
+{
+    auto folders = openServerWeb(url)->RootFolder()->Folders();
+    EXPECT_EQ(folders->Add("images")->Url(), url + "/images");
+    auto made = folders->Add("new folder");
+    EXPECT_TRUE(fs::is_directory(served / "new folder"));
+    made->Files()->Add(localFile("inside.htm", "x"), false);
+    EXPECT_EQ(contentOf(served / "new folder" / "inside.htm"), "x");
+    EXPECT_EQ(folders->Item("new folder")->Name(), "new folder");
+    EXPECT_THROW(folders->Item("nothing"), fp::HostError);
+    for (const std::string bad : {"", ".", "..", "a/b"})
+        EXPECT_THROW(folders->Add(bad), fp::HostError) << bad;
+}
+
+// Whoever shows the web learns of each of the host's own writes by the folder written into.
+TEST_F(ServerWebTest, EachWriteTellsTheFolderItWroteInto)
+{
+    auto web = openServerWeb(url);
+    std::vector<std::string> told;
+    const auto connection = writesOf(*web)->connect([&](const std::string& folder) { told.push_back(folder); });
+    auto root = web->RootFolder();
+    root->Folders()->Add("images"); // there already: nothing is written
+    auto made = root->Folders()->Add("new");
+    made->Files()->Add(localFile("x.gif", "x"), false);
+    root->Files()->Add(localFile("a.htm", "new"), true);
+    root->Files()->Find("a.htm")->WriteBytes("again");
+    made->Files()->Items().at(0)->WriteBytes("y");
+    EXPECT_THROW(root->Files()->Add(localFile("images", "x"), true), fp::HostError);
+    EXPECT_EQ(told, (std::vector<std::string>{"", "new", "", "", "new"}));
+}
+
+// A server web has no watcher: its folder list reads a folder the host wrote into once the writes
+// are done, and not from inside the wait for another call, where its reading would queue behind it.
+TEST_F(ServerWebTest, TheFolderListReadsAWrittenFolderOnceNoCallIsWaitedFor)
+{
+    fp::testing::testApplication();
+    auto web = openServerWeb(url);
+    FolderList list;
+    list.showWeb(web);
+    auto listed = [&list] {
+        const auto rows = list.rows();
+        return std::any_of(rows.begin(), rows.end(), [](const FolderList::Row& row) { return row.path == "new.htm"; });
+    };
+    web->RootFolder()->Files()->Add(localFile("new.htm", "x"), false);
+    EXPECT_FALSE(listed());
+    // Long enough to show its progress dialog, which runs the window's events.
+    fp::runNetworkCall(url, std::chrono::seconds(10), [] { std::this_thread::sleep_for(3 * fp::kProgressDelay); });
+    EXPECT_FALSE(listed());
+    QElapsedTimer waited;
+    waited.start();
+    while (!listed() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(listed());
+}
+
+} // namespace
+} // namespace fphost

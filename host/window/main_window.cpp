@@ -1,0 +1,688 @@
+#include "host/window/main_window.h"
+
+#include "host/window/bar_view.h"
+#include "host/window/failure_report.h"
+#include "host/window/find_replace_dialog.h"
+#include "host/window/folder_list.h"
+#include "host/page/page_text.h"
+#include "host/preview/page_viewer.h"
+#include "host/webs/recent_webs.h"
+#include "host/webs/web_disk.h"
+#include "host/window/web_location_dialog.h"
+#include "host/webs/web_server.h"
+#include "host/webs/web_writes.h"
+#include "platform/dialog_folders.h"
+#include "platform/errors.h"
+#include "platform/services.h"
+#include "platform/ui/window_placement.h"
+
+#include <Qsci/qsciscintilla.h>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QHeaderView>
+#include <QPointer>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace fphost {
+
+namespace {
+
+constexpr const char* kStarterPageName = "index.htm";
+constexpr const char* kStarterPage =
+    "<html>\r\n<head>\r\n<title>New Page</title>\r\n</head>\r\n<body>\r\n</body>\r\n</html>\r\n";
+constexpr const char* kAboutText = "fphost, a web-authoring host for add-ins.";
+constexpr const char* kAboutVersion = "Version ";
+constexpr const char* kProgramVersion = FPHOST_VERSION;
+constexpr const char* kViewGroup = "view";
+constexpr const char* kEditorName = "Page editor";
+constexpr const char* kFolderListName = "Folder list";
+constexpr QSize kDefaultSize{1000, 700};
+// Of the screen's free area, what the window takes at most: room is left for its frame.
+constexpr double kScreenShare = 0.9;
+constexpr const char* kNewWebHandlerFailed = "An add-in failed on the new web: ";
+constexpr const char* kSaveChangesPrompt = "Save changes to ";
+constexpr const char* kOpenedAsAnsi = " is not valid UTF-8: opened as Windows-1252.";
+constexpr const char* kPageChangedQuestion =
+    " Keep your edits in the editor? (No reloads the page from the server.)";
+constexpr const char* kOpenWebTitle = "Open Web";
+constexpr const char* kNewWebTitle = "New Web";
+constexpr const char* kTitleSeparator = " \u2013 ";
+constexpr const char* kUnsavedMark = "*";
+constexpr const char* kRecentWebsCaption = "Recent &Webs";
+constexpr const char* kRecentWebsUnread = "The recent webs cannot be read or kept: ";
+constexpr const char* kRecentWebGone = "The web ";
+constexpr const char* kRecentWebGoneQuestion = " is no longer there. Remove it from Recent Webs?";
+constexpr const char* kServerFileRefused =
+    " is neither a page nor a picture: only those of a web on a server can be opened.";
+constexpr const char* kNotShownWithoutOpener =
+    " could not be opened: there is no program to open it on this desktop (xdg-open), and fphost shows only pages "
+    "and pictures.";
+// A web's home page, the first of these that it has.
+constexpr const char* kHomePages[] = {"index.htm", "index.html", "default.htm"};
+
+// The address box reads a relative folder in the home folder, where its Browse... starts: the
+// host's current folder is nothing the user sees.
+std::string asMeantInHome(const std::string& location)
+{
+    const fs::path home = QDir::homePath().toStdString();
+    return locationAsMeant(location, home, home);
+}
+
+} // namespace
+
+MainWindow::MainWindow(std::shared_ptr<HostApplication> app, QWidget* parent)
+    : QMainWindow(parent), app_(std::move(app)), page_(new PageEditor), folderList_(new FolderList)
+{
+    setObjectName(QStringLiteral("fphostMainWindow"));
+    auto* splitter = new QSplitter(this);
+    splitter->addWidget(folderList_);
+    splitter->addWidget(page_);
+    splitter->setStretchFactor(1, 3);
+    setCentralWidget(splitter);
+    page_->editor()->setAccessibleName(kEditorName);
+    folderList_->setAccessibleName(kFolderListName);
+    fitToScreen();
+
+    app_->setDocumentSource([this] {
+        const auto web = app_->ActiveWeb();
+        return page_->document(web ? web->Url() : std::string());
+    });
+    chooseFolder_ = [this](const std::string& title, const std::vector<std::string>& offered) {
+        return askWebLocation(this, title, title == kNewWebTitle, offered);
+    };
+    barView_ = new BarView(*this, app_->bars());
+    buildHostMenus();
+    barView_->flush();
+    connect(barView_, &BarView::clickFailed, this,
+            [this](const QString& message) { showStatus(message.toStdString()); });
+    connect(folderList_, &QTreeWidget::itemDoubleClicked, this, &MainWindow::openItem);
+    connect(folderList_, &FolderList::listingFailed, this,
+            [this](const QString& message) { showStatus(message.toStdString()); });
+    connect(page_, &PageEditor::pageStateChanged, this,
+            [this] { folderList_->markOpenPage(page_->isOpen() ? page_->relativePath() : std::string()); });
+    connect(page_, &PageEditor::pageStateChanged, this, &MainWindow::updateTitle);
+    connect(page_, &PageEditor::pageStateChanged, this, &MainWindow::showViewChecks);
+    app_->setStatusSink([this](const std::string& text) { showStatus(text); });
+    fp::ui::setHostWindow(this);
+    connect(page_, &PageEditor::pasted, this, [this](const QString& page, qsizetype characters) {
+        showStatus("Inserted " + std::to_string(characters) + " characters of HTML into " + page.toStdString() + ".");
+    });
+    connect(page_, &PageEditor::pageRequested, this, &MainWindow::previewPageRequested);
+    connect(page_, &PageEditor::addressRequested, this,
+            [this](const QString& address) { openAddress(address.toStdString()); });
+    connect(page_, &PageEditor::navigationRefused, this,
+            [this](const QString& message) { showStatus(message.toStdString()); });
+    connect(page_, &PageEditor::submissionShown, this, [](const QString& text) {
+        fp::MsgBox(text.toStdString(), fp::MsgButtons::Ok, fp::MsgIcon::Information, kHostTitle);
+    });
+    reportOpenerFailures();
+    fp::setLocalAddressViewer([this](const std::string& address) { viewLocalAddress(address); });
+    setServerNotes([this](const std::string& note) { tellNote(note); });
+    updateTitle();
+    showViewChecks();
+}
+
+void MainWindow::fitToScreen()
+{
+    const QRect room = screen()->availableGeometry();
+    const QSize size = kDefaultSize.boundedTo((QSizeF(room.size()) * kScreenShare).toSize());
+    resize(size);
+    move(room.center() - QPoint(size.width() / 2, size.height() / 2));
+}
+
+void MainWindow::previewPageRequested(const QString& relativePath)
+{
+    reportingFailures([&] {
+        openPage(relativePath.toStdString());
+        if (page_->isOpen() && page_->relativePath() == relativePath.toStdString())
+            page_->setView(PageView::Preview);
+    });
+}
+
+void MainWindow::openAddress(const std::string& address)
+{
+    reportingFailures([&] { fp::addressOpener().open(address); });
+}
+
+MainWindow::~MainWindow()
+{
+    setServerNotes({});
+    fp::setAddressOpenFailureHandler({});
+    fp::setLocalAddressViewer({});
+    app_->setDocumentSource({});
+    app_->setStatusSink({});
+    fp::ui::setHostWindow(nullptr);
+}
+
+void MainWindow::reportOpenerFailures()
+{
+    // The opener ends on a thread of its own, after the command that started it returned.
+    QPointer<MainWindow> window(this);
+    fp::setAddressOpenFailureHandler([window](const std::string& message) {
+        QMetaObject::invokeMethod(qApp, [window, message] {
+            if (window)
+                tellFailure(message);
+        }, Qt::QueuedConnection);
+    });
+}
+
+void MainWindow::buildHostMenus()
+{
+    using Key = QKeySequence;
+    addHostCommand(kFileMenu, "&Open Web...", false, &MainWindow::commandOpenWeb, {Key::Open});
+    addHostCommand(kFileMenu, "&New Web...", false, &MainWindow::commandNewWeb);
+    addHostCommand(kFileMenu, "&Close Web", false, &MainWindow::commandCloseWeb);
+    addHostCommand(kFileMenu, "Close &Page", false, &MainWindow::commandClosePage, {Key::Close});
+    addHostCommand(kFileMenu, "&Save", true, &MainWindow::commandSave, {Key::Save});
+    addHostCommand(kFileMenu, "Preview in &Browser", false, &MainWindow::commandPreviewInBrowser);
+    addRecentWebsMenu();
+    addHostCommand(kFileMenu, "E&xit", true, &MainWindow::commandExit, {Key::Quit});
+    addHostCommand(kEditMenu, "&Undo", false, &MainWindow::commandUndo, {Key::Undo});
+    addHostCommand(kEditMenu, "&Redo", false, &MainWindow::commandRedo, {Key::Redo});
+    addHostCommand(kEditMenu, "Cu&t", true, &MainWindow::commandCut, {Key::Cut});
+    addHostCommand(kEditMenu, "&Copy", false, &MainWindow::commandCopy, {Key::Copy});
+    addHostCommand(kEditMenu, "&Paste", false, &MainWindow::commandPaste, {Key::Paste});
+    addHostCommand(kEditMenu, "&Find and Replace...", true, &MainWindow::commandFindReplace,
+                   {Key::Find, Key::Replace});
+    addHostCommand(kEditMenu, "Find &Next", false, &MainWindow::commandFindNext, {Key::FindNext});
+    addViewCommands();
+    addHostCommand(kViewMenu, "&Refresh Folder List", true, &MainWindow::commandRefresh, {Key::Refresh});
+    addHostCommand(kHelpMenu, "&About fphost", false, &MainWindow::commandAbout);
+}
+
+void MainWindow::addViewCommands()
+{
+    normalView_ = addHostCommand(kViewMenu, "&Normal", false, &MainWindow::commandNormalView);
+    previewView_ = addHostCommand(kViewMenu, "&Preview", false, &MainWindow::commandPreviewView);
+    for (auto& button : {normalView_, previewView_}) {
+        button->setCheckable(true);
+        button->setExclusiveGroup(kViewGroup);
+    }
+}
+
+void MainWindow::showViewChecks()
+{
+    normalView_->setChecked(page_->isOpen() && page_->view() == PageView::Normal);
+    previewView_->setChecked(page_->isOpen() && page_->view() == PageView::Preview);
+}
+
+void MainWindow::addRecentWebsMenu()
+{
+    auto control = app_->bars()->hostMenu(kFileMenu)->bar()->controls()->Add(fp::ControlType::Popup);
+    recentWebsMenu_ = std::static_pointer_cast<HostPopup>(control);
+    recentWebsMenu_->setCaption(kRecentWebsCaption);
+    fillRecentWebsMenu();
+}
+
+void MainWindow::fillRecentWebsMenu()
+{
+    recentConnections_.clear();
+    auto controls = recentWebsMenu_->bar()->controls();
+    const auto entries = controls->all(); // a copy: each Delete takes one out
+    for (auto& old : entries)
+        old->Delete();
+    const auto webs = recentWebsOrNone();
+    for (std::size_t i = 0; i < webs.size(); ++i) {
+        auto button = std::static_pointer_cast<fp::CommandBarButton>(controls->Add(fp::ControlType::Button));
+        button->setCaption("&" + std::to_string(i + 1) + " " + webs[i]);
+        button->setStyle(fp::ButtonStyle::Caption);
+        recentConnections_.push_back(button->connectClick(
+            [this, web = webs[i]](std::shared_ptr<fp::CommandBarButton>, bool&) { openRecentWeb(web); }));
+    }
+}
+
+void MainWindow::noteRecentWebsFailure(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const std::exception& e) {
+        showStatus(std::string(kRecentWebsUnread) + e.what());
+    }
+}
+
+std::vector<std::string> MainWindow::recentWebsOrNone()
+{
+    std::vector<std::string> webs;
+    noteRecentWebsFailure([&] { webs = loadRecentWebs(); });
+    return webs;
+}
+
+std::vector<std::string> MainWindow::offeredWebs()
+{
+    auto webs = recentWebsOrNone();
+    return notOpened_ ? withRecentWeb(std::move(webs), *notOpened_) : webs;
+}
+
+void MainWindow::rememberWeb(const std::string& location)
+{
+    notOpened_.reset();
+    noteRecentWebsFailure([&] { saveRecentWebs(withRecentWeb(loadRecentWebs(), location)); });
+    // Not at once: the menu may be running the click of one of its own entries.
+    QMetaObject::invokeMethod(this, [this] { fillRecentWebsMenu(); }, Qt::QueuedConnection);
+}
+
+void MainWindow::openRecentWeb(const std::string& location)
+{
+    reportingFailures([&] { openOrForgetRecentWeb(location); });
+}
+
+void MainWindow::openOrForgetRecentWeb(const std::string& location)
+{
+    std::error_code ec;
+    if (!isServerAddress(location) && !fs::is_directory(location, ec)) {
+        const auto answer = fp::MsgBox(kRecentWebGone + location + kRecentWebGoneQuestion, fp::MsgButtons::YesNo,
+                                       fp::MsgIcon::Question, kHostTitle);
+        if (answer == fp::MsgAnswer::Yes) {
+            saveRecentWebs(withoutWeb(loadRecentWebs(), location));
+            QMetaObject::invokeMethod(this, [this] { fillRecentWebsMenu(); }, Qt::QueuedConnection);
+        }
+        return;
+    }
+    openWebWithHomePage(location);
+}
+
+bool MainWindow::openLocation(const std::string& given)
+{
+    const std::string location = asMeantInHome(given);
+    if (isServerAddress(location))
+        return openServerWeb(location);
+    const std::string fileUrl = kFileUrlPrefix;
+    return openWeb(location.rfind(fileUrl, 0) == 0 ? location.substr(fileUrl.size()) : location);
+}
+
+bool MainWindow::openWebWithHomePage(const std::string& location)
+{
+    if (!openLocation(location))
+        return false;
+    const auto web = app_->ActiveWeb();
+    const auto folder = diskWebFolder(*web);
+    rememberWeb(folder ? folder->string() : location);
+    auto root = web->RootFolder();
+    for (const char* name : kHomePages)
+        if (root->Files()->Find(name)) {
+            openPage(name);
+            break;
+        }
+    return true;
+}
+
+std::shared_ptr<HostButton> MainWindow::addHostCommand(const char* menu, const char* caption, bool beginGroup,
+                                                       void (MainWindow::*command)(),
+                                                       std::initializer_list<QKeySequence::StandardKey> keys)
+{
+    auto control = app_->bars()->hostMenu(menu)->bar()->controls()->Add(fp::ControlType::Button);
+    auto button = std::static_pointer_cast<fp::CommandBarButton>(control);
+    button->setCaption(caption);
+    button->setStyle(fp::ButtonStyle::Caption);
+    button->setBeginGroup(beginGroup);
+    QList<QKeySequence> shortcuts;
+    for (auto key : keys)
+        shortcuts += QKeySequence::keyBindings(key);
+    if (!shortcuts.isEmpty())
+        barView_->setShortcuts(std::static_pointer_cast<HostButton>(button), shortcuts);
+    commandConnections_.push_back(
+        button->connectClick([this, command](std::shared_ptr<fp::CommandBarButton>, bool&) { runCommand(command); }));
+    return std::static_pointer_cast<HostButton>(button);
+}
+
+void MainWindow::runCommand(void (MainWindow::*command)())
+{
+    reportingFailures([this, command] { (this->*command)(); });
+}
+
+bool MainWindow::openWeb(const std::string& folder)
+{
+    auto web = openDiskWeb(folder);
+    if (!closePage())
+        return false;
+    setActiveWeb(std::move(web));
+    return true;
+}
+
+bool MainWindow::openServerWeb(const std::string& url)
+{
+    auto web = fphost::openServerWeb(url);
+    if (!closePage())
+        return false;
+    setActiveWeb(std::move(web));
+    return true;
+}
+
+bool MainWindow::newWeb(const std::string& given)
+{
+    const std::string folder = asMeantInHome(given);
+    if (isServerAddress(folder))
+        return newServerWeb(folder);
+    const fs::path path(folder);
+    if (!path.is_absolute())
+        throw fp::HostError("A new web is given as an absolute folder path: " + folder);
+    std::error_code ec;
+    if (fs::exists(path, ec) && !(fs::is_directory(path, ec) && fs::is_empty(path, ec)))
+        throw fp::HostError("The folder " + folder + " already exists and is not empty.");
+    if (!closePage())
+        return false;
+    fs::create_directories(path, ec);
+    if (ec)
+        throw fp::HostError("The folder " + folder + " cannot be created: " + ec.message() + ".");
+    writeFileAtomic(path / kStarterPageName, kStarterPage);
+    startNewWeb(openDiskWeb(folder));
+    return true;
+}
+
+bool MainWindow::newServerWeb(const std::string& url)
+{
+    if (!closePage())
+        return false;
+    createServerWeb(url, kStarterPageName, kStarterPage);
+    startNewWeb(fphost::openServerWeb(url));
+    return true;
+}
+
+void MainWindow::startNewWeb(const std::shared_ptr<fp::Web>& web)
+{
+    setActiveWeb(web);
+    // The web is made and open whatever an add-in's handler says; the user hears of it.
+    reportingFailures([&] { app_->raiseWebNew(web); }, kNewWebHandlerFailed);
+    // The author starts on the starter page, as made (or as an add-in left it).
+    openPage(kStarterPageName);
+}
+
+bool MainWindow::closeWeb()
+{
+    if (!closePage())
+        return false;
+    setActiveWeb(nullptr);
+    return true;
+}
+
+void MainWindow::setActiveWeb(std::shared_ptr<fp::Web> web)
+{
+    app_->setActiveWeb(web);
+    const auto folder = web ? diskWebFolder(*web) : std::nullopt;
+    fp::setOpenWebFolder(folder ? folder->string() : std::string());
+    folderList_->showWeb(std::move(web));
+    updateTitle();
+}
+
+void MainWindow::refreshFolderList()
+{
+    folderList_->refresh();
+}
+
+void MainWindow::openItem(QTreeWidgetItem* item)
+{
+    if (!item || FolderList::isFolder(*item) || FolderList::isNote(*item))
+        return;
+    activateFile(FolderList::pathOf(*item));
+}
+
+MainWindow::Opened MainWindow::activateFile(const std::string& relativePath)
+{
+    Opened opened = Opened::Refused;
+    reportingFailures([&] { opened = openFile(relativePath); });
+    return opened;
+}
+
+MainWindow::Opened MainWindow::openFile(const std::string& relativePath)
+{
+    if (isHtmlPageName(relativePath)) {
+        openPage(relativePath);
+        return page_->isOpen() && page_->relativePath() == relativePath ? Opened::Editor : Opened::Refused;
+    }
+    const auto web = app_->ActiveWeb();
+    if (!web)
+        throw fp::HostError(fp::kNoWebOpen);
+    if (const auto folder = diskWebFolder(*web)) {
+        const std::string file = pageFile(*folder, relativePath).string();
+        if (isPictureName(relativePath)) {
+            showInViewer(file, folder->string());
+            return Opened::Viewer;
+        }
+        fp::addressOpener().open(file);
+        return Opened::Opener;
+    }
+    const auto root = serverWebAddress(*web);
+    if (!root || !isPictureName(relativePath))
+        throw fp::HostError(relativePath + kServerFileRefused);
+    const std::string address = serverPageAddress(*root, relativePath).text();
+    viewer().showServerFile(address);
+    emit viewerShown(QString::fromStdString(address));
+    return Opened::Viewer;
+}
+
+PageViewer& MainWindow::viewer()
+{
+    if (!viewer_) {
+        viewer_ = new PageViewer(this);
+        connect(viewer_, &PageViewer::addressRequested, this,
+                [this](const QString& address) { openAddress(address.toStdString()); });
+    }
+    return *viewer_;
+}
+
+bool MainWindow::viewerLoading() const
+{
+    return viewer_ && viewer_->loading();
+}
+
+void MainWindow::showInViewer(const std::string& file, const std::string& folder)
+{
+    viewer().showFile(file, folder);
+    emit viewerShown(QString::fromStdString(file));
+}
+
+void MainWindow::viewLocalAddress(const std::string& address)
+{
+    const std::string fileUrl = kFileUrlPrefix;
+    const fs::path file = address.rfind(fileUrl, 0) == 0
+                              ? QUrl(QString::fromStdString(address)).toLocalFile().toStdString()
+                              : address;
+    if (!isHtmlPageName(file.string()) && !isPictureName(file.string()))
+        throw fp::HostError("The file " + file.string() + kNotShownWithoutOpener);
+    const auto web = app_->ActiveWeb();
+    const auto webFolder = web ? diskWebFolder(*web) : std::nullopt;
+    const bool inWeb = webFolder && file.lexically_normal().string().rfind(webFolder->string() + "/", 0) == 0;
+    viewer().showFile(file.string(), inWeb ? webFolder->string() : file.parent_path().string());
+    emit viewerShown(QString::fromStdString(address));
+}
+
+void MainWindow::openPage(const std::string& relativePath)
+{
+    auto web = app_->ActiveWeb();
+    if (!web)
+        throw fp::HostError(fp::kNoWebOpen);
+    auto store = pageStore(*web, relativePath);
+    // Read before the open page is closed, so that a page that cannot be read leaves it open.
+    std::string bytes = readPage(*store, relativePath);
+    const bool savesThisPage = page_->isModified() && page_->relativePath() == relativePath;
+    if (!closePage())
+        return;
+    if (savesThisPage)
+        bytes = readPage(*store, relativePath);
+    page_->open(std::move(store), relativePath, bytes);
+    if (page_->encoding() == PageEncoding::Windows1252)
+        showStatus(relativePath + kOpenedAsAnsi);
+    else
+        showStatus("Opened " + relativePath + ".");
+}
+
+bool MainWindow::closePage()
+{
+    if (!page_->isOpen())
+        return true;
+    if (page_->isModified()) {
+        const auto answer = fp::MsgBox(kSaveChangesPrompt + page_->relativePath() + "?",
+                                       fp::MsgButtons::YesNoCancel, fp::MsgIcon::Exclamation, kHostTitle);
+        if (answer == fp::MsgAnswer::Cancel)
+            return false;
+        if (answer == fp::MsgAnswer::Yes)
+            savePage();
+    }
+    page_->close();
+    return true;
+}
+
+std::unique_ptr<PageStore> MainWindow::pageStore(const fp::Web& web, const std::string& relativePath) const
+{
+    if (const auto folder = diskWebFolder(web))
+        return diskPageStore(pageFile(*folder, relativePath).string());
+    if (const auto root = serverWebAddress(web))
+        return serverPageStore(serverPageAddress(*root, relativePath));
+    throw fp::HostError("The page " + relativePath + " cannot be opened in this web.");
+}
+
+void MainWindow::tellNote(const std::string& note)
+{
+    lastNote_ = note;
+    showStatus(note);
+}
+
+void MainWindow::savePage()
+{
+    lastNote_.clear();
+    try {
+        page_->save();
+    } catch (const PageChangedOnServer& e) {
+        const auto answer = fp::MsgBox(e.what() + std::string(kPageChangedQuestion), fp::MsgButtons::YesNo,
+                                       fp::MsgIcon::Exclamation, kHostTitle);
+        if (answer == fp::MsgAnswer::No)
+            page_->reload();
+        throw;
+    }
+    // What the server wanted known during the save stays in sight beside it.
+    showStatus("Saved " + page_->relativePath() + "." + (lastNote_.empty() ? "" : " " + lastNote_));
+    lastNote_.clear();
+    // Only the page's own folder can have changed (a server may have made the page).
+    const auto slash = page_->relativePath().find_last_of('/');
+    const auto web = app_->ActiveWeb();
+    if (auto* writes = web ? writesOf(*web) : nullptr)
+        writes->folderWritten(slash == std::string::npos ? std::string() : page_->relativePath().substr(0, slash));
+}
+
+void MainWindow::previewInBrowser()
+{
+    if (!page_->isOpen())
+        throw fp::HostError(kNoPageOpen);
+    savePage();
+    fp::addressOpener().open(page_->address());
+}
+
+void MainWindow::showStatus(const std::string& message)
+{
+    statusBar()->showMessage(QString::fromStdString(message));
+}
+
+std::string windowTitleFor(const std::string& webUrl, const std::string& page, bool modified)
+{
+    std::string title;
+    if (!page.empty())
+        title += (modified ? kUnsavedMark : "") + page + kTitleSeparator;
+    if (!webUrl.empty()) {
+        const auto end = webUrl.find_last_not_of('/');
+        const auto slash = webUrl.find_last_of('/', end);
+        title += webUrl.substr(slash == std::string::npos ? 0 : slash + 1, end - slash) + kTitleSeparator;
+    }
+    return title + kHostTitle;
+}
+
+void MainWindow::updateTitle()
+{
+    auto web = app_->ActiveWeb();
+    setWindowTitle(QString::fromStdString(windowTitleFor(web ? web->Url() : std::string(),
+                                                         page_->isOpen() ? page_->relativePath() : std::string(),
+                                                         page_->isModified())));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    bool pageClosed = false;
+    reportingFailures([&] { pageClosed = closePage(); });
+    if (pageClosed) {
+        event->accept();
+        emit closed();
+    }
+    else
+        event->ignore();
+}
+
+void MainWindow::commandOpenWeb()
+{
+    const auto location = chooseFolder_(kOpenWebTitle, offeredWebs());
+    if (!location)
+        return;
+    // Kept until a web opens: a failure (a mistyped address, a refused sign-in) leaves it to correct.
+    notOpened_ = *location;
+    openWebWithHomePage(*location);
+}
+
+void MainWindow::commandNewWeb()
+{
+    if (const auto folder = chooseFolder_(kNewWebTitle, {}))
+        newWeb(*folder);
+}
+
+void MainWindow::commandCloseWeb() { closeWeb(); }
+void MainWindow::commandClosePage() { closePage(); }
+void MainWindow::commandSave() { savePage(); }
+void MainWindow::commandPreviewInBrowser() { previewInBrowser(); }
+void MainWindow::commandExit() { close(); }
+void MainWindow::commandUndo() { page_->editor()->undo(); }
+void MainWindow::commandRedo() { page_->editor()->redo(); }
+void MainWindow::commandCut() { page_->editor()->cut(); }
+void MainWindow::commandCopy() { page_->editor()->copy(); }
+void MainWindow::commandPaste() { page_->editor()->paste(); }
+void MainWindow::commandRefresh() { refreshFolderList(); }
+
+FindReplaceDialog& MainWindow::findReplaceDialog()
+{
+    if (!findReplace_)
+        findReplace_ = new FindReplaceDialog(
+            *page_, [this](const QString& message) { showStatus(message.toStdString()); }, this);
+    return *findReplace_;
+}
+
+void MainWindow::commandFindReplace()
+{
+    if (!page_->isOpen())
+        throw fp::HostError(kNoPageOpen);
+    auto& dialog = findReplaceDialog();
+    dialog.show();
+    dialog.raise();
+    dialog.activateWindow();
+}
+
+void MainWindow::commandFindNext()
+{
+    if (!page_->isOpen())
+        throw fp::HostError(kNoPageOpen);
+    findReplaceDialog().findNext();
+}
+
+void MainWindow::commandNormalView()
+{
+    if (page_->isOpen())
+        page_->setView(PageView::Normal);
+}
+
+void MainWindow::commandPreviewView()
+{
+    if (page_->isOpen())
+        page_->setView(PageView::Preview);
+}
+
+void MainWindow::commandAbout()
+{
+    fp::MsgBox(std::string(kAboutText) + "\n" + kAboutVersion + kProgramVersion, fp::MsgButtons::Ok,
+               fp::MsgIcon::Information, kHostTitle);
+}
+
+} // namespace fphost

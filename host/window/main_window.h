@@ -1,0 +1,174 @@
+#pragma once
+// The host's main window: menu bar and tool bars from the command-bar model, the folder list
+// of the active web, the page editor and the status bar. Its operations are the host's own
+// (open, new and close a web; open, save and close a page); each raises fp::Error on failure.
+#include "host/addins/application.h"
+#include "host/window/page_document.h"
+
+#include <QKeySequence>
+#include <QMainWindow>
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace fphost {
+
+class BarView;
+class FindReplaceDialog;
+class FolderList;
+class PageViewer;
+
+// "PAGE – WEB – fphost": the open page (marked when it has unsaved changes) and the last
+// part of the web's address, each left out when there is none.
+std::string windowTitleFor(const std::string& webUrl, const std::string& page, bool modified);
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // Where activating a file of the folder list opened it.
+    enum class Opened { Editor, Viewer, Opener, Refused };
+
+    // Asks for a folder or a server address (the title says what for), offering `offered` to
+    // choose from, the first one given; nullopt when the user cancels.
+    using FolderChooser =
+        std::function<std::optional<std::string>(const std::string& title, const std::vector<std::string>& offered)>;
+
+    explicit MainWindow(std::shared_ptr<HostApplication> app, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    HostApplication& app() const { return *app_; }
+    PageEditor& page() const { return *page_; }
+    BarView& barView() const { return *barView_; }
+    FolderList& folderList() const { return *folderList_; }
+
+    // Each closes the open page first, asking about unsaved changes; false when the user
+    // chose to keep the page open.
+    bool openWeb(const std::string& folder);
+    bool openServerWeb(const std::string& url);
+    // A folder, "file://" and a folder, or an http(s) address. "~" and "~/x" are in the home
+    // folder, and so is a relative folder, as in the address box of File > Open Web....
+    bool openLocation(const std::string& location);
+    // Opens a folder or server address as a web as the user does (File > Open Web..., Recent
+    // Webs, the command line): then its home page when it has one, and the web goes first in
+    // Recent Webs.
+    bool openWebWithHomePage(const std::string& location);
+    // Creates the folder (which must not exist, or be empty; read as openLocation reads it) with a
+    // starter page, makes it the active web and raises the new-web event. An http(s) address makes
+    // the web on its server.
+    bool newWeb(const std::string& folder);
+    bool closeWeb();
+
+    void openPage(const std::string& relativePath);
+    // What a double-click on the file's row does: a page opens in the editor, a picture in the
+    // viewer, another file of a web on disk goes to the desktop's opener. What cannot be opened
+    // is told in a message box and refused.
+    Opened activateFile(const std::string& relativePath);
+    // Whether the viewer is loading what it was given last.
+    bool viewerLoading() const;
+    // Asks about unsaved changes (Yes saves, No discards, Cancel keeps the page open).
+    bool closePage();
+    void savePage();
+    void previewInBrowser();
+    void refreshFolderList();
+    void showStatus(const std::string& message);
+    // Something the user should know that is no failure: shown in the status bar (after a save,
+    // beside its "Saved").
+    void tellNote(const std::string& note);
+    // Replaces the location dialog of Open Web and New Web.
+    void setFolderChooser(FolderChooser chooser) { chooseFolder_ = std::move(chooser); }
+
+signals:
+    // The window was closed: the host is to end.
+    void closed();
+    // The viewer was given the file at `address` (a path or a server's address).
+    void viewerShown(const QString& address);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildHostMenus();
+    std::shared_ptr<HostButton> addHostCommand(const char* menu, const char* caption, bool beginGroup,
+                                               void (MainWindow::*command)(),
+                                               std::initializer_list<QKeySequence::StandardKey> keys = {});
+    // View > Normal and Preview: one checked, the page's view; neither with no page open.
+    void addViewCommands();
+    void showViewChecks();
+    // The default size, made smaller where the screen is (a small screen, a large scale).
+    void fitToScreen();
+    void reportOpenerFailures();
+    void addRecentWebsMenu();
+    void fillRecentWebsMenu();
+    // The recent webs are a convenience: when they cannot be read or kept, the status bar says
+    // so and the command goes on.
+    void noteRecentWebsFailure(const std::function<void()>& action);
+    // The recent webs; none, said in the status bar, when they cannot be read.
+    std::vector<std::string> recentWebsOrNone();
+    // What Open Web offers: the address given to it last while no web opened since, then the recent webs.
+    std::vector<std::string> offeredWebs();
+    void rememberWeb(const std::string& location);
+    void openRecentWeb(const std::string& location);
+    // Opens it, or offers to take it out of Recent Webs when its folder is gone.
+    void openOrForgetRecentWeb(const std::string& location);
+    void previewPageRequested(const QString& relativePath);
+    // Hands an address to the desktop's opener; a failure is told in a message box.
+    void openAddress(const std::string& address);
+    FindReplaceDialog& findReplaceDialog();
+    void setActiveWeb(std::shared_ptr<fp::Web> web);
+    bool newServerWeb(const std::string& url);
+    void startNewWeb(const std::shared_ptr<fp::Web>& web);
+    std::unique_ptr<PageStore> pageStore(const fp::Web& web, const std::string& relativePath) const;
+    void openItem(QTreeWidgetItem* item);
+    Opened openFile(const std::string& relativePath);
+    PageViewer& viewer();
+    void showInViewer(const std::string& file, const std::string& folder);
+    // The platform's local viewer, for a desktop without an opener: a page or picture at a path
+    // or a file:// address, which reads its web's folder when it is in the open web, else its own.
+    void viewLocalAddress(const std::string& address);
+    void updateTitle();
+    // Runs a menu command, telling its failure.
+    void runCommand(void (MainWindow::*command)());
+
+    void commandOpenWeb();
+    void commandNewWeb();
+    void commandCloseWeb();
+    void commandClosePage();
+    void commandSave();
+    void commandPreviewInBrowser();
+    void commandExit();
+    void commandUndo();
+    void commandRedo();
+    void commandCut();
+    void commandCopy();
+    void commandPaste();
+    void commandFindReplace();
+    void commandFindNext();
+    void commandNormalView();
+    void commandPreviewView();
+    void commandRefresh();
+    void commandAbout();
+
+    std::shared_ptr<HostApplication> app_;
+    PageEditor* page_;
+    FolderList* folderList_;
+    BarView* barView_;
+    std::vector<fp::Connection> commandConnections_;
+    FolderChooser chooseFolder_;
+    std::string lastNote_; // told during the running save
+    FindReplaceDialog* findReplace_ = nullptr;
+    PageViewer* viewer_ = nullptr;
+    std::shared_ptr<HostPopup> recentWebsMenu_;
+    std::optional<std::string> notOpened_; // given to Open Web, and no web opened since
+    std::shared_ptr<HostButton> normalView_;
+    std::shared_ptr<HostButton> previewView_;
+    std::vector<fp::Connection> recentConnections_;
+};
+
+} // namespace fphost

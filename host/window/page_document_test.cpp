@@ -1,0 +1,273 @@
+#include "host/window/page_document.h"
+
+#include "host/webs/web_disk.h"
+#include "platform/errors.h"
+#include "platform/qt_test_app.h"
+
+#include <Qsci/qsciscintilla.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace fphost {
+namespace {
+
+const std::string kWebUrl = "file:///home/ann/webs/shop";
+
+class PageEditorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::temp_directory_path() / ("fphost-page-" + std::to_string(::getpid()) + "-" +
+                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    std::string page(const std::string& bytes, const std::string& name = "page.htm")
+    {
+        const auto path = (folder_ / name).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        editor_.open(path, name);
+        return path;
+    }
+    static std::string read(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::shared_ptr<fp::TextRange> range()
+    {
+        return std::dynamic_pointer_cast<fp::TextRange>(editor_.document(kWebUrl)->selection()->createRange());
+    }
+
+    fp::testing::ApplicationRunning app_;
+    fs::path folder_;
+    PageEditor editor_;
+};
+
+TEST_F(PageEditorTest, PasteReplacesTheSelectionOrInsertsAtTheCaretExactly)
+{
+    struct Case {
+        const char* what;
+        std::size_t start, end;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"caret at the start", 0, 0, "<b>x</b>\r\n<p>caf\xC3\xA9</p>\r\n"},
+        {"caret after the accent", 7, 7, "<p>caf\xC3\xA9<b>x</b>\r\n</p>\r\n"},
+        {"selection replaced", 3, 7, "<p><b>x</b>\r\n</p>\r\n"},
+        {"reversed selection", 7, 3, "<p><b>x</b>\r\n</p>\r\n"},
+        {"at the very end", 13, 13, "<p>caf\xC3\xA9</p>\r\n<b>x</b>\r\n"},
+    };
+    for (const auto& c : cases) {
+        page("<p>caf\xC3\xA9</p>\r\n");
+        editor_.selectChars(c.start, c.end);
+        range()->pasteHTML("<b>x</b>\r\n");
+        EXPECT_EQ(editor_.text(), c.expected) << c.what;
+        EXPECT_TRUE(editor_.isModified()) << c.what;
+    }
+}
+
+TEST_F(PageEditorTest, OffsetsCountCodePointsWhateverTheirLength)
+{
+    page("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\r\nb");
+    EXPECT_EQ(editor_.charLength(), 7u);
+    const std::size_t bytes[] = {0, 1, 3, 6, 10, 11, 12, 13, 13};
+    for (std::size_t index = 0; index < std::size(bytes); ++index) {
+        editor_.selectChars(index, index);
+        EXPECT_EQ(editor_.selectionBytes().first, bytes[index]) << index;
+    }
+    EXPECT_TRUE(editor_.placeCaretBy("\r\n", true));
+    EXPECT_EQ(editor_.selectionBytes().first, 12u);
+    EXPECT_FALSE(editor_.placeCaretBy("B", false)) << "matched exactly";
+}
+
+TEST_F(PageEditorTest, APasteIsOneUndoableEditAndLeavesTheCaretAfterIt)
+{
+    page("<p>Hello</p>");
+    editor_.selectChars(3, 8);
+    range()->pasteHTML("Bye\r\nnow");
+    const auto [start, end] = editor_.selectionBytes();
+    EXPECT_EQ(start, 11u);
+    EXPECT_EQ(end, 11u);
+    editor_.editor()->undo();
+    EXPECT_EQ(editor_.text(), "<p>Hello</p>");
+    EXPECT_FALSE(editor_.isModified());
+}
+
+TEST_F(PageEditorTest, ARangeReadsTheSelectedSourceAsTheEditorHoldsIt)
+{
+    page("<p>caf\xC3\xA9</p>\r\n<b>x</b>\r\n");
+    struct Case {
+        std::size_t start, end;
+        const char* expected;
+    };
+    const Case cases[] = {{0, 0, ""}, {3, 7, "caf\xC3\xA9"}, {7, 3, "caf\xC3\xA9"}, {11, 23, "\r\n<b>x</b>\r\n"}};
+    for (const auto& c : cases) {
+        editor_.selectChars(c.start, c.end);
+        EXPECT_EQ(range()->htmlText(), c.expected) << c.start << "-" << c.end;
+    }
+    auto pasted = range();
+    pasted->pasteHTML("<i>y</i>");
+    EXPECT_EQ(pasted->htmlText(), "") << "after a paste the range is the caret after it";
+}
+
+TEST_F(PageEditorTest, TheWholePageRangeReadsAndReplacesThePageAsOneEdit)
+{
+    page("<p>caf\xC3\xA9</p>\r\n");
+    auto document = editor_.document(kWebUrl);
+    EXPECT_EQ(document->url(), kWebUrl + "/page.htm");
+    auto whole = document->createTextRange();
+    EXPECT_EQ(whole->htmlText(), "<p>caf\xC3\xA9</p>\r\n");
+    whole->pasteHTML("<p>tea</p>\r\n");
+    EXPECT_EQ(editor_.text(), "<p>tea</p>\r\n");
+    editor_.editor()->undo();
+    EXPECT_EQ(editor_.text(), "<p>caf\xC3\xA9</p>\r\n");
+}
+
+TEST_F(PageEditorTest, ReplacedPartsKeepTheSelectionAndTheViewWhereTheyWereAsOneEdit)
+{
+    // Forty lines, each "<p>line N id=old</p>"; the parts are the "old" of lines 2 and 30, the
+    // first made three lines.
+    std::string before;
+    for (int line = 0; line < 40; ++line)
+        before += "<p>line " + std::to_string(line) + " id=old</p>\r\n";
+    page(before);
+    editor_.resize(400, 200);
+    editor_.setVisible(true);
+    const auto partOf = [&](int line, const std::string& text) {
+        const auto at = before.find("id=old", before.find("line " + std::to_string(line) + " ")) + 3;
+        return fp::TextEdit{at, at + 3, text};
+    };
+    const std::vector<fp::TextEdit> edits = {partOf(2, "new\r\nand\r\nmore"), partOf(30, "longer")};
+    std::string after = before;
+    for (auto edit = edits.rbegin(); edit != edits.rend(); ++edit)
+        after.replace(edit->start, edit->end - edit->start, edit->text);
+
+    const std::size_t anchor = edits[1].end + 2; // after both parts: moves by both
+    const std::size_t caret = edits[0].start + 1; // inside the first: goes to its new end
+    editor_.editor()->SendScintilla(QsciScintilla::SCI_SETSEL, anchor, static_cast<long>(caret));
+    editor_.editor()->SendScintilla(QsciScintilla::SCI_SETFIRSTVISIBLELINE, 10UL);
+    QObject::connect(&editor_, &PageEditor::pasted, [] { ADD_FAILURE() << "replacing parts is no paste"; });
+
+    editor_.document(kWebUrl)->createTextRange()->replaceParts(edits);
+    EXPECT_EQ(editor_.text(), after);
+    const long grown = static_cast<long>(edits[0].text.size() + edits[1].text.size()) - 6;
+    EXPECT_EQ(editor_.editor()->SendScintilla(QsciScintilla::SCI_GETANCHOR), static_cast<long>(anchor) + grown);
+    EXPECT_EQ(editor_.editor()->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS),
+              static_cast<long>(edits[0].start + edits[0].text.size()));
+    EXPECT_EQ(editor_.editor()->SendScintilla(QsciScintilla::SCI_GETFIRSTVISIBLELINE), 12) << "the same line shown";
+    EXPECT_TRUE(editor_.isModified());
+    editor_.editor()->undo();
+    EXPECT_EQ(editor_.text(), before) << "one undo takes both parts back";
+
+    EXPECT_THROW(editor_.document(kWebUrl)->createTextRange()->replaceParts({{5, 2, "x"}}), fp::HostError);
+    EXPECT_EQ(editor_.text(), before) << "parts that do not fit change nothing";
+}
+
+TEST_F(PageEditorTest, ThePreviewViewGivesARangeThatIsNotATextRange)
+{
+    page("<p>Hello</p>");
+    editor_.setView(PageView::Preview);
+    auto object = editor_.document(kWebUrl)->selection()->createRange();
+    ASSERT_TRUE(object);
+    EXPECT_EQ(std::dynamic_pointer_cast<fp::TextRange>(object), nullptr);
+    editor_.setView(PageView::Normal);
+    EXPECT_NE(range(), nullptr);
+}
+
+TEST_F(PageEditorTest, APageThatIsNotHtmlGivesNoTextRange)
+{
+    for (const char* name : {"items.txt", "logo.gif", "style.css"}) {
+        page("Item1\tWidget\r\n", name);
+        auto object = editor_.document(kWebUrl)->selection()->createRange();
+        ASSERT_TRUE(object) << name;
+        EXPECT_EQ(std::dynamic_pointer_cast<fp::TextRange>(object), nullptr) << name;
+    }
+}
+
+TEST_F(PageEditorTest, APasteTellsWhatWasPastedIntoWhichPage)
+{
+    page("<p>x</p>");
+    QString pastedInto;
+    qsizetype characters = 0;
+    QObject::connect(&editor_, &PageEditor::pasted, [&](const QString& path, qsizetype count) {
+        pastedInto = path;
+        characters = count;
+    });
+    range()->pasteHTML("<b>caf\xC3\xA9</b>");
+    EXPECT_EQ(pastedInto.toStdString(), "page.htm");
+    EXPECT_EQ(characters, 11);
+}
+
+TEST_F(PageEditorTest, FindWrapsRoundAndReplaceAllIsOneUndoableEdit)
+{
+    page("<p>Cat cat CAT</p>");
+    EXPECT_TRUE(editor_.findNext("cat", true));
+    EXPECT_EQ(editor_.selectionBytes(), std::make_pair(std::size_t{7}, std::size_t{10}));
+    EXPECT_TRUE(editor_.findNext("cat", true)) << "finding again wraps round to the same one";
+    EXPECT_EQ(editor_.selectionBytes(), std::make_pair(std::size_t{7}, std::size_t{10}));
+    EXPECT_FALSE(editor_.findNext("dog", false));
+
+    editor_.selectChars(0, 0);
+    EXPECT_TRUE(editor_.replaceNext("cat", "dog", false)) << "the first replace only finds";
+    EXPECT_EQ(editor_.text(), "<p>Cat cat CAT</p>");
+    EXPECT_TRUE(editor_.replaceNext("cat", "dog", false));
+    EXPECT_EQ(editor_.text(), "<p>dog cat CAT</p>");
+
+    EXPECT_EQ(editor_.replaceAll("cat", "cats", false), 2u) << "a replacement holding the text is not found again";
+    EXPECT_EQ(editor_.text(), "<p>dog cats cats</p>");
+    editor_.editor()->undo();
+    EXPECT_EQ(editor_.text(), "<p>dog cat CAT</p>");
+    EXPECT_EQ(editor_.replaceAll("", "x", false), 0u);
+}
+
+TEST_F(PageEditorTest, ADocumentOfAClosedPageFails)
+{
+    page("<p>Hello</p>");
+    auto document = editor_.document(kWebUrl);
+    auto kept = range();
+    editor_.close();
+    EXPECT_EQ(editor_.document(kWebUrl), nullptr);
+    EXPECT_THROW(document->selection(), fp::HostError);
+    EXPECT_THROW(kept->pasteHTML("x"), fp::HostError);
+    page("<p>Other</p>");
+    EXPECT_THROW(kept->pasteHTML("x"), fp::HostError) << "a range belongs to the page it was made on";
+    EXPECT_EQ(editor_.text(), "<p>Other</p>");
+}
+
+TEST_F(PageEditorTest, SavingKeepsThePagesEncoding)
+{
+    const auto utf8 = page("<p>caf\xC3\xA9</p>\n");
+    editor_.selectChars(0, 0);
+    range()->pasteHTML("\xE2\x82\xAC");
+    editor_.save();
+    EXPECT_EQ(read(utf8), "\xE2\x82\xAC<p>caf\xC3\xA9</p>\n");
+    EXPECT_FALSE(editor_.isModified());
+
+    const auto ansi = page("<p>caf\xE9</p>");
+    EXPECT_EQ(editor_.encoding(), PageEncoding::Windows1252);
+    EXPECT_EQ(editor_.text(), "<p>caf\xC3\xA9</p>");
+    range()->pasteHTML("\xE2\x82\xAC");
+    editor_.save();
+    EXPECT_EQ(read(ansi), "\x80<p>caf\xE9</p>");
+    range()->pasteHTML("\xE2\x98\x83");
+    EXPECT_THROW(editor_.save(), fp::HostError);
+    EXPECT_EQ(read(ansi), "\x80<p>caf\xE9</p>") << "a refused save leaves the file as it was";
+}
+
+TEST_F(PageEditorTest, AnUnreadablePageFailsToOpen)
+{
+    EXPECT_THROW(editor_.open((folder_ / "missing.htm").string(), "missing.htm"), fp::HostError);
+    EXPECT_FALSE(editor_.isOpen());
+}
+
+} // namespace
+} // namespace fphost
