@@ -5,6 +5,7 @@
 #include "platform/events.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -215,6 +216,25 @@ public:
     virtual std::vector<std::shared_ptr<CommandBar>> Items() const = 0;
 };
 
+// ---- Checking a web --------------------------------------------------------------------
+
+enum class CheckSeverity { Error = 0, Warning = 1, Note = 2 };
+
+// A change the author can make from a row of the report with one click.
+struct CheckFix {
+    std::string caption;
+    std::function<void()> apply;
+};
+
+// The report of a web's check: one row for each thing wrong in a page.
+class Report : public Object {
+public:
+    // Adds a row for the bytes [start, start + length) of the page at `pageUrl` (the page
+    // file's Url, the offsets into its ReadBytes); a length of 0 marks a place.
+    virtual void Add(const std::string& pageUrl, std::size_t start, std::size_t length,
+                     CheckSeverity severity, const std::string& text, std::optional<CheckFix> fix = {}) = 0;
+};
+
 // ---- Application ----------------------------------------------------------------------
 
 // What a call that needs the open web says when ActiveWeb() is none.
@@ -232,6 +252,8 @@ public:
     virtual void setStatusBar(const std::string& text) = 0;
     // OnWebNew(pWeb): raised after a web was created.
     virtual Connection connectOnWebNew(std::function<void(std::shared_ptr<Web>)> handler) = 0;
+    // OnWebCheck(pWeb, pReport): raised when the web is checked; each sink adds its rows.
+    virtual Connection connectOnWebCheck(std::function<void(std::shared_ptr<Web>, std::shared_ptr<Report>)> handler) = 0;
 };
 
 } // namespace fp

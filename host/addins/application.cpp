@@ -29,4 +29,10 @@ fp::Connection HostApplication::connectOnWebNew(std::function<void(std::shared_p
     return webNew_.connect(std::move(handler));
 }
 
+fp::Connection HostApplication::connectOnWebCheck(
+    std::function<void(std::shared_ptr<fp::Web>, std::shared_ptr<fp::Report>)> handler)
+{
+    return webCheck_.connect(std::move(handler));
+}
+
 } // namespace fphost

@@ -1,6 +1,6 @@
 #pragma once
 // The application object handed to add-ins: the active web, the active page, the command
-// bars, the version text and the new-web event.
+// bars, the version text, and the new-web and web-check events.
 #include "host/addins/command_bars.h"
 #include "platform/objectmodel.h"
 
@@ -25,6 +25,8 @@ public:
     std::string Version() const override { return version_; }
     void setStatusBar(const std::string& text) override;
     fp::Connection connectOnWebNew(std::function<void(std::shared_ptr<fp::Web>)> handler) override;
+    fp::Connection connectOnWebCheck(
+        std::function<void(std::shared_ptr<fp::Web>, std::shared_ptr<fp::Report>)> handler) override;
 
     void setActiveWeb(std::shared_ptr<fp::Web> web) { activeWeb_ = std::move(web); }
     // Where ActiveDocument comes from (the page editor).
@@ -32,6 +34,10 @@ public:
     // Where setStatusBar's texts go (the main window's status bar).
     void setStatusSink(StatusSink sink) { statusSink_ = std::move(sink); }
     void raiseWebNew(const std::shared_ptr<fp::Web>& web) { webNew_.raise(web); }
+    void raiseWebCheck(const std::shared_ptr<fp::Web>& web, const std::shared_ptr<fp::Report>& report)
+    {
+        webCheck_.raise(web, report);
+    }
     const std::shared_ptr<HostCommandBars>& bars() const { return bars_; }
 
 private:
@@ -41,6 +47,7 @@ private:
     DocumentSource documentSource_;
     StatusSink statusSink_;
     fp::Signal<std::shared_ptr<fp::Web>> webNew_;
+    fp::Signal<std::shared_ptr<fp::Web>, std::shared_ptr<fp::Report>> webCheck_;
 };
 
 } // namespace fphost
