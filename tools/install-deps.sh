@@ -9,6 +9,7 @@ packages=(
   python3 xvfb xauth openbox xdotool x11-utils
   libneon27-dev apache2 qt6-webengine-dev qt6-webengine-dev-tools clang libfuzzer-14-dev llvm
   desktop-file-utils appstream strace curl xdg-utils
+  libgumbo-dev libhunspell-dev hunspell-en-us rclone
 )
 missing=()
 for p in "${packages[@]}"; do
