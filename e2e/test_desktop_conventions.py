@@ -130,15 +130,24 @@ class HostOnly(unittest.TestCase):
         with open(os.path.join(web, "a.htm"), "w") as f:
             f.write("<p>a</p>")
         host.ok("web.open", path=web)
-        self.assertEqual(checks(host, VIEW), {"&Normal": False, "&Preview": False})
+        views = ("&Normal", "&Design", "&Split", "&Preview")
+
+        def only(checked=None):
+            return {view: view == checked for view in views}
+
+        self.assertEqual(checks(host, VIEW), only())
         host.ok("page.open", path="a.htm")
-        self.assertEqual(checks(host, VIEW), {"&Normal": True, "&Preview": False})
+        self.assertEqual(checks(host, VIEW), only("&Normal"))
         host.ok("page.view", mode="preview")
-        self.assertEqual(checks(host, VIEW), {"&Normal": False, "&Preview": True})
+        self.assertEqual(checks(host, VIEW), only("&Preview"))
+        host.ok("view.set", view="design")
+        self.assertEqual((host.ok("host")["view"], checks(host, VIEW)), ("design", only("&Design")))
+        host.ok("bars.click", bar="", path=[VIEW, "&Split"])
+        self.assertEqual((host.ok("host")["view"], checks(host, VIEW)), ("split", only("&Split")))
         host.ok("bars.click", bar="", path=[VIEW, "&Normal"])
-        self.assertEqual((host.ok("host")["view"], checks(host, VIEW)), ("normal", {"&Normal": True, "&Preview": False}))
+        self.assertEqual((host.ok("host")["view"], checks(host, VIEW)), ("normal", only("&Normal")))
         host.ok("page.close")
-        self.assertEqual(checks(host, VIEW), {"&Normal": False, "&Preview": False})
+        self.assertEqual(checks(host, VIEW), only())
 
     def test_about_shows_the_programs_version(self):
         host = self.start()

@@ -3,6 +3,7 @@
 #include <gumbo.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <memory>
 
@@ -76,7 +77,7 @@ bool alignsAfter(std::string_view written, std::size_t from, std::string_view sh
 class Builder {
 public:
     Builder(std::string_view text, std::vector<SourceMap::Node>& nodes, std::vector<std::size_t>& roots,
-            std::vector<std::pair<std::size_t, std::size_t>>& ranges)
+            std::vector<std::array<std::size_t, 3>>& ranges)
         : text_(text), nodes_(nodes), roots_(roots), ranges_(ranges)
     {
     }
@@ -92,7 +93,7 @@ private:
     {
         const std::size_t index = nodes_.size();
         nodes_.emplace_back();
-        ranges_.emplace_back(cursor_, cursor_);
+        ranges_.push_back({cursor_, cursor_, cursor_});
         nodes_[index].parent = parent;
         (parent == SourceMap::kNone ? roots_ : nodes_[parent].children).push_back(index);
         if (node.type == GUMBO_NODE_ELEMENT || node.type == GUMBO_NODE_TEMPLATE)
@@ -123,14 +124,15 @@ private:
             start = element.start_pos.offset;
             cursor_ = std::max(cursor_, start + element.original_tag.length);
         }
+        const std::size_t content = cursor_;
         add(element.children, index);
         std::size_t end = cursor_;
         if (!mapped.implied && element.original_end_tag.length > 0)
             end = std::max(end, element.end_pos.offset + element.original_end_tag.length);
         if (mapped.implied && !nodes_[index].children.empty())
-            start = ranges_[nodes_[index].children.front()].first;
+            start = ranges_[nodes_[index].children.front()][0];
         cursor_ = std::max(cursor_, end);
-        ranges_[index] = {std::min(start, end), end};
+        ranges_[index] = {std::min(start, end), end, std::min(content, end)};
     }
 
     void addText(const GumboNode& node, std::size_t index)
@@ -148,14 +150,14 @@ private:
         const std::size_t end = std::min(text_.size(), text.start_pos.offset + text.original_text.length);
         if (!comment)
             mapped.written = std::string(text_.substr(start, end - start));
-        ranges_[index] = {start, end};
+        ranges_[index] = {start, end, start};
         cursor_ = std::max(cursor_, end);
     }
 
     std::string_view text_;
     std::vector<SourceMap::Node>& nodes_;
     std::vector<std::size_t>& roots_;
-    std::vector<std::pair<std::size_t, std::size_t>>& ranges_;
+    std::vector<std::array<std::size_t, 3>>& ranges_;
     std::size_t cursor_ = 0;
 };
 
@@ -164,6 +166,25 @@ struct GumboOutputDeleter {
 };
 
 } // namespace
+
+TypedText typedAsHtml(std::string_view typed, bool afterSpace, bool beforeSpace)
+{
+    TypedText html;
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+        const char c = typed[i];
+        if (c == ' ') {
+            const bool collapses = afterSpace || (i + 1 == typed.size() && beforeSpace);
+            html.written += collapses ? "&nbsp;" : " ";
+            html.shown += collapses ? "\xC2\xA0" : " ";
+            afterSpace = !collapses;
+            continue;
+        }
+        afterSpace = false;
+        html.written += c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : std::string(1, c);
+        html.shown += c;
+    }
+    return html;
+}
 
 std::size_t utf16Length(std::string_view utf8)
 {
@@ -191,11 +212,11 @@ SourceMap::SourceMap(std::string_view text)
 {
     const std::unique_ptr<GumboOutput, GumboOutputDeleter> output(
         gumbo_parse_with_options(&kGumboDefaultOptions, text.data(), text.size()));
-    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    std::vector<std::array<std::size_t, 3>> ranges;
     Builder(text, nodes_, roots_, ranges).add(output->document->v.document.children, kNone);
     ranges_.reserve(ranges.size());
-    for (const auto& [start, end] : ranges)
-        ranges_.push_back({start, end});
+    for (const auto& [start, end, content] : ranges)
+        ranges_.push_back({start, end, content});
 }
 
 std::size_t SourceMap::start(std::size_t node) const
@@ -206,6 +227,11 @@ std::size_t SourceMap::start(std::size_t node) const
 std::size_t SourceMap::end(std::size_t node) const
 {
     return ranges_[node].end + (node >= pendingFrom_ ? pendingDelta_ : 0);
+}
+
+std::size_t SourceMap::contentStart(std::size_t node) const
+{
+    return ranges_[node].content + (node >= pendingFrom_ ? pendingDelta_ : 0);
 }
 
 std::size_t SourceMap::nodeAt(const std::vector<Step>& path) const
@@ -372,6 +398,7 @@ void SourceMap::shiftFrom(std::size_t first, long delta)
         for (std::size_t at = from; at < to && at < ranges_.size(); ++at) {
             ranges_[at].start = static_cast<std::size_t>(static_cast<long>(ranges_[at].start) + by);
             ranges_[at].end = static_cast<std::size_t>(static_cast<long>(ranges_[at].end) + by);
+            ranges_[at].content = static_cast<std::size_t>(static_cast<long>(ranges_[at].content) + by);
         }
     };
     if (pendingDelta_ == 0)

@@ -49,6 +49,8 @@ public:
     const std::vector<Node>& nodes() const { return nodes_; }
     std::size_t start(std::size_t node) const;
     std::size_t end(std::size_t node) const;
+    // Where an element's content begins: after its start tag (its start, when implied).
+    std::size_t contentStart(std::size_t node) const;
 
     // The node at the end of `path` from the document (its doctype not counted); where the path
     // leaves the tree or names another kind of node, the deepest node it reached (kNone for none).
@@ -80,7 +82,7 @@ public:
 
 private:
     struct Range {
-        std::size_t start = 0, end = 0;
+        std::size_t start = 0, end = 0, content = 0;
     };
     void shiftFrom(std::size_t first, long delta);
 
@@ -92,6 +94,15 @@ private:
     std::size_t pendingFrom_ = 0;
     long pendingDelta_ = 0;
 };
+
+// Text typed into a rendered text, as the page writes it (`<`, `>`, `&` escaped; a space the page
+// would collapse written as `&nbsp;`) and as it then shows. `afterSpace` and `beforeSpace`: whether
+// the shown character before and after the place is a space, or there is none.
+struct TypedText {
+    std::string written;
+    std::string shown;
+};
+TypedText typedAsHtml(std::string_view typed, bool afterSpace, bool beforeSpace);
 
 // UTF-16 units of UTF-8 text.
 std::size_t utf16Length(std::string_view utf8);

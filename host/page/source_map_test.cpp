@@ -129,6 +129,31 @@ TEST(SourceMap, WholeCharactersAroundAPlaceInAText)
     EXPECT_FALSE(map.unitAfter(run, map.end(run)));
 }
 
+TEST(SourceMap, TypedTextIsWrittenSoThatThePageShowsIt)
+{
+    struct Case {
+        const char* typed;
+        bool afterSpace, beforeSpace;
+        const char* written;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"a<b>&c", false, false, "a&lt;b&gt;&amp;c", "a<b>&c"},
+        {" ", false, false, " ", " "},
+        {" ", true, false, "&nbsp;", "\xC2\xA0"},
+        {" ", false, true, "&nbsp;", "\xC2\xA0"},
+        {"a  b", false, false, "a &nbsp;b", "a \xC2\xA0" "b"},
+        {"   ", false, true, " &nbsp;&nbsp;", " \xC2\xA0\xC2\xA0"},
+        {"   ", false, false, " &nbsp; ", " \xC2\xA0 "},
+        {"caf\xC3\xA9", false, false, "caf\xC3\xA9", "caf\xC3\xA9"},
+    };
+    for (const auto& c : cases) {
+        const auto html = typedAsHtml(c.typed, c.afterSpace, c.beforeSpace);
+        EXPECT_EQ(html.written, c.written) << c.typed;
+        EXPECT_EQ(html.shown, c.shown) << c.typed;
+    }
+}
+
 // The map after edits inside texts is the map a new reading of the edited text gives.
 TEST(SourceMap, FollowsEditsInTextsAsANewReadingWould)
 {

@@ -157,7 +157,22 @@ std::unique_ptr<PreviewEngine> makeGuardedEngine(QWidget* parent,
                                                  std::function<void(const QString&)> titleChanged)
 {
     return std::unique_ptr<PreviewEngine>(makePreviewEngine(
-        parent, {std::move(navigated), std::move(loaded), knownCredentialsFor, closedFolders(), std::move(titleChanged)}));
+        parent, {std::move(navigated), std::move(loaded), knownCredentialsFor, closedFolders(), std::move(titleChanged), {}, {}}));
+}
+
+std::unique_ptr<PreviewEngine> makeDesignEngine(QWidget* parent, const QString& hostScript,
+                                                std::function<void(const QString&)> hostMessage,
+                                                std::function<void()> loaded)
+{
+    PreviewEngine::Callbacks callbacks{[](const PreviewEngine::Navigation&) {}, std::move(loaded), knownCredentialsFor,
+                                       closedFolders(), {}, hostScript, std::move(hostMessage)};
+    return std::unique_ptr<PreviewEngine>(makePreviewEngine(parent, std::move(callbacks)));
+}
+
+RenderPlace renderPlaceOf(const std::string& pageAddress, const std::string& relativePath)
+{
+    const QUrl base = pageUrl(pageAddress);
+    return {base, reachOf(base, webRootOf(base, relativePath))};
 }
 
 PagePreview::PagePreview(QWidget* parent) : QWidget(parent)

@@ -202,8 +202,10 @@ void MainWindow::buildHostMenus()
 void MainWindow::addViewCommands()
 {
     normalView_ = addHostCommand(kViewMenu, "&Normal", false, &MainWindow::commandNormalView);
+    designView_ = addHostCommand(kViewMenu, "&Design", false, &MainWindow::commandDesignView);
+    splitView_ = addHostCommand(kViewMenu, "&Split", false, &MainWindow::commandSplitView);
     previewView_ = addHostCommand(kViewMenu, "&Preview", false, &MainWindow::commandPreviewView);
-    for (auto& button : {normalView_, previewView_}) {
+    for (auto& button : {normalView_, designView_, splitView_, previewView_}) {
         button->setCheckable(true);
         button->setExclusiveGroup(kViewGroup);
     }
@@ -212,6 +214,8 @@ void MainWindow::addViewCommands()
 void MainWindow::showViewChecks()
 {
     normalView_->setChecked(page_->isOpen() && page_->view() == PageView::Normal);
+    designView_->setChecked(page_->isOpen() && page_->view() == PageView::Design);
+    splitView_->setChecked(page_->isOpen() && page_->view() == PageView::Split);
     previewView_->setChecked(page_->isOpen() && page_->view() == PageView::Preview);
 }
 
@@ -671,6 +675,18 @@ void MainWindow::commandNormalView()
 {
     if (page_->isOpen())
         page_->setView(PageView::Normal);
+}
+
+void MainWindow::commandDesignView()
+{
+    if (page_->isOpen())
+        page_->setView(PageView::Design);
+}
+
+void MainWindow::commandSplitView()
+{
+    if (page_->isOpen())
+        page_->setView(PageView::Split);
 }
 
 void MainWindow::commandPreviewView()

@@ -151,6 +151,8 @@ private:
     void commandFindReplace();
     void commandFindNext();
     void commandNormalView();
+    void commandDesignView();
+    void commandSplitView();
     void commandPreviewView();
     void commandRefresh();
     void commandAbout();
@@ -167,6 +169,8 @@ private:
     std::shared_ptr<HostPopup> recentWebsMenu_;
     std::optional<std::string> notOpened_; // given to Open Web, and no web opened since
     std::shared_ptr<HostButton> normalView_;
+    std::shared_ptr<HostButton> designView_;
+    std::shared_ptr<HostButton> splitView_;
     std::shared_ptr<HostButton> previewView_;
     std::vector<fp::Connection> recentConnections_;
 };

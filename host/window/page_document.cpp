@@ -1,5 +1,6 @@
 #include "host/window/page_document.h"
 
+#include "host/preview/design_view.h"
 #include "host/preview/page_preview.h"
 #include "host/page/text_edits.h"
 #include "host/webs/web_disk.h"
@@ -9,6 +10,7 @@
 #include <Qsci/qscilexerhtml.h>
 #include <Qsci/qsciscintilla.h>
 #include <QPointer>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -19,7 +21,7 @@ namespace fphost {
 namespace {
 
 constexpr const char* kPageClosed = "The page is no longer open.";
-constexpr const char* kNotPastable = "Text can be pasted only into an HTML page in the Normal view.";
+constexpr const char* kNotPastable = "Text can be pasted only into an HTML page in the Normal, Design or Split view.";
 
 // A page document stays tied to the page that was open when it was taken.
 class PageRef {
@@ -129,12 +131,14 @@ std::unique_ptr<PageStore> diskPageStore(const std::string& filePath)
 }
 
 PageEditor::PageEditor(QWidget* parent)
-    : QWidget(parent), stack_(new QStackedWidget(this)), editor_(new QsciScintilla(stack_))
+    : QWidget(parent), stack_(new QStackedWidget(this)), split_(new QSplitter(Qt::Vertical, stack_)),
+      editor_(new QsciScintilla(split_))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(stack_);
-    stack_->addWidget(editor_);
+    split_->addWidget(editor_);
+    stack_->addWidget(split_);
     editor_->setUtf8(true);
     editor_->setLexer(new QsciLexerHTML(editor_));
     editor_->setMarginLineNumbers(0, true);
@@ -210,6 +214,8 @@ void PageEditor::close()
     editor_->setEnabled(false);
     if (preview_)
         preview_->clearPage();
+    if (design_)
+        design_->clearPage();
     open_ = false;
     store_.reset();
     relativePath_.clear();
@@ -250,14 +256,58 @@ PagePreview& PageEditor::preview()
     return *preview_;
 }
 
+DesignView& PageEditor::design()
+{
+    if (!design_) {
+        DesignSource source{
+            [this] { return text(); },
+            [this] { return selectionBytes(); },
+            [this](std::size_t anchor, std::size_t caret) {
+                editor_->SendScintilla(QsciScintilla::SCI_SETSEL, anchor, static_cast<long>(caret));
+                editor_->SendScintilla(QsciScintilla::SCI_SCROLLCARET);
+            },
+            [this](std::size_t start, std::size_t end, const std::string& text) { replaceBytes(start, end, text); },
+            [this](bool redo) { redo ? editor_->redo() : editor_->undo(); },
+        };
+        design_ = new DesignView(std::move(source), split_);
+        split_->addWidget(design_);
+        connect(editor_, &QsciScintilla::textChanged, design_, &DesignView::sourceChanged);
+        connect(editor_, &QsciScintilla::SCN_UPDATEUI, design_, [this](int updated) {
+            if (updated & QsciScintilla::SC_UPDATE_SELECTION)
+                design_->sourceSelectionChanged();
+        });
+    }
+    return *design_;
+}
+
+// Normal shows the source alone, Design the design alone, Split both.
+void PageEditor::showSourceAndDesign()
+{
+    const bool designs = open_ && (view_ == PageView::Design || view_ == PageView::Split);
+    editor_->setVisible(view_ != PageView::Design || !open_);
+    if (designs && (!design_ || !design_->isVisible()))
+        design().showPage(address(), relativePath_);
+    if (design_)
+        design_->setVisible(designs);
+    if (designs && view_ == PageView::Split) {
+        const int half = std::max(1, split_->height() / 2);
+        split_->setSizes({half, half});
+    }
+    stack_->setCurrentWidget(split_);
+    if (designs && view_ == PageView::Design && design_->engineView())
+        design_->engineView()->setFocus();
+}
+
 void PageEditor::setView(PageView view)
 {
     view_ = view;
     previewPending_ = view == PageView::Preview && open_;
     if (previewPending_ && isVisible())
         renderPreview();
+    else if (view != PageView::Preview)
+        showSourceAndDesign();
     else
-        stack_->setCurrentWidget(editor_);
+        stack_->setCurrentWidget(split_);
     emit pageStateChanged();
 }
 
@@ -279,6 +329,11 @@ void PageEditor::showEvent(QShowEvent* event)
 PagePreview* PageEditor::shownPreview() const
 {
     return open_ && view_ == PageView::Preview && !previewPending_ ? preview_ : nullptr;
+}
+
+DesignView* PageEditor::shownDesign() const
+{
+    return open_ && (view_ == PageView::Design || view_ == PageView::Split) ? design_ : nullptr;
 }
 
 std::string PageEditor::text() const
@@ -382,7 +437,7 @@ void PageEditor::replaceParts(const std::vector<fp::TextEdit>& edits)
 
 bool PageEditor::takesPastedHtml() const
 {
-    return open_ && view_ == PageView::Normal && isHtmlPageName(relativePath_);
+    return open_ && view_ != PageView::Preview && isHtmlPageName(relativePath_);
 }
 
 void PageEditor::pasteBytes(std::size_t start, std::size_t end, const std::string& html)

@@ -15,13 +15,16 @@
 #include <vector>
 
 class QsciScintilla;
+class QSplitter;
 class QStackedWidget;
 
 namespace fphost {
 
+class DesignView;
 class PagePreview;
 
-enum class PageView { Normal, Preview };
+// Split: the source above, the design below, both live.
+enum class PageView { Normal, Design, Split, Preview };
 
 // Reads a page from its store; raises fp::HostError naming the page.
 std::string readPage(PageStore& store, const std::string& relativePath);
@@ -72,7 +75,8 @@ public:
     // Replaces these byte ranges of the text (see fp::TextRange::replaceParts) as one undoable
     // edit; the caret, the selection and the first line shown keep their place around them.
     void replaceParts(const std::vector<fp::TextEdit>& edits);
-    // Whether an add-in's HTML may be pasted now: an HTML page open in the Normal view.
+    // Whether an add-in's HTML may be pasted now: an HTML page open in a view of its text (Normal,
+    // Design or Split).
     bool takesPastedHtml() const;
     // replaceBytes for an add-in's paste; raises pasted().
     void pasteBytes(std::size_t start, std::size_t end, const std::string& html);
@@ -92,6 +96,8 @@ public:
     QsciScintilla* editor() const { return editor_; }
     // The rendered page of the Preview view (nullptr in the Normal view, or with no page open).
     PagePreview* shownPreview() const;
+    // The design view when the Design or Split view shows it, else nullptr.
+    DesignView* shownDesign() const;
 
 signals:
     // A page was opened or closed, or its modified state changed.
@@ -114,10 +120,15 @@ private:
     bool selectionMatches(const std::string& needle, bool matchCase) const;
     PagePreview& preview();
     void renderPreview();
+    DesignView& design();
+    void showSourceAndDesign();
     std::string_view textView() const;
 
     QStackedWidget* stack_;
+    // The source and, once first shown, the design below it.
+    QSplitter* split_;
     QsciScintilla* editor_;
+    DesignView* design_ = nullptr;
     // Made when first shown: the browser engine is not needed before.
     PagePreview* preview_ = nullptr;
     bool previewPending_ = false;
