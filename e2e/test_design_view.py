@@ -7,8 +7,10 @@ import random
 import re
 import unittest
 
-from fphost_driver import Host, Profile
+from fphost_driver import DEMO_WEB, Host, Profile
+from store_web import PAGE_TEXT, StoreWebCase, image_name_in
 from test_snippet_dialogs import DIALOGS
+from test_snippet_editing import REPLACES, add_to_cart, view_cart_image
 
 IMAGE_NAME = "ViewCartImage12"
 # The first element of a snippet that shows: a picture, a button, a text box.
@@ -182,6 +184,72 @@ class DesignView(unittest.TestCase):
                 return
         self.fail(f"not one character {'after' if forward else 'before'} the caret removed: "
                   f"{before!r} -> {after!r}")
+
+
+class AddinInTheDesignView(StoreWebCase, unittest.TestCase):
+    """The add-in's snippets pasted where the author clicked in the design view, and read back from
+    a click on them."""
+
+    def setUp(self):
+        self.start_host()
+        self.web = self.make_web("shop")
+        os.makedirs(os.path.join(self.web, "images"))
+        for picture in ("cart.gif", "logo.gif"):
+            with open(os.path.join(DEMO_WEB, "images", picture), "rb") as source, \
+                    open(os.path.join(self.web, "images", picture), "wb") as target:
+                target.write(source.read())
+        self.open_web(self.web)
+        self.host.ok("view.set", view="design")
+
+    def selection(self):
+        reply = self.host.ok("page.selection")
+        return reply["start"], reply["end"]
+
+    def insert(self, dialog, form, tick=0, **texts):
+        self.open_dialog((dialog, form))
+        self.tick(form, tick)
+        self.type_into(form, **texts)
+        self.assertEqual(self.messages(self.click(form, "Command4")), [])
+
+    def test_snippets_go_where_the_author_clicked_and_show_there(self):
+        self.host.ok("design.click", text="HERE", offset=2)
+        self.insert("&Add To Cart", "frmAddToCart", Text1="A100")
+        order = add_to_cart("A100")
+        self.assertEqual(self.page_text(), PAGE_TEXT.replace("HERE", "HE" + order + "RE"))
+
+        self.host.ok("design.click", selector="input[type=submit]")
+        submit = '<input type="submit" name="order" value="Add To Cart">'
+        at = self.page_text().index(submit)
+        self.assertEqual(self.selection(), (at, at + len(submit)), "the button shows where it went")
+        self.assertEqual(self.host.ok("design.tags")["tags"], ["html", "body", "form", "input"],
+                         "a form closes the paragraph it is typed in")
+
+        self.host.ok("design.click", text="RE", offset=0)
+        self.insert("&View Cart", "frmViewCart", tick=1, Text2="images/cart.gif", Text3="images/logo.gif")
+        text = self.page_text()
+        head, tail = PAGE_TEXT.split("HERE")[0] + "HE" + order, "RE</p>\r\n</body>\r\n</html>\r\n"
+        self.assertTrue(text.startswith(head) and text.endswith(tail), text)
+        link = text[len(head):len(text) - len(tail)]
+        name = image_name_in(self, link, "ViewCartImage")
+        self.assertEqual(link, view_cart_image("demo123", "images/cart.gif", "images/logo.gif",
+                                               name[len("ViewCartImage"):]))
+
+        self.host.ok("design.click", selector=f"img[name={name}]")
+        picture = f'<img src="images/cart.gif" name="{name}" border="0">'
+        at = text.index(picture)
+        self.assertEqual(self.selection(), (at, at + len(picture)))
+
+    def test_a_click_in_a_rendered_snippet_opens_its_dialog_filled(self):
+        self.host.ok("page.select", after="<p>")
+        self.insert("&Add To Cart", "frmAddToCart", Text1="B200", Text2="Buy now")
+        order = add_to_cart("B200").replace('value="Add To Cart"', 'value="Buy now"')
+        self.host.ok("design.click", selector="input[type=submit]")
+        self.open_dialog(("&Add To Cart", "frmAddToCart"))
+        controls, _ = self.controls("frmAddToCart")
+        self.assertEqual([controls["Text1"]["text"], controls["Text2"]["text"]], ["B200", "Buy now"])
+        self.assertEqual(controls["Label9"]["caption"], REPLACES)
+        at = self.page_text().index(order)
+        self.assertEqual(self.selection(), (at, at + len(order)), "the whole snippet is selected")
 
 
 if __name__ == "__main__":

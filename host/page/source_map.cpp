@@ -74,6 +74,11 @@ bool alignsAfter(std::string_view written, std::size_t from, std::string_view sh
     return true;
 }
 
+bool startsTag(char c)
+{
+    return std::isalpha(static_cast<unsigned char>(c)) || c == '/' || c == '!' || c == '?';
+}
+
 class Builder {
 public:
     Builder(std::string_view text, std::vector<SourceMap::Node>& nodes, std::vector<std::size_t>& roots,
@@ -289,8 +294,33 @@ std::vector<std::size_t> SourceMap::elementsAround(std::size_t node) const
     return around;
 }
 
+bool SourceMap::spansTags(std::size_t text) const
+{
+    if (nodes_[text].kind != Kind::Text)
+        return false;
+    const std::string_view written = nodes_[text].written;
+    static const std::vector<std::string> rawText = {"script", "style", "textarea", "title", "xmp", "iframe",
+                                                     "noembed", "noframes", "plaintext", "noscript"};
+    const std::size_t parent = nodes_[text].parent;
+    if (parent != kNone && std::find(rawText.begin(), rawText.end(), nodes_[parent].name) != rawText.end())
+        return false;
+    for (std::size_t at = written.find('<'); at != std::string_view::npos; at = written.find('<', at + 1))
+        if (at + 1 < written.size() && startsTag(written[at + 1]))
+            return true;
+    return false;
+}
+
+std::size_t SourceMap::dataOffsetOf(std::size_t text, std::string_view shown, std::size_t offset) const
+{
+    const std::string_view data = nodes_[text].data;
+    if (shown.size() < data.size() && data.substr(data.size() - shown.size()) == shown)
+        return utf16Length(data.substr(0, data.size() - shown.size())) + offset;
+    return offset;
+}
+
 std::vector<SourceMap::Unit> SourceMap::unitsOf(std::size_t text) const
 {
+    const bool skipsTags = spansTags(text);
     const std::string_view written = nodes_[text].written;
     const std::string_view shown = nodes_[text].data;
     const std::size_t base = start(text);
@@ -298,6 +328,13 @@ std::vector<SourceMap::Unit> SourceMap::unitsOf(std::size_t text) const
     std::size_t w = 0, s = 0;
     while (w < written.size()) {
         const char c = written[w];
+        if (skipsTags && c == '<' && w + 1 < written.size() && startsTag(written[w + 1])) {
+            const std::size_t close = written.find('>', w);
+            const std::size_t end = close == std::string_view::npos ? written.size() : close + 1;
+            units.push_back({base + w, base + end, 0});
+            w = end;
+            continue;
+        }
         if (c == '&') {
             const std::size_t candidate = entityCandidateEnd(written, w);
             const bool decoded = candidate > w + 1 && shown.compare(s, candidate - w, written.substr(w, candidate - w)) != 0;

@@ -63,7 +63,14 @@ public:
     // The elements around `node`, outermost first, itself included when it is one.
     std::vector<std::size_t> elementsAround(std::size_t node) const;
 
-    // The characters of a text node as written, in order.
+    // Whether the parser ran a text on across tags (as it does over an end tag it ignores or that
+    // closes a form): the engine holds that text in pieces, the part after the last tag last.
+    bool spansTags(std::size_t text) const;
+    // The UTF-16 offset in the text node's data of offset `offset` in the engine's text `shown`,
+    // which is the whole data or its last piece.
+    std::size_t dataOffsetOf(std::size_t text, std::string_view shown, std::size_t offset) const;
+
+    // The characters of a text node as written, in order (tags inside it count as none).
     std::vector<Unit> unitsOf(std::size_t text) const;
     // The byte of the page at UTF-16 offset `offset` of the text node's data (clamped to its end).
     std::size_t byteOfTextOffset(std::size_t text, std::size_t offset) const;

@@ -79,6 +79,24 @@ TEST(SourceMap, AClickInARenderedTextLandsOnTheCharacterItShows)
     }
 }
 
+// The parser runs the line end inside the form and the text after its end tag on as one text;
+// the engine holds the part after the tag as a text of its own.
+TEST(SourceMap, ATextTheParserRanOnOverATagMapsTheEnginesLastPiece)
+{
+    const std::string page = "<p>a<form><input>\r\n</form>x&amp;y</p>";
+    const SourceMap map(page);
+    const std::size_t run = textShowing(map, "x&y");
+    ASSERT_NE(run, SourceMap::kNone);
+    EXPECT_TRUE(map.spansTags(run));
+    const SourceMap escaped("<p>a &lt;b&gt;</p>");
+    EXPECT_FALSE(escaped.spansTags(textShowing(escaped, "a <b>")));
+    const std::size_t byte = map.byteOfTextOffset(run, map.dataOffsetOf(run, "x&y", 2));
+    EXPECT_EQ(page.substr(byte), "y</p>");
+    const auto before = map.unitBefore(run, byte);
+    ASSERT_TRUE(before);
+    EXPECT_EQ(page.substr(before->start, before->end - before->start), "&amp;");
+}
+
 TEST(SourceMap, ElementsSpanTheirTagsAndImpliedOnesTheirContent)
 {
     const std::string page = "<!DOCTYPE html>\r\n<table id=t><tr><td><img src=a.gif></td></tr></table><p>open";

@@ -58,7 +58,8 @@ constexpr const char* kDesignScript = R"JS((() => {
     for (; i < all.length && seen < offset; ++i) if (all[i].nodeType !== 10) ++seen;
     return i;
   };
-  const pointOf = (node, offset) => ({path: pathOf(node), offset: offsetIn(node, offset)});
+  const pointOf = (node, offset) => ({path: pathOf(node), offset: offsetIn(node, offset),
+                                      data: node.nodeType === 3 ? node.data : null});
   const picked = new Set(['img', 'input', 'select', 'textarea', 'button', 'iframe', 'object', 'embed',
                           'video', 'audio', 'canvas', 'svg']);
   const pickedOf = t => {
@@ -329,8 +330,11 @@ std::size_t DesignView::byteOfPoint(const json& point) const
     const bool exact = map_->pathOf(node).size() == steps.size();
     if (!exact)
         return map_->start(node);
-    if (mapped.kind == SourceMap::Kind::Text)
-        return map_->byteOfTextOffset(node, offset);
+    if (mapped.kind == SourceMap::Kind::Text) {
+        const auto data = point.value("data", json());
+        return map_->byteOfTextOffset(
+            node, data.is_string() ? map_->dataOffsetOf(node, data.get<std::string>(), offset) : offset);
+    }
     if (mapped.kind == SourceMap::Kind::Comment)
         return map_->start(node);
     if (offset < mapped.children.size())
@@ -469,7 +473,7 @@ void DesignView::edit(std::size_t start, std::size_t end, const std::string& wri
                       bool markup)
 {
     const std::size_t text = renderedTextAt(start);
-    const bool inOneText = !markup && text != SourceMap::kNone && end <= map_->end(text);
+    const bool inOneText = !markup && text != SourceMap::kNone && end <= map_->end(text) && !map_->spansTags(text);
     std::size_t shownStart = 0, shownEnd = 0;
     if (inOneText) {
         shownStart = map_->textOffsetOfByte(text, start);

@@ -65,6 +65,15 @@ public:
         editor.replaceParts(editsShifted(edits, start_));
         end_ = positionAfterEdits(end_ - start_, edits) + start_;
     }
+    std::size_t pageOffset() const override { return start_; }
+    void select(std::size_t start, std::size_t end) override
+    {
+        auto& editor = page_.editor();
+        checkEdits(htmlText(), {{start, end, {}}});
+        editor.selectBytes(start_ + start, start_ + end);
+        end_ = start_ + end;
+        start_ += start;
+    }
 
 private:
     PageRef page_;
@@ -364,6 +373,11 @@ void PageEditor::selectChars(std::size_t start, std::size_t end)
     const auto from = byteOffsetOfChar(current, std::min(start, end));
     const auto to = byteOffsetOfChar(current, std::max(start, end));
     editor_->SendScintilla(QsciScintilla::SCI_SETSEL, from, static_cast<long>(to));
+}
+
+void PageEditor::selectBytes(std::size_t start, std::size_t end)
+{
+    editor_->SendScintilla(QsciScintilla::SCI_SETSEL, start, static_cast<long>(end));
 }
 
 bool PageEditor::placeCaretBy(const std::string& needle, bool after)

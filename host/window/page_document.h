@@ -60,6 +60,8 @@ public:
     std::string text() const;
     // Selects characters [start, end) (an empty selection is a caret), clamped to the text.
     void selectChars(std::size_t start, std::size_t end);
+    // Selects bytes [start, end), which lie on character boundaries of the text.
+    void selectBytes(std::size_t start, std::size_t end);
     // The number of characters (code points) of the text.
     std::size_t charLength() const;
     // Puts the caret after (or before) the first occurrence of `needle`, matched exactly;
