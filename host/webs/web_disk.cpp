@@ -2,7 +2,6 @@
 
 #include "host/webs/walk_guard.h"
 #include "host/webs/web_names.h"
-#include "host/webs/web_writes.h"
 #include "platform/ansi.h"
 #include "platform/atomic_file.h"
 #include "platform/errors.h"
@@ -436,6 +435,17 @@ std::shared_ptr<fp::WebFiles> DiskFolder::Files() const
 
 } // namespace
 
+class DiskPageStore final : public PageStore {
+public:
+    explicit DiskPageStore(std::string path) : path_(std::move(path)) {}
+    std::string read() override { return fp::readFileBytes(path_); }
+    void write(const std::string& bytes) override { writeFileAtomic(path_, bytes); }
+    std::string address() const override { return path_; }
+
+private:
+    std::string path_;
+};
+
 class DiskWeb : public HostWeb {
 public:
     explicit DiskWeb(std::shared_ptr<const DiskWebData> data) : HostWeb(data->writes), data_(std::move(data)) {}
@@ -449,7 +459,16 @@ public:
         return makeFolder(data_, "", {std::make_shared<DiskWalk>(id), id, {data_->root}});
     }
 
-    const fs::path& folder() const { return data_->root; }
+    std::string location() const override { return data_->root.string(); }
+    std::optional<fs::path> localFolder() const override { return data_->root; }
+    std::unique_ptr<PageStore> pageStore(const std::string& relative) const override
+    {
+        return diskPageStore(fileAddress(relative));
+    }
+    std::string fileAddress(const std::string& relative) const override
+    {
+        return pageFile(data_->root, relative).string();
+    }
 
 private:
     std::shared_ptr<const DiskWebData> data_;
@@ -531,7 +550,7 @@ std::string locationAsMeant(const std::string& location, const fs::path& home, c
     return fs::path(location).is_absolute() ? location : (base / location).string();
 }
 
-std::shared_ptr<fp::Web> openDiskWeb(const std::string& folder)
+std::shared_ptr<HostWeb> openDiskWeb(const std::string& folder)
 {
     const fs::path given(folder);
     if (!given.is_absolute())
@@ -547,11 +566,30 @@ std::shared_ptr<fp::Web> openDiskWeb(const std::string& folder)
     return std::make_shared<DiskWeb>(std::make_shared<DiskWebData>(diskWebUrl(root), root));
 }
 
-std::optional<fs::path> diskWebFolder(const fp::Web& web)
+void checkNewDiskWeb(const std::string& folder)
 {
-    if (auto disk = dynamic_cast<const DiskWeb*>(&web))
-        return disk->folder();
-    return std::nullopt;
+    const fs::path path(folder);
+    if (!path.is_absolute())
+        throw fp::HostError("A new web is given as an absolute folder path: " + folder);
+    std::error_code ec;
+    if (fs::exists(path, ec) && !(fs::is_directory(path, ec) && fs::is_empty(path, ec)))
+        throw fp::HostError("The folder " + folder + " already exists and is not empty.");
+}
+
+void createDiskWeb(const std::string& folder, const std::string& starterName, const std::string& starterPage)
+{
+    checkNewDiskWeb(folder);
+    const fs::path path(folder);
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    if (ec)
+        throw fp::HostError("The folder " + folder + " cannot be created: " + ec.message() + ".");
+    writeFileAtomic(path / starterName, starterPage);
+}
+
+std::unique_ptr<PageStore> diskPageStore(const std::string& filePath)
+{
+    return std::make_unique<DiskPageStore>(filePath);
 }
 
 fs::path pageFile(const fs::path& webFolder, const std::string& relative)

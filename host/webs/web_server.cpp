@@ -2,7 +2,6 @@
 
 #include "host/webs/walk_guard.h"
 #include "host/webs/web_names.h"
-#include "host/webs/web_writes.h"
 #include "platform/ansi.h"
 #include "platform/errors.h"
 
@@ -175,7 +174,8 @@ std::string trimTrailingSlashes(std::string address)
 }
 
 struct ServerWebData {
-    std::string url; // as given, without a trailing slash
+    std::string typed; // the address as the author typed it
+    std::string url;   // as given, without a trailing slash
     dav::Address root;
     std::shared_ptr<SeenVersions> seen = std::make_shared<SeenVersions>();
     std::shared_ptr<WebWrites> writes = std::make_shared<WebWrites>();
@@ -451,34 +451,6 @@ fp::FolderContents ServerFolder::Contents() const
     return contents;
 }
 
-class ServerWeb : public HostWeb {
-public:
-    // `opening`: the root's listing that opening the web read to see that it is there.
-    ServerWeb(std::shared_ptr<const ServerWebData> data, dav::Listing opening)
-        : HostWeb(data->writes), data_(std::move(data)), opening_(std::move(opening)), openedAt_(Clock::now())
-    {
-    }
-    std::string Url() const override { return data_->url; }
-    std::shared_ptr<fp::WebFolder> RootFolder() const override
-    {
-        auto root = std::make_shared<ServerFolder>(data_, "", data_->root, std::vector<std::string>{""},
-                                                   std::make_shared<ServerWalk>(""));
-        // The first look into the web, which follows its opening, asks the server again only
-        // once that listing is as old as any other folder's may be.
-        if (opening_) {
-            root->takeListing(std::move(*opening_), openedAt_);
-            opening_.reset();
-        }
-        return root;
-    }
-    const dav::Address& root() const { return data_->root; }
-
-private:
-    std::shared_ptr<const ServerWebData> data_;
-    mutable std::optional<dav::Listing> opening_;
-    const Clock::time_point openedAt_;
-};
-
 class ServerPageStore final : public PageStore {
 public:
     explicit ServerPageStore(dav::Address page) : page_(std::move(page)) {}
@@ -508,6 +480,43 @@ private:
     std::string etag_;
 };
 
+class ServerWeb : public HostWeb {
+public:
+    // `opening`: the root's listing that opening the web read to see that it is there.
+    ServerWeb(std::shared_ptr<const ServerWebData> data, dav::Listing opening)
+        : HostWeb(data->writes), data_(std::move(data)), opening_(std::move(opening)), openedAt_(Clock::now())
+    {
+    }
+    std::string Url() const override { return data_->url; }
+    std::shared_ptr<fp::WebFolder> RootFolder() const override
+    {
+        auto root = std::make_shared<ServerFolder>(data_, "", data_->root, std::vector<std::string>{""},
+                                                   std::make_shared<ServerWalk>(""));
+        // The first look into the web, which follows its opening, asks the server again only
+        // once that listing is as old as any other folder's may be.
+        if (opening_) {
+            root->takeListing(std::move(*opening_), openedAt_);
+            opening_.reset();
+        }
+        return root;
+    }
+    std::string location() const override { return data_->typed; }
+    std::optional<std::filesystem::path> localFolder() const override { return std::nullopt; }
+    std::unique_ptr<PageStore> pageStore(const std::string& relative) const override
+    {
+        return std::make_unique<ServerPageStore>(serverPageAddress(data_->root, relative));
+    }
+    std::string fileAddress(const std::string& relative) const override
+    {
+        return serverPageAddress(data_->root, relative).text();
+    }
+
+private:
+    std::shared_ptr<const ServerWebData> data_;
+    mutable std::optional<dav::Listing> opening_;
+    const Clock::time_point openedAt_;
+};
+
 dav::Address addressOf(const std::string& address)
 {
     if (!isServerAddress(address))
@@ -531,12 +540,12 @@ bool isServerAddress(const std::string& address)
     return startsWith("http://") || startsWith("https://");
 }
 
-std::shared_ptr<fp::Web> openServerWeb(const std::string& address)
+std::shared_ptr<HostWeb> openServerWeb(const std::string& address)
 {
     const dav::Address root = addressOf(address);
     auto listing = dav::list(root);
-    return std::make_shared<ServerWeb>(std::make_shared<ServerWebData>(ServerWebData{trimTrailingSlashes(address), root}),
-                                       std::move(listing));
+    return std::make_shared<ServerWeb>(
+        std::make_shared<ServerWebData>(ServerWebData{address, trimTrailingSlashes(address), root}), std::move(listing));
 }
 
 void createServerWeb(const std::string& address, const std::string& starterName, const std::string& starterPage)
@@ -546,21 +555,9 @@ void createServerWeb(const std::string& address, const std::string& starterName,
     dav::put(dav::childAddress(root, starterName, false), starterPage, dav::PutWhen::Absent);
 }
 
-std::optional<dav::Address> serverWebAddress(const fp::Web& web)
-{
-    if (auto server = dynamic_cast<const ServerWeb*>(&web))
-        return server->root();
-    return std::nullopt;
-}
-
 void setServerNotes(std::function<void(const std::string&)> tell)
 {
     noteTeller() = std::move(tell);
-}
-
-std::unique_ptr<PageStore> serverPageStore(const dav::Address& page)
-{
-    return std::make_unique<ServerPageStore>(page);
 }
 
 dav::Address serverPageAddress(const dav::Address& root, const std::string& relative)

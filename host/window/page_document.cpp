@@ -110,23 +110,7 @@ private:
     std::string url_;
 };
 
-class DiskPageStore final : public PageStore {
-public:
-    explicit DiskPageStore(std::string path) : path_(std::move(path)) {}
-    std::string read() override { return fp::readFileBytes(path_); }
-    void write(const std::string& bytes) override { writeFileAtomic(path_, bytes); }
-    std::string address() const override { return path_; }
-
-private:
-    std::string path_;
-};
-
 } // namespace
-
-std::unique_ptr<PageStore> diskPageStore(const std::string& filePath)
-{
-    return std::make_unique<DiskPageStore>(filePath);
-}
 
 PageEditor::PageEditor(QWidget* parent)
     : QWidget(parent), stack_(new QStackedWidget(this)), editor_(new QsciScintilla(stack_))
