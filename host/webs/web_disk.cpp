@@ -496,18 +496,17 @@ std::unique_ptr<PageStore> diskPageStore(const std::string& filePath)
 
 fs::path pageFile(const fs::path& webFolder, const std::string& relative)
 {
+    checkPagePath(relative);
     const fs::path given(relative);
-    if (relative.empty() || given.is_absolute())
-        throw fp::HostError("A page is named by its path below the web's folder, not \"" + relative + "\".");
     for (const auto& part : given)
         if (part == "..")
-            throw fp::HostError("The page " + relative + " is not inside the web.");
+            throw pageOutsideWeb(relative);
     std::error_code ec;
     const fs::path real = fs::canonical(webFolder / given, ec);
     if (ec)
         throw fp::HostError("The page " + relative + " does not exist.");
     if (!isInside(webFolder, real))
-        throw fp::HostError("The page " + relative + " is not inside the web.");
+        throw pageOutsideWeb(relative);
     if (!fs::is_regular_file(real, ec))
         throw fp::HostError("The page " + relative + " is not a file.");
     return real;

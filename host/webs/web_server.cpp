@@ -493,15 +493,14 @@ void setServerNotes(std::function<void(const std::string&)> tell)
 
 dav::Address serverPageAddress(const dav::Address& root, const std::string& relative)
 {
-    if (relative.empty() || relative.front() == '/')
-        throw fp::HostError("A page is named by its path below the web's folder, not \"" + relative + "\".");
+    checkPagePath(relative);
     dav::Address address = root;
     std::size_t start = 0;
     for (;;) {
         const auto slash = relative.find('/', start);
         const std::string part = relative.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         if (part.empty() || part == "." || part == "..")
-            throw fp::HostError("The page " + relative + " is not inside the web.");
+            throw pageOutsideWeb(relative);
         address = dav::childAddress(address, part, slash != std::string::npos);
         if (slash == std::string::npos)
             return address;
