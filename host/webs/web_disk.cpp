@@ -335,8 +335,6 @@ void DiskFile::WriteBytes(const std::string& bytes)
     folder_->tellWritten();
 }
 
-} // namespace
-
 class DiskPageStore final : public PageStore {
 public:
     explicit DiskPageStore(std::string path) : path_(std::move(path)) {}
@@ -375,6 +373,8 @@ public:
 private:
     std::shared_ptr<const DiskWebData> data_;
 };
+
+} // namespace
 
 std::string diskWebUrl(const fs::path& folder)
 {
