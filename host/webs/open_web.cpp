@@ -1,7 +1,9 @@
 #include "host/webs/open_web.h"
 
 #include "host/webs/web_disk.h"
+#include "host/webs/web_names.h"
 #include "host/webs/web_server.h"
+#include "platform/errors.h"
 
 #include <filesystem>
 
@@ -12,9 +14,19 @@ namespace {
 constexpr const char* kStarterPage =
     "<html>\r\n<head>\r\n<title>New Page</title>\r\n</head>\r\n<body>\r\n</body>\r\n</html>\r\n";
 
+constexpr const char* kNoWebLocation = "A web is a folder, file:// and a folder, or an http or https address, not \"";
+
+// An address that names neither a folder nor a server web ("ftp://...").
+bool isOtherAddress(const std::string& location)
+{
+    return hasScheme(location) && location.rfind(kFileUrlPrefix, 0) != 0 && !isServerAddress(location);
+}
+
 // The folder of a location that is no server address.
 std::string diskFolderOf(const std::string& location)
 {
+    if (isOtherAddress(location))
+        throw fp::HostError(kNoWebLocation + location + "\".");
     const std::string fileUrl = kFileUrlPrefix;
     return location.rfind(fileUrl, 0) == 0 ? location.substr(fileUrl.size()) : location;
 }
@@ -46,7 +58,9 @@ std::shared_ptr<HostWeb> newWebAt(const std::string& location)
 bool webFolderGone(const std::string& location)
 {
     std::error_code ec;
-    return !isServerAddress(location) && !std::filesystem::is_directory(diskFolderOf(location), ec);
+    if (isServerAddress(location) || isOtherAddress(location))
+        return false;
+    return !std::filesystem::is_directory(diskFolderOf(location), ec);
 }
 
 // Every web the host opens is made here, as one of its own kinds.

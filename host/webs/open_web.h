@@ -1,7 +1,8 @@
 #pragma once
 // The one place that makes a web of a location and so knows the kinds: an http(s) address is a
-// web on a server, anything else a folder on disk ("file://" and the folder, or the folder). The
-// location is taken as given: reading "~" or a relative folder is the caller's (locationAsMeant).
+// web on a server, "file://" and a folder or a folder is a web on disk; an address of another
+// scheme is refused. The location is taken as given: reading "~" or a relative folder is the
+// caller's (locationAsMeant).
 #include "host/webs/host_web.h"
 
 #include <memory>
@@ -23,7 +24,7 @@ void checkNewWebAt(const std::string& location);
 std::shared_ptr<HostWeb> newWebAt(const std::string& location);
 
 // Whether the location names a folder on disk that is no longer there. A web on a server is not
-// asked: it is known only by opening it.
+// asked: it is known only by opening it; an address of another scheme is no folder either.
 bool webFolderGone(const std::string& location);
 
 } // namespace fphost

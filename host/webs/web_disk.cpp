@@ -426,20 +426,6 @@ FolderListing listWebFolder(const fs::path& webRoot, const WalkChain& chain)
     return listing;
 }
 
-namespace {
-
-// "scheme://...", as RFC 3986 spells a scheme.
-bool hasScheme(const std::string& location)
-{
-    const auto end = location.find("://");
-    return end != std::string::npos && end > 0 && std::isalpha(static_cast<unsigned char>(location[0])) &&
-           std::all_of(location.begin(), location.begin() + static_cast<std::ptrdiff_t>(end), [](unsigned char c) {
-               return std::isalnum(c) || c == '+' || c == '-' || c == '.';
-           });
-}
-
-} // namespace
-
 std::string locationAsMeant(const std::string& location, const fs::path& home, const fs::path& base)
 {
     if (location.empty() || hasScheme(location))

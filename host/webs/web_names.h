@@ -4,6 +4,9 @@
 // below the root.
 #include "platform/errors.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
 #include <string>
 
 namespace fphost {
@@ -25,6 +28,16 @@ inline void checkFolderName(const std::string& name, bool (*isValid)(const std::
 inline std::string joinRelative(const std::string& parent, const std::string& name)
 {
     return parent.empty() ? name : parent + "/" + name;
+}
+
+// Whether the location is an address: "scheme://...", as RFC 3986 spells a scheme.
+inline bool hasScheme(const std::string& location)
+{
+    const auto end = location.find("://");
+    return end != std::string::npos && end > 0 && std::isalpha(static_cast<unsigned char>(location[0])) &&
+           std::all_of(location.begin(), location.begin() + static_cast<std::ptrdiff_t>(end), [](unsigned char c) {
+               return std::isalnum(c) || c == '+' || c == '-' || c == '.';
+           });
 }
 
 // Raises fp::HostError for a page path that is empty or absolute.

@@ -196,6 +196,20 @@ TEST_F(ServerWebTest, AWebOpensAsTheKindItsLocationNames)
         EXPECT_EQ(web->pageStore("a.htm")->read(), "old");
         EXPECT_NE(web->RootFolder()->Files()->Find("a.htm"), nullptr);
     }
+    // Neither a folder nor a server: refused as such, not as a folder that is not there.
+    for (const std::string other : {"ftp://127.0.0.1/web", "webdav://127.0.0.1/web"}) {
+        SCOPED_TRACE(other);
+        for (const auto& make : {openWebAt, newWebAt}) {
+            try {
+                make(other);
+                ADD_FAILURE() << "no web is made of it";
+            } catch (const fp::HostError& e) {
+                EXPECT_NE(std::string(e.what()).find("an http or https address, not \"" + other + "\""),
+                          std::string::npos)
+                    << e.what();
+            }
+        }
+    }
 }
 
 TEST_F(ServerWebTest, ANewWebIsMadeWhereItsLocationSaysWithTheStarterPage)
@@ -235,6 +249,7 @@ TEST_F(ServerWebTest, AWebFolderIsGoneOnlyForAFolderOnDiskThatIsNotThere)
         {"file://" + home.path("none"), true},
         {(served / "a.htm").string(), true},
         {url + "/none", false},
+        {"ftp://127.0.0.1/web", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(webFolderGone(c.location), c.gone) << c.location;
