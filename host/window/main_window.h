@@ -51,8 +51,9 @@ public:
 
     // Each closes the open page first, asking about unsaved changes; false when the user
     // chose to keep the page open.
-    // A folder, "file://" and a folder, or an http(s) address. "~" and "~/x" are in the home
-    // folder, and so is a relative folder, as in the address box of File > Open Web....
+    //
+    // Opens a folder, "file://" and a folder, or an http(s) address. "~" and "~/x" are in the
+    // home folder, and so is a relative folder, as in the address box of File > Open Web....
     bool openWeb(const std::string& location);
     // Opens a folder or server address as a web as the user does (File > Open Web..., Recent
     // Webs, the command line): then its home page when it has one, and the web goes first in
