@@ -4,7 +4,7 @@
 #include "host/automation/automation_request.h"
 #include "host/preview/design_view.h"
 #include "host/window/main_window.h"
-#include "host/window/page_document.h"
+#include "host/window/page_editor.h"
 #include "platform/errors.h"
 
 #include <array>
