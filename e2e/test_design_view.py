@@ -132,6 +132,30 @@ class DesignView(unittest.TestCase):
                 self.host.ok("view.set", view="design")
                 self.assertEqual(self.click_at_middle(), followed)
 
+    def test_a_page_larger_than_the_engine_takes_as_text_is_designed_too(self):
+        rows = "".join(f"<p>Row {n} of the long page &amp; more.</p>\r\n" for n in range(50000))
+        page = Page("a large page", f"<html><body>\r\n{rows}<p>The last row</p>\r\n</body></html>\r\n",
+                    text_click("last", 2), before="st row")
+        self.assertGreater(len(page.text), 1500000)
+        self.show(page)
+        self.host.ok("design.click", **page.click)
+        self.assertEqual(self.selection(), page.expected_selection())
+        self.host.ok("design.type", text="<")
+        at = page.text.index(page.before)
+        self.assertEqual(self.saved(), (page.text[:at] + "&lt;" + page.text[at:]).encode())
+
+    def test_one_undo_history_for_the_source_and_the_design(self):
+        page = PAGES[0]
+        self.show(page)
+        self.host.ok("design.click", **page.click)
+        self.host.ok("design.type", text="ab")
+        self.host.ok("view.set", view="split")
+        self.host.ok("bars.click", bar="", path=["&Edit", "&Undo"])
+        self.assertEqual(self.host.ok("page.text")["text"], page.text)
+        self.host.ok("view.set", view="design")
+        self.host.ok("design.click", **page.click)
+        self.assertEqual(self.selection(), page.expected_selection(), "the design shows the text undone")
+
     def click_at_middle(self):
         """Where a click at the middle of the page's body lands."""
         self.host.ok("design.click", selector="body")

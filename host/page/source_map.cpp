@@ -123,18 +123,20 @@ private:
         constexpr unsigned kNotWritten = GUMBO_INSERTION_BY_PARSER | GUMBO_INSERTION_IMPLIED |
                                          GUMBO_INSERTION_RECONSTRUCTED_FORMATTING_ELEMENT |
                                          GUMBO_INSERTION_ADOPTION_AGENCY_CLONED;
-        mapped.implied = element.original_tag.length == 0 || (node.parse_flags & kNotWritten) != 0;
+        // Taken before the children are added: they move the nodes in memory.
+        const bool implied = element.original_tag.length == 0 || (node.parse_flags & kNotWritten) != 0;
+        mapped.implied = implied;
         std::size_t start = cursor_;
-        if (!mapped.implied) {
+        if (!implied) {
             start = element.start_pos.offset;
             cursor_ = std::max(cursor_, start + element.original_tag.length);
         }
         const std::size_t content = cursor_;
         add(element.children, index);
         std::size_t end = cursor_;
-        if (!mapped.implied && element.original_end_tag.length > 0)
+        if (!implied && element.original_end_tag.length > 0)
             end = std::max(end, element.end_pos.offset + element.original_end_tag.length);
-        if (mapped.implied && !nodes_[index].children.empty())
+        if (implied && !nodes_[index].children.empty())
             start = ranges_[nodes_[index].children.front()][0];
         cursor_ = std::max(cursor_, end);
         ranges_[index] = {std::min(start, end), end, std::min(content, end)};

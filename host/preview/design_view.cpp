@@ -37,15 +37,24 @@ constexpr const char* kDesignScript = R"JS((() => {
   const post = m => console.log('fphost:' + JSON.stringify(m));
   const nameOf = n => n.nodeType === 1 ? n.localName : n.nodeType === 3 ? '#text'
                     : n.nodeType === 8 ? '#comment' : '#other';
-  const childrenOf = p => [...p.childNodes].filter(n => n.nodeType !== 10);
+  // Only the document's children are counted without its doctype.
+  const counted = n => n.nodeType !== 10;
+  const indexOf = n => {
+    let i = 0;
+    for (let s = n.previousSibling; s; s = s.previousSibling) if (counted(s)) ++i;
+    return i;
+  };
   const pathOf = n => {
     const path = [];
-    for (; n && n.parentNode; n = n.parentNode) path.unshift([childrenOf(n.parentNode).indexOf(n), nameOf(n)]);
+    for (; n && n.parentNode; n = n.parentNode) path.unshift([indexOf(n), nameOf(n)]);
     return path;
   };
   const nodeAt = path => {
     let n = document;
-    for (const [i] of path) { n = childrenOf(n)[i]; if (!n) return null; }
+    for (const [i] of path) {
+      n = n === document ? [...document.childNodes].filter(counted)[i] : n.childNodes[i];
+      if (!n) return null;
+    }
     return n;
   };
   // A DOM offset in a container counts its doctype; the host's does not.
@@ -93,10 +102,12 @@ constexpr const char* kDesignScript = R"JS((() => {
     addEventListener(type, e => e.preventDefault(), true);
   document.addEventListener('DOMContentLoaded', () => { document.designMode = 'on'; });
   window.fphostDesign = {
-    setText(path, data) {
+    // A text's new data and the caret after it, in one go.
+    setText(path, data, anchor, focus) {
       const n = nodeAt(path);
       if (!n || n.nodeType !== 3) return false;
       n.data = data;
+      this.select(anchor, focus);
       return true;
     },
     select(anchor, focus) {
@@ -250,7 +261,10 @@ void DesignView::render()
     map_ = std::make_unique<SourceMap>(text);
     const auto place = renderPlaceOf(pageAddress_, relativePath_);
     load_.started();
-    engine_->showHtml(QString::fromStdString(text), place.base, place.reach);
+    // A page larger than the engine takes as text is written into an empty page at its address.
+    const bool large = text.size() > kLargestHtmlGivenAsText;
+    largeText_ = large ? text : std::string();
+    engine_->showHtml(large ? QString() : QString::fromStdString(text), place.base, place.reach);
     updateTagBar();
 }
 
@@ -261,6 +275,18 @@ void DesignView::renderSoon()
 }
 
 void DesignView::loaded()
+{
+    if (!largeText_.empty()) {
+        const QString write = QStringLiteral("document.open();document.write(%1);document.close();%2;"
+                                             "document.designMode='on';")
+                                  .arg(QString::fromStdString(json(largeText_).dump()), QString::fromUtf8(kDesignScript));
+        largeText_.clear();
+        return runScript(write, [this](const QString&) { shown(); });
+    }
+    shown();
+}
+
+void DesignView::shown()
 {
     load_.loaded();
     runScript(scriptCall("scrollTo", json::array({scrollX_, scrollY_})));
@@ -275,7 +301,7 @@ void DesignView::sourceChanged()
 
 void DesignView::sourceSelectionChanged()
 {
-    if (ownEdit_ || !map_ || renderTimer_->isActive())
+    if (ownEdit_ || !map_ || renderTimer_->isActive() || source_.selection() == shownSelection_)
         return;
     showSelection();
     updateTagBar();
@@ -349,6 +375,8 @@ void DesignView::takeSelection(const json& anchor, const json& focus)
     ownEdit_ = true;
     source_.select(from, to);
     ownEdit_ = false;
+    // The engine shows it already.
+    shownSelection_ = source_.selection();
     updateTagBar();
 }
 
@@ -390,16 +418,19 @@ void DesignView::showSelection()
 {
     if (!map_ || !engine_)
         return;
-    const auto [start, end] = source_.selection();
+    shownSelection_ = source_.selection();
+    const auto [start, end] = shownSelection_;
     const std::size_t node = map_->nodeAtByte(start);
     if (node != SourceMap::kNone && map_->nodes()[node].kind == SourceMap::Kind::Element && map_->start(node) == start &&
         map_->end(node) == end)
         return runScript(scriptCall("selectNode", json::array({pathJson(map_->pathOf(node))})));
-    const auto point = [this](std::size_t byte) {
-        const auto dom = pointOfByte(byte);
-        return json{{"path", pathJson(dom.path)}, {"offset", dom.offset}};
-    };
-    runScript(scriptCall("select", json::array({point(start), point(end)})));
+    runScript(scriptCall("select", json::array({domPointJson(start), domPointJson(end)})));
+}
+
+json DesignView::domPointJson(std::size_t byte) const
+{
+    const auto dom = pointOfByte(byte);
+    return json{{"path", pathJson(dom.path)}, {"offset", dom.offset}};
 }
 
 std::vector<std::string> DesignView::tags() const
@@ -429,12 +460,15 @@ void DesignView::clickTag(std::size_t index)
 
 void DesignView::updateTagBar()
 {
+    const auto names = tags();
+    if (names == tagsShown_ && tagLayout_->count() > 1)
+        return;
+    tagsShown_ = names;
     while (tagLayout_->count() > 1) {
         auto* item = tagLayout_->takeAt(0);
         delete item->widget();
         delete item;
     }
-    const auto names = tags();
     for (std::size_t i = 0; i < names.size(); ++i) {
         auto* tag = new QToolButton(tagBar_);
         tag->setAutoRaise(true);
@@ -485,8 +519,10 @@ void DesignView::edit(std::size_t start, std::size_t end, const std::string& wri
     if (!inOneText)
         return render();
     map_->followTextEdit(text, start, end, written, shownStart, shownEnd, shown);
-    runScript(scriptCall("setText", json::array({pathJson(map_->pathOf(text)), map_->nodes()[text].data})));
-    showSelection();
+    shownSelection_ = source_.selection();
+    const auto [anchor, focus] = shownSelection_;
+    runScript(scriptCall("setText", json::array({pathJson(map_->pathOf(text)), map_->nodes()[text].data,
+                                                 domPointJson(anchor), domPointJson(focus)})));
 }
 
 void DesignView::typeText(const std::string& typed)

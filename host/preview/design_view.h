@@ -77,11 +77,13 @@ private:
     void render();
     void renderSoon();
     void loaded();
+    void shown();
     void takeMessage(const QString& message);
     void takeSelection(const nlohmann::json& anchor, const nlohmann::json& focus);
     void takeElement(const nlohmann::json& path);
     std::size_t byteOfPoint(const nlohmann::json& point) const;
     DomPoint pointOfByte(std::size_t byte) const;
+    nlohmann::json domPointJson(std::size_t byte) const;
     void showSelection();
     void updateTagBar();
     bool takeKey(const QKeyEvent& key);
@@ -109,6 +111,8 @@ private:
     QTimer* renderTimer_;
     std::string pageAddress_;
     std::string relativePath_;
+    // The text of a large page, written into the empty page once that has loaded.
+    std::string largeText_;
     bool shown_ = false;
     bool ownEdit_ = false;
     LoadWait load_;
@@ -116,6 +120,9 @@ private:
     std::shared_ptr<PagePreview::Answer> clickAnswer_;
     double scrollX_ = 0, scrollY_ = 0;
     QElapsedTimer lastClick_;
+    // What the rendered page shows: the source's selection, the tag bar's elements.
+    std::pair<std::size_t, std::size_t> shownSelection_;
+    std::vector<std::string> tagsShown_;
 };
 
 } // namespace fphost

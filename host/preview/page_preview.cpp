@@ -43,8 +43,6 @@ constexpr const char* kPlaceOfElement = R"JS((() => {
 })())JS";
 // The pictures of a page loaded just now are painted a few frames later.
 constexpr qint64 kPaintAfterLoadMs = 300;
-// Larger pages are shown from their file: the engine takes no more given as text.
-constexpr std::size_t kLargestHtmlGivenAsText = 1500000;
 
 // The module is loaded once and stays: the engines it made live on in their previews.
 MakePreviewEngine loadPreviewEngine()
@@ -241,6 +239,7 @@ void PagePreview::showPage(const std::string& html, const std::string& pageAddre
         return;
     load_.started();
     const auto reach = reachOf(base, webRoot_);
+    // Larger pages are shown from their file.
     if (html.size() <= kLargestHtmlGivenAsText)
         engine_->showHtml(QString::fromStdString(html), base, reach);
     else

@@ -56,6 +56,9 @@ struct RenderPlace {
 };
 RenderPlace renderPlaceOf(const std::string& pageAddress, const std::string& relativePath);
 
+// The engine takes no larger page given as text.
+inline constexpr std::size_t kLargestHtmlGivenAsText = 1500000;
+
 // Whether the page given last to an engine is still loading, or was loaded too lately for its
 // pictures to be painted; the automation waits for it.
 class LoadWait {
