@@ -680,6 +680,8 @@ void DesignView::clickAt(QPoint point)
     const qint64 wait = lastClick_.isValid() ? QApplication::doubleClickInterval() + kClickApartMs - lastClick_.elapsed() : 0;
     QTimer::singleShot(std::max<qint64>(0, wait), this, [this, point] {
         lastClick_.start();
+        // As the author's click does, the click gives the view the keyboard.
+        engine_->view()->setFocus(Qt::MouseFocusReason);
         engine_->click(point);
     });
 }

@@ -204,6 +204,9 @@ void PageEditor::showSourceAndDesign()
         const int half = std::max(1, split_->height() / 2);
         split_->setSizes({half, half});
     }
+    // In the split the source's caret line stays marked while the design has the focus.
+    editor_->setCaretLineVisible(designs && view_ == PageView::Split);
+    editor_->SendScintilla(QsciScintilla::SCI_SETCARETLINEVISIBLEALWAYS, designs && view_ == PageView::Split);
     stack_->setCurrentWidget(split_);
     if (designs && view_ == PageView::Design && design_->engineView())
         design_->engineView()->setFocus();
