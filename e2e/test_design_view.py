@@ -156,6 +156,18 @@ class DesignView(unittest.TestCase):
         self.host.ok("design.click", **page.click)
         self.assertEqual(self.selection(), page.expected_selection(), "the design shows the text undone")
 
+    def test_the_tag_bar_names_the_elements_around_the_caret_and_selects_one_whole(self):
+        page = PAGES[0]
+        self.show(page)
+        self.host.ok("design.click", **page.click)
+        self.assertEqual(self.host.ok("design.tags")["tags"], ["html", "body", "p", "b", "i"])
+        self.host.ok("design.tag", index=3)
+        bold = "<b>two <i>three</i> four</b>"
+        at = page.text.index(bold)
+        self.assertEqual(self.selection(), (at, at + len(bold)))
+        self.assertEqual(self.host.ok("design.tags")["tags"], ["html", "body", "p", "b"])
+        self.assertFalse(self.host.send("design.tag", index=4)["ok"])
+
     def click_at_middle(self):
         """Where a click at the middle of the page's body lands."""
         self.host.ok("design.click", selector="body")

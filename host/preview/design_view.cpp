@@ -466,7 +466,9 @@ void DesignView::updateTagBar()
     tagsShown_ = names;
     while (tagLayout_->count() > 1) {
         auto* item = tagLayout_->takeAt(0);
-        delete item->widget();
+        // Deleted later: the tag clicked may be the one that asked for the new tags.
+        item->widget()->hide();
+        item->widget()->deleteLater();
         delete item;
     }
     for (std::size_t i = 0; i < names.size(); ++i) {
