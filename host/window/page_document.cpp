@@ -1,6 +1,7 @@
 #include "host/window/page_document.h"
 
 #include "host/preview/page_preview.h"
+#include "host/window/editor_accessibility.h"
 #include "host/page/text_edits.h"
 #include "host/webs/web_disk.h"
 #include "platform/ansi.h"
@@ -136,6 +137,7 @@ PageEditor::PageEditor(QWidget* parent)
     layout->addWidget(stack_);
     stack_->addWidget(editor_);
     editor_->setUtf8(true);
+    quietenEditorForAssistiveTools(*editor_);
     editor_->setLexer(new QsciLexerHTML(editor_));
     editor_->setMarginLineNumbers(0, true);
     editor_->setMarginWidth(0, QStringLiteral("00000"));
@@ -197,6 +199,9 @@ void PageEditor::show(const std::string& bytes)
                                                                     : QsciScintilla::EolUnix);
     editor_->SendScintilla(QsciScintilla::SCI_EMPTYUNDOBUFFER);
     editor_->SendScintilla(QsciScintilla::SCI_GOTOPOS, 0UL);
+    // Coloured whole now, once: else the first view into the middle of a page of megabytes
+    // waits while the colouring runs there from the start, a tenth of a second and more.
+    editor_->SendScintilla(QsciScintilla::SCI_COLOURISE, 0UL, -1L);
     editor_->setModified(false);
     editor_->setEnabled(true);
     encoding_ = page.encoding;
