@@ -1,4 +1,4 @@
-#include "host/window/editor_accessibility.h"
+#include "host/page/editor_accessibility.h"
 
 #include <Qsci/qsciscintilla.h>
 #include <QAccessible>
