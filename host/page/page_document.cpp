@@ -46,6 +46,7 @@ PageDocument::PageDocument(QObject* parent) : QObject(parent), buffer_(std::make
 {
     buffer_->setUtf8(true);
     quietenEditorForAssistiveTools(*buffer_);
+    spelling_ = std::make_unique<PageSpellCheck>(*buffer_, systemDictionaries());
     connect(buffer_.get(), &QsciScintilla::modificationChanged, this, &PageDocument::modificationChanged);
 }
 
@@ -92,6 +93,7 @@ void PageDocument::reload()
 void PageDocument::startNewGeneration()
 {
     ++generation_;
+    spelling_->restart();
     emit replaced();
 }
 

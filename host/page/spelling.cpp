@@ -117,13 +117,32 @@ std::string_view referenceAt(std::string_view html, std::size_t at, std::size_t 
     return html.substr(at, i - at);
 }
 
+// The end of a tag that begins at `at` (a '<'), or `at` when none begins there. The parser puts
+// the text on both sides of a tag it ignores (a stray end tag, "</html>" and what follows) into
+// one text node.
+std::size_t tagEndAt(std::string_view html, std::size_t at, std::size_t end)
+{
+    if (at + 1 >= end)
+        return at;
+    const char next = html[at + 1];
+    if (!std::isalpha(static_cast<unsigned char>(next)) && next != '/' && next != '!' && next != '?')
+        return at;
+    const auto close = html.substr(0, end).find('>', at);
+    return close == std::string_view::npos ? end : close + 1;
+}
+
 // Calls `take` with each character of the source bytes [start, end), references decoded: the
-// characters a reference stands for each span the whole reference.
+// characters a reference stands for each span the whole reference; a tag inside is a space.
 template <typename Take>
 void forEachChar(std::string_view html, std::size_t start, std::size_t end, Take take)
 {
     std::size_t at = start;
     while (at < end) {
+        if (const std::size_t tagEnd = html[at] == '<' ? tagEndAt(html, at, end) : at; tagEnd > at) {
+            take(SourceChar{U' ', at, tagEnd});
+            at = tagEnd;
+            continue;
+        }
         const std::string_view reference = html[at] == '&' ? referenceAt(html, at, end) : std::string_view();
         const std::string decoded = reference.empty() ? std::string() : decodedReference(std::string(reference));
         if (reference.empty() || decoded == reference) {
@@ -360,17 +379,17 @@ PageSpelling checkPage(std::string_view html, Dictionaries& dictionaries)
     return spelling;
 }
 
-bool recheckEdit(PageSpelling& spelling, std::string_view html, std::size_t position, std::size_t removed,
+std::optional<ByteRange> recheckEdit(PageSpelling& spelling, std::string_view html, std::size_t position, std::size_t removed,
     std::size_t inserted, Dictionaries& dictionaries)
 {
     auto& runs = spelling.runs;
     auto run = std::upper_bound(runs.begin(), runs.end(), position,
         [](std::size_t at, const TextRun& r) { return at < r.start; });
     if (run == runs.begin())
-        return false;
+        return std::nullopt;
     --run;
     if (position + removed > run->end || html.substr(position, inserted).find('<') != std::string_view::npos)
-        return false;
+        return std::nullopt;
     auto& dictionary = dictionaries.forLanguage(run->language);
 
     const auto delta = static_cast<std::ptrdiff_t>(inserted) - static_cast<std::ptrdiff_t>(removed);
@@ -400,7 +419,7 @@ bool recheckEdit(PageSpelling& spelling, std::string_view html, std::size_t posi
     }
     const auto at = misspellings.erase(first, last);
     misspellings.insert(at, std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
-    return true;
+    return ByteRange{from, to};
 }
 
 std::string languageAt(const PageSpelling& spelling, std::size_t offset)

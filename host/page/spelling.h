@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -81,11 +82,17 @@ struct PageSpelling {
 };
 
 PageSpelling checkPage(std::string_view html, Dictionaries& dictionaries);
+struct ByteRange {
+    std::size_t start = 0;
+    std::size_t end = 0;
+};
+
 // Brings `spelling` up to date after the bytes [position, position + removed) of the text were
 // replaced by `inserted` bytes (`html` is the text after the edit), checking only the words
-// around the edit. False, with `spelling` unchanged, when the edit did not stay inside one text
-// run or brought a '<' into it: then only checkPage knows the page's structure.
-bool recheckEdit(PageSpelling& spelling, std::string_view html, std::size_t position, std::size_t removed,
+// around the edit: the bytes of the text checked again. Nothing, with `spelling` unchanged, when
+// the edit did not stay inside one text run or brought a '<' into it: then only checkPage knows
+// the page's structure.
+std::optional<ByteRange> recheckEdit(PageSpelling& spelling, std::string_view html, std::size_t position, std::size_t removed,
     std::size_t inserted, Dictionaries& dictionaries);
 // The language of the text at a byte of the source ("" when none is given or it is no text).
 std::string languageAt(const PageSpelling& spelling, std::size_t offset);

@@ -28,7 +28,7 @@ TEST(Spelling, OnlyTheTextOfThePageIsChecked)
     const std::string html = "<html><head><title>Speling</title><style>p { colr: red }</style>"
                              "<script>var misteak;</script></head>\r\n<body class=\"bodie\">"
                              "<p title=\"badd\" data-x=\"wrongg\">Thiss is a <b>tezt</b> of "
-                             "cafxe&eacute; that don&rsquo;t<!-- commnt --> h2o</p><img alt=\"misssing\"></body></html>";
+                             "cafxe&eacute; that don&rsquo;t<!-- commnt --> h2o</p><img alt=\"misssing\"> a </stray> b</body>\r\n</html>\r\n";
     const auto spelling = checkPage(html, dictionaries);
     EXPECT_EQ(misspeltSources(html, spelling),
         (std::vector<std::string>{"Speling", "Thiss", "tezt", "cafxe&eacute;"}));
@@ -47,6 +47,7 @@ TEST(Spelling, WordsOfAText)
         {"h2o 2nd 42 x", {"x"}},
         {"na&iuml;ve &amp; &#233;t&#xE9;", {"na\xC3\xAFve", "\xC3\xA9t\xC3\xA9"}},
         {"&nosuch; AT&T", {"nosuch", "AT", "T"}},
+        {"a < b <c</html>d", {"a", "b", "d"}},
         {"\xD0\xBC\xD0\xB8\xD1\x80 stra\xC3\x9F" "e", {"\xD0\xBC\xD0\xB8\xD1\x80", "stra\xC3\x9F" "e"}},
     };
     for (const auto& c : cases) {
@@ -139,14 +140,16 @@ TEST(Spelling, AnEditInsideATextIsCheckedAloneAndAgreesWithTheWholePage)
         edited.replace(position, c.removed, c.inserted);
         const std::size_t inserted = std::string_view(c.inserted).size();
         const auto before = spelling.misspellings;
-        ASSERT_EQ(recheckEdit(spelling, edited, position, c.removed, inserted, dictionaries), c.inText)
-            << c.after << " " << c.inserted;
+        const auto rechecked = recheckEdit(spelling, edited, position, c.removed, inserted, dictionaries);
+        ASSERT_EQ(rechecked.has_value(), c.inText) << c.after << " " << c.inserted;
         if (!c.inText) {
             EXPECT_EQ(spelling.misspellings, before) << c.after;
             continue;
         }
         const auto whole = checkPage(edited, dictionaries);
         EXPECT_EQ(spelling.misspellings, whole.misspellings) << c.after << " " << c.inserted;
+        EXPECT_LE(rechecked->start, position);
+        EXPECT_GE(rechecked->end, position + inserted);
         ASSERT_EQ(spelling.runs.size(), whole.runs.size());
         for (std::size_t i = 0; i < whole.runs.size(); ++i)
             EXPECT_EQ(std::pair(spelling.runs[i].start, spelling.runs[i].end),

@@ -7,6 +7,8 @@
 
 #include <Qsci/qscilexerhtml.h>
 #include <Qsci/qsciscintilla.h>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -19,6 +21,9 @@ namespace {
 
 constexpr const char* kPageClosed = "The page is no longer open.";
 constexpr const char* kNotPastable = "Text can be pasted only into an HTML page in the Normal view.";
+constexpr const char* kNoSuggestions = "(no spelling suggestions)";
+// The context menu offers at most this many of the dictionary's suggestions.
+constexpr std::size_t kMostSuggestions = 8;
 
 // A page document stays tied to the page that was open when it was taken.
 class PageRef {
@@ -126,9 +131,59 @@ PageEditor::PageEditor(QWidget* parent)
     editor_->setLexer(new QsciLexerHTML(editor_));
     editor_->setMarginLineNumbers(0, true);
     editor_->setMarginWidth(0, QStringLiteral("00000"));
+    editor_->SendScintilla(QsciScintilla::SCI_INDICSETSTYLE, kSpellingIndicator, QsciScintilla::INDIC_SQUIGGLE);
+    editor_->SendScintilla(QsciScintilla::SCI_INDICSETFORE, kSpellingIndicator, QColor(Qt::red));
+    editor_->viewport()->installEventFilter(this);
     editor_->setEnabled(false);
     connect(page_, &PageDocument::modificationChanged, this, &PageEditor::pageStateChanged);
     connect(page_, &PageDocument::replaced, this, &PageEditor::pageReplaced);
+    connect(&page_->spelling(), &PageSpellCheck::failed, this, &PageEditor::spellingFailed);
+}
+
+bool PageEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != editor_->viewport() || event->type() != QEvent::ContextMenu)
+        return QWidget::eventFilter(watched, event);
+    const auto* menuEvent = static_cast<QContextMenuEvent*>(event);
+    const long at = editor_->SendScintilla(QsciScintilla::SCI_POSITIONFROMPOINTCLOSE,
+        static_cast<unsigned long>(menuEvent->pos().x()), static_cast<long>(menuEvent->pos().y()));
+    const auto offset = at >= 0 ? static_cast<std::size_t>(at) : selectionBytes().first;
+    std::unique_ptr<QMenu> menu(contextMenuAt(offset));
+    menu->exec(menuEvent->globalPos());
+    return true;
+}
+
+QMenu* PageEditor::contextMenuAt(std::size_t offset)
+{
+    QMenu* menu = editor_->createStandardContextMenu();
+    std::optional<SpelledWord> word;
+    std::vector<std::string> offered;
+    try {
+        word = page_->isOpen() ? page_->spelling().misspellingAt(offset) : std::nullopt;
+        if (word)
+            offered = page_->spelling().suggestions(*word);
+    } catch (const fp::Error& e) {
+        emit spellingFailed(QString::fromStdString(e.what()));
+    }
+    if (!word)
+        return menu;
+    QAction* first = menu->actions().value(0);
+    offered.resize(std::min(offered.size(), kMostSuggestions));
+    for (const auto& suggestion : offered) {
+        auto* action = new QAction(QString::fromStdString(suggestion), menu);
+        connect(action, &QAction::triggered, this, [this, word = *word, suggestion, generation = page_->generation()] {
+            if (page_->generation() == generation)
+                page_->replaceBytes(word.start, word.end, suggestion);
+        });
+        menu->insertAction(first, action);
+    }
+    if (offered.empty()) {
+        auto* none = new QAction(kNoSuggestions, menu);
+        none->setEnabled(false);
+        menu->insertAction(first, none);
+    }
+    menu->insertSeparator(first);
+    return menu;
 }
 
 // What was shown of the page before goes: the caret to the start, the Normal view.
