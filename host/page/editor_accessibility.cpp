@@ -31,7 +31,7 @@ public:
     {
         std::erase_if(editors_, [](const QPointer<QsciScintilla>& e) { return e.isNull(); });
         editors_.emplace_back(&editor);
-        if (QAccessible::isActive())
+        if (listening_)
             return;
         setEditEvents(editor, false);
         forgetInterface(editor);
@@ -39,6 +39,7 @@ public:
 
     void accessibilityActiveChanged(bool active) override
     {
+        listening_ = active;
         for (const auto& editor : editors_) {
             if (!editor)
                 continue;
@@ -54,14 +55,14 @@ public:
     QAccessibleInterface* interfaceFor(QObject* object)
     {
         auto* editor = qobject_cast<QsciScintilla*>(object);
-        if (!editor || QAccessible::isActive())
+        if (!editor || listening_)
             return nullptr;
         plain_.emplace_back(editor);
         return new QAccessibleWidget(editor, QAccessible::EditableText);
     }
 
 private:
-    QuietEditors()
+    QuietEditors() : listening_(QAccessible::isActive())
     {
         QAccessible::installActivationObserver(this);
         QAccessible::installFactory([](const QString&, QObject* object) { return instance().interfaceFor(object); });
@@ -80,6 +81,7 @@ private:
         editor.SendScintilla(QsciScintilla::SCI_SETMODEVENTMASK, on ? mask | kEditEvents : mask & ~kEditEvents);
     }
 
+    bool listening_;
     std::vector<QPointer<QsciScintilla>> editors_;
     std::vector<QPointer<QsciScintilla>> plain_;
 };
