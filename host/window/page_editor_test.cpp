@@ -314,6 +314,13 @@ TEST_F(PageSpellingTest, AWordTypedIntoATextIsCheckedAtOnce)
     EXPECT_TRUE(underlined(at("wrongg")));
     EXPECT_FALSE(underlined(at("text")));
     EXPECT_FALSE(underlined(at("Some")));
+    editor_.editor()->undo();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(underlined(at("text")));
+    EXPECT_TRUE(editor_.page().spelling().misspellings().empty());
+    editor_.editor()->redo();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(underlined(at("wrongg")));
 }
 
 TEST_F(PageSpellingTest, ASuggestionReplacesTheWordAsOneUndoableEdit)
