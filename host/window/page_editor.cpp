@@ -237,7 +237,8 @@ DesignView& PageEditor::design()
             [this] { return selectionBytes(); },
             [this](std::size_t anchor, std::size_t caret) {
                 editor_->SendScintilla(QsciScintilla::SCI_SETSEL, anchor, static_cast<long>(caret));
-                editor_->SendScintilla(QsciScintilla::SCI_SCROLLCARET);
+                if (editor_->isVisible())
+                    editor_->SendScintilla(QsciScintilla::SCI_SCROLLCARET);
             },
             [this](std::size_t start, std::size_t end, const std::string& text) { replaceBytes(start, end, text); },
             [this](bool redo) { redo ? editor_->redo() : editor_->undo(); },
