@@ -43,7 +43,6 @@ constexpr const char* kAboutText = "fphost, a web-authoring host for add-ins.";
 constexpr const char* kAboutVersion = "Version ";
 constexpr const char* kProgramVersion = FPHOST_VERSION;
 constexpr const char* kViewGroup = "view";
-constexpr const char* kEditorName = "Page editor";
 constexpr const char* kFolderListName = "Folder list";
 constexpr QSize kDefaultSize{1000, 700};
 // Of the screen's free area, what the window takes at most: room is left for its frame.
@@ -80,21 +79,20 @@ std::string asMeantInHome(const std::string& location)
 } // namespace
 
 MainWindow::MainWindow(std::shared_ptr<HostApplication> app, QWidget* parent)
-    : QMainWindow(parent), app_(std::move(app)), page_(new PageEditor), folderList_(new FolderList)
+    : QMainWindow(parent), app_(std::move(app)), tabs_(new PageTabs), folderList_(new FolderList)
 {
     setObjectName(QStringLiteral("fphostMainWindow"));
     auto* splitter = new QSplitter(this);
     splitter->addWidget(folderList_);
-    splitter->addWidget(page_);
+    splitter->addWidget(tabs_);
     splitter->setStretchFactor(1, 3);
     setCentralWidget(splitter);
-    page_->editor()->setAccessibleName(kEditorName);
     folderList_->setAccessibleName(kFolderListName);
     fitToScreen();
 
     app_->setDocumentSource([this] {
         const auto web = app_->ActiveWeb();
-        return page_->document(web ? web->Url() : std::string());
+        return page().document(web ? web->Url() : std::string());
     });
     chooseFolder_ = [this](const std::string& title, const std::vector<std::string>& offered) {
         return askWebLocation(this, title, title == kNewWebTitle, offered);
@@ -107,21 +105,23 @@ MainWindow::MainWindow(std::shared_ptr<HostApplication> app, QWidget* parent)
     connect(folderList_, &QTreeWidget::itemDoubleClicked, this, &MainWindow::openItem);
     connect(folderList_, &FolderList::listingFailed, this,
             [this](const QString& message) { showStatus(message.toStdString()); });
-    connect(page_, &PageEditor::pageStateChanged, this,
-            [this] { folderList_->markOpenPage(page_->page().isOpen() ? page_->page().relativePath() : std::string()); });
-    connect(page_, &PageEditor::pageStateChanged, this, &MainWindow::updateTitle);
-    connect(page_, &PageEditor::pageStateChanged, this, &MainWindow::showViewChecks);
+    connect(tabs_, &PageTabs::pagesChanged, this,
+            [this] { folderList_->markOpenPage(page().page().isOpen() ? page().page().relativePath() : std::string()); });
+    connect(tabs_, &PageTabs::pagesChanged, this, &MainWindow::updateTitle);
+    connect(tabs_, &PageTabs::pagesChanged, this, &MainWindow::showViewChecks);
+    connect(tabs_, &PageTabs::closeRequested, this,
+            [this](PageEditor* editor) { reportingFailures([&] { closePage(*editor); }); });
     app_->setStatusSink([this](const std::string& text) { showStatus(text); });
     fp::ui::setHostWindow(this);
-    connect(page_, &PageEditor::pasted, this, [this](const QString& page, qsizetype characters) {
+    connect(tabs_, &PageTabs::pasted, this, [this](const QString& page, qsizetype characters) {
         showStatus("Inserted " + std::to_string(characters) + " characters of HTML into " + page.toStdString() + ".");
     });
-    connect(page_, &PageEditor::pageRequested, this, &MainWindow::previewPageRequested);
-    connect(page_, &PageEditor::addressRequested, this,
+    connect(tabs_, &PageTabs::pageRequested, this, &MainWindow::previewPageRequested);
+    connect(tabs_, &PageTabs::addressRequested, this,
             [this](const QString& address) { openAddress(address.toStdString()); });
-    connect(page_, &PageEditor::navigationRefused, this,
+    connect(tabs_, &PageTabs::navigationRefused, this,
             [this](const QString& message) { showStatus(message.toStdString()); });
-    connect(page_, &PageEditor::submissionShown, this, [](const QString& text) {
+    connect(tabs_, &PageTabs::submissionShown, this, [](const QString& text) {
         fp::MsgBox(text.toStdString(), fp::MsgButtons::Ok, fp::MsgIcon::Information, kHostTitle);
     });
     reportOpenerFailures();
@@ -143,8 +143,8 @@ void MainWindow::previewPageRequested(const QString& relativePath)
 {
     reportingFailures([&] {
         openPage(relativePath.toStdString());
-        if (page_->page().isOpen() && page_->page().relativePath() == relativePath.toStdString())
-            page_->setView(PageView::Preview);
+        if (page().page().isOpen() && page().page().relativePath() == relativePath.toStdString())
+            page().setView(PageView::Preview);
     });
 }
 
@@ -182,6 +182,8 @@ void MainWindow::buildHostMenus()
     addHostCommand(kFileMenu, "&New Web...", false, &MainWindow::commandNewWeb);
     addHostCommand(kFileMenu, "&Close Web", false, &MainWindow::commandCloseWeb);
     addHostCommand(kFileMenu, "Close &Page", false, &MainWindow::commandClosePage, {Key::Close});
+    addHostCommand(kFileMenu, "Ne&xt Page", false, &MainWindow::commandNextPage, {Key::NextChild});
+    addHostCommand(kFileMenu, "Pre&vious Page", false, &MainWindow::commandPreviousPage, {Key::PreviousChild});
     addHostCommand(kFileMenu, "&Save", true, &MainWindow::commandSave, {Key::Save});
     addHostCommand(kFileMenu, "Preview in &Browser", false, &MainWindow::commandPreviewInBrowser);
     addRecentWebsMenu();
@@ -211,8 +213,8 @@ void MainWindow::addViewCommands()
 
 void MainWindow::showViewChecks()
 {
-    normalView_->setChecked(page_->page().isOpen() && page_->view() == PageView::Normal);
-    previewView_->setChecked(page_->page().isOpen() && page_->view() == PageView::Preview);
+    normalView_->setChecked(page().page().isOpen() && page().view() == PageView::Normal);
+    previewView_->setChecked(page().page().isOpen() && page().view() == PageView::Preview);
 }
 
 void MainWindow::addRecentWebsMenu()
@@ -342,7 +344,7 @@ void MainWindow::runCommand(void (MainWindow::*command)())
 bool MainWindow::openWeb(const std::string& folder)
 {
     auto web = openDiskWeb(folder);
-    if (!closePage())
+    if (!closeAllPages())
         return false;
     setActiveWeb(std::move(web));
     return true;
@@ -351,7 +353,7 @@ bool MainWindow::openWeb(const std::string& folder)
 bool MainWindow::openServerWeb(const std::string& url)
 {
     auto web = fphost::openServerWeb(url);
-    if (!closePage())
+    if (!closeAllPages())
         return false;
     setActiveWeb(std::move(web));
     return true;
@@ -368,7 +370,7 @@ bool MainWindow::newWeb(const std::string& given)
     std::error_code ec;
     if (fs::exists(path, ec) && !(fs::is_directory(path, ec) && fs::is_empty(path, ec)))
         throw fp::HostError("The folder " + folder + " already exists and is not empty.");
-    if (!closePage())
+    if (!closeAllPages())
         return false;
     fs::create_directories(path, ec);
     if (ec)
@@ -380,7 +382,7 @@ bool MainWindow::newWeb(const std::string& given)
 
 bool MainWindow::newServerWeb(const std::string& url)
 {
-    if (!closePage())
+    if (!closeAllPages())
         return false;
     createServerWeb(url, kStarterPageName, kStarterPage);
     startNewWeb(fphost::openServerWeb(url));
@@ -398,7 +400,7 @@ void MainWindow::startNewWeb(const std::shared_ptr<fp::Web>& web)
 
 bool MainWindow::closeWeb()
 {
-    if (!closePage())
+    if (!closeAllPages())
         return false;
     setActiveWeb(nullptr);
     return true;
@@ -436,7 +438,7 @@ MainWindow::Opened MainWindow::openFile(const std::string& relativePath)
 {
     if (isHtmlPageName(relativePath)) {
         openPage(relativePath);
-        return page_->page().isOpen() && page_->page().relativePath() == relativePath ? Opened::Editor : Opened::Refused;
+        return page().page().isOpen() && page().page().relativePath() == relativePath ? Opened::Editor : Opened::Refused;
     }
     const auto web = app_->ActiveWeb();
     if (!web)
@@ -500,16 +502,16 @@ void MainWindow::openPage(const std::string& relativePath)
     auto web = app_->ActiveWeb();
     if (!web)
         throw fp::HostError(fp::kNoWebOpen);
-    auto store = pageStore(*web, relativePath);
-    // Read before the open page is closed, so that a page that cannot be read leaves it open.
-    std::string bytes = readPage(*store, relativePath);
-    const bool savesThisPage = page_->page().isModified() && page_->page().relativePath() == relativePath;
-    if (!closePage())
+    if (auto* open = tabs_->editorOf(relativePath)) {
+        tabs_->select(*open);
         return;
-    if (savesThisPage)
-        bytes = readPage(*store, relativePath);
-    page_->page().open(std::move(store), relativePath, bytes);
-    if (page_->page().encoding() == PageEncoding::Windows1252)
+    }
+    auto store = pageStore(*web, relativePath);
+    // Read before a tab is made, so that a page that cannot be read leaves the tabs as they were.
+    const std::string bytes = readPage(*store, relativePath);
+    auto& editor = tabs_->editorForPage();
+    editor.page().open(std::move(store), relativePath, bytes);
+    if (editor.page().encoding() == PageEncoding::Windows1252)
         showStatus(relativePath + kOpenedAsAnsi);
     else
         showStatus("Opened " + relativePath + ".");
@@ -517,17 +519,33 @@ void MainWindow::openPage(const std::string& relativePath)
 
 bool MainWindow::closePage()
 {
-    if (!page_->page().isOpen())
+    return closePage(page());
+}
+
+bool MainWindow::closePage(PageEditor& editor)
+{
+    auto& page = editor.page();
+    if (!page.isOpen())
         return true;
-    if (page_->page().isModified()) {
-        const auto answer = fp::MsgBox(kSaveChangesPrompt + page_->page().relativePath() + "?",
-                                       fp::MsgButtons::YesNoCancel, fp::MsgIcon::Exclamation, kHostTitle);
+    if (page.isModified()) {
+        tabs_->select(editor);
+        const auto answer = fp::MsgBox(kSaveChangesPrompt + page.relativePath() + "?", fp::MsgButtons::YesNoCancel,
+                                       fp::MsgIcon::Exclamation, kHostTitle);
         if (answer == fp::MsgAnswer::Cancel)
             return false;
         if (answer == fp::MsgAnswer::Yes)
-            savePage();
+            savePage(editor);
     }
-    page_->page().close();
+    page.close();
+    tabs_->removeClosed(editor);
+    return true;
+}
+
+bool MainWindow::closeAllPages()
+{
+    for (auto* editor : tabs_->openPages())
+        if (!closePage(*editor))
+            return false;
     return true;
 }
 
@@ -548,32 +566,38 @@ void MainWindow::tellNote(const std::string& note)
 
 void MainWindow::savePage()
 {
+    savePage(page());
+}
+
+void MainWindow::savePage(PageEditor& editor)
+{
+    auto& page = editor.page();
     lastNote_.clear();
     try {
-        page_->page().save();
+        page.save();
     } catch (const PageChangedOnServer& e) {
         const auto answer = fp::MsgBox(e.what() + std::string(kPageChangedQuestion), fp::MsgButtons::YesNo,
                                        fp::MsgIcon::Exclamation, kHostTitle);
         if (answer == fp::MsgAnswer::No)
-            page_->page().reload();
+            page.reload();
         throw;
     }
     // What the server wanted known during the save stays in sight beside it.
-    showStatus("Saved " + page_->page().relativePath() + "." + (lastNote_.empty() ? "" : " " + lastNote_));
+    showStatus("Saved " + page.relativePath() + "." + (lastNote_.empty() ? "" : " " + lastNote_));
     lastNote_.clear();
     // Only the page's own folder can have changed (a server may have made the page).
-    const auto slash = page_->page().relativePath().find_last_of('/');
+    const auto slash = page.relativePath().find_last_of('/');
     const auto web = app_->ActiveWeb();
     if (auto* writes = web ? writesOf(*web) : nullptr)
-        writes->folderWritten(slash == std::string::npos ? std::string() : page_->page().relativePath().substr(0, slash));
+        writes->folderWritten(slash == std::string::npos ? std::string() : page.relativePath().substr(0, slash));
 }
 
 void MainWindow::previewInBrowser()
 {
-    if (!page_->page().isOpen())
+    if (!page().page().isOpen())
         throw fp::HostError(kNoPageOpen);
     savePage();
-    fp::addressOpener().open(page_->page().address());
+    fp::addressOpener().open(page().page().address());
 }
 
 void MainWindow::showStatus(const std::string& message)
@@ -598,14 +622,14 @@ void MainWindow::updateTitle()
 {
     auto web = app_->ActiveWeb();
     setWindowTitle(QString::fromStdString(windowTitleFor(web ? web->Url() : std::string(),
-                                                         page_->page().isOpen() ? page_->page().relativePath() : std::string(),
-                                                         page_->page().isModified())));
+                                                         page().page().isOpen() ? page().page().relativePath() : std::string(),
+                                                         page().page().isModified())));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     bool pageClosed = false;
-    reportingFailures([&] { pageClosed = closePage(); });
+    reportingFailures([&] { pageClosed = closeAllPages(); });
     if (pageClosed) {
         event->accept();
         emit closed();
@@ -632,27 +656,29 @@ void MainWindow::commandNewWeb()
 
 void MainWindow::commandCloseWeb() { closeWeb(); }
 void MainWindow::commandClosePage() { closePage(); }
+void MainWindow::commandNextPage() { tabs_->selectNext(1); }
+void MainWindow::commandPreviousPage() { tabs_->selectNext(-1); }
 void MainWindow::commandSave() { savePage(); }
 void MainWindow::commandPreviewInBrowser() { previewInBrowser(); }
 void MainWindow::commandExit() { close(); }
-void MainWindow::commandUndo() { page_->editor()->undo(); }
-void MainWindow::commandRedo() { page_->editor()->redo(); }
-void MainWindow::commandCut() { page_->editor()->cut(); }
-void MainWindow::commandCopy() { page_->editor()->copy(); }
-void MainWindow::commandPaste() { page_->editor()->paste(); }
+void MainWindow::commandUndo() { page().editor()->undo(); }
+void MainWindow::commandRedo() { page().editor()->redo(); }
+void MainWindow::commandCut() { page().editor()->cut(); }
+void MainWindow::commandCopy() { page().editor()->copy(); }
+void MainWindow::commandPaste() { page().editor()->paste(); }
 void MainWindow::commandRefresh() { refreshFolderList(); }
 
 FindReplaceDialog& MainWindow::findReplaceDialog()
 {
     if (!findReplace_)
         findReplace_ = new FindReplaceDialog(
-            *page_, [this](const QString& message) { showStatus(message.toStdString()); }, this);
+            [this]() -> PageEditor& { return page(); }, [this](const QString& message) { showStatus(message.toStdString()); }, this);
     return *findReplace_;
 }
 
 void MainWindow::commandFindReplace()
 {
-    if (!page_->page().isOpen())
+    if (!page().page().isOpen())
         throw fp::HostError(kNoPageOpen);
     auto& dialog = findReplaceDialog();
     dialog.show();
@@ -662,21 +688,21 @@ void MainWindow::commandFindReplace()
 
 void MainWindow::commandFindNext()
 {
-    if (!page_->page().isOpen())
+    if (!page().page().isOpen())
         throw fp::HostError(kNoPageOpen);
     findReplaceDialog().findNext();
 }
 
 void MainWindow::commandNormalView()
 {
-    if (page_->page().isOpen())
-        page_->setView(PageView::Normal);
+    if (page().page().isOpen())
+        page().setView(PageView::Normal);
 }
 
 void MainWindow::commandPreviewView()
 {
-    if (page_->page().isOpen())
-        page_->setView(PageView::Preview);
+    if (page().page().isOpen())
+        page().setView(PageView::Preview);
 }
 
 void MainWindow::commandAbout()

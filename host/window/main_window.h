@@ -1,9 +1,9 @@
 #pragma once
 // The host's main window: menu bar and tool bars from the command-bar model, the folder list
-// of the active web, the page editor and the status bar. Its operations are the host's own
+// of the active web, the open pages as tabs and the status bar. Its operations are the host's own
 // (open, new and close a web; open, save and close a page); each raises fp::Error on failure.
 #include "host/addins/application.h"
-#include "host/window/page_editor.h"
+#include "host/window/page_tabs.h"
 
 #include <QKeySequence>
 #include <QMainWindow>
@@ -44,12 +44,14 @@ public:
     ~MainWindow() override;
 
     HostApplication& app() const { return *app_; }
-    PageEditor& page() const { return *page_; }
+    // The current tab's page editor (an empty one with no page open).
+    PageEditor& page() const { return tabs_->current(); }
+    PageTabs& tabs() const { return *tabs_; }
     BarView& barView() const { return *barView_; }
     FolderList& folderList() const { return *folderList_; }
 
-    // Each closes the open page first, asking about unsaved changes; false when the user
-    // chose to keep the page open.
+    // Each closes the open pages first, asking about each one's unsaved changes; false when the
+    // user chose to keep a page open.
     bool openWeb(const std::string& folder);
     bool openServerWeb(const std::string& url);
     // A folder, "file://" and a folder, or an http(s) address. "~" and "~/x" are in the home
@@ -65,6 +67,7 @@ public:
     bool newWeb(const std::string& folder);
     bool closeWeb();
 
+    // Opens the page in a tab of its own, or makes its tab current when it is open.
     void openPage(const std::string& relativePath);
     // What a double-click on the file's row does: a page opens in the editor, a picture in the
     // viewer, another file of a web on disk goes to the desktop's opener. What cannot be opened
@@ -72,9 +75,13 @@ public:
     Opened activateFile(const std::string& relativePath);
     // Whether the viewer is loading what it was given last.
     bool viewerLoading() const;
-    // Asks about unsaved changes (Yes saves, No discards, Cancel keeps the page open).
+    // Closes the current tab's page, asking about unsaved changes (Yes saves, No discards, Cancel
+    // keeps the page open).
     bool closePage();
+    bool closePage(PageEditor& editor);
+    bool closeAllPages();
     void savePage();
+    void savePage(PageEditor& editor);
     void previewInBrowser();
     void refreshFolderList();
     void showStatus(const std::string& message);
@@ -140,6 +147,8 @@ private:
     void commandNewWeb();
     void commandCloseWeb();
     void commandClosePage();
+    void commandNextPage();
+    void commandPreviousPage();
     void commandSave();
     void commandPreviewInBrowser();
     void commandExit();
@@ -156,7 +165,7 @@ private:
     void commandAbout();
 
     std::shared_ptr<HostApplication> app_;
-    PageEditor* page_;
+    PageTabs* tabs_;
     FolderList* folderList_;
     BarView* barView_;
     std::vector<fp::Connection> commandConnections_;

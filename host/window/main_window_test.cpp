@@ -12,7 +12,9 @@
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTreeWidget>
 #include <Qsci/qsciscintilla.h>
 #include <gtest/gtest.h>
@@ -137,6 +139,7 @@ TEST_F(MainWindowTest, HostCommandsShowTheDesktopsStandardShortcuts)
         {"&Undo", QKeySequence::Undo},        {"&Redo", QKeySequence::Redo},
         {"&Find and Replace...", QKeySequence::Find}, {"Find &Next", QKeySequence::FindNext},
         {"&Refresh Folder List", QKeySequence::Refresh},
+        {"Ne&xt Page", QKeySequence::NextChild}, {"Pre&vious Page", QKeySequence::PreviousChild},
     };
     for (const auto& [caption, key] : expected) {
         ASSERT_TRUE(shortcuts.count(caption)) << caption;
@@ -192,6 +195,111 @@ TEST_F(MainWindowTest, TheEditorAndTheFolderListHaveAccessibleNames)
         ASSERT_NE(accessible, nullptr);
         EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty()) << widget->metaObject()->className();
     }
+}
+
+class PageTabsTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        std::ofstream(base_ / "web" / "about.htm") << "<p>about</p>";
+        ASSERT_TRUE(window_.openWeb(web()));
+    }
+    // Opens the page and types `typed` at character `at` of it, as the author does.
+    void openAndType(const std::string& page, std::size_t at, const char* typed)
+    {
+        window_.openPage(page);
+        window_.page().selectChars(at, at);
+        window_.page().editor()->insert(QString::fromUtf8(typed));
+    }
+    std::vector<std::string> tabPaths() const
+    {
+        std::vector<std::string> paths;
+        for (const auto* editor : window_.tabs().openPages())
+            paths.push_back(editor->page().relativePath());
+        return paths;
+    }
+    static std::vector<std::string> boxTexts()
+    {
+        std::vector<std::string> texts;
+        for (const auto& event : fp::automation::takeEvents())
+            if (event["type"] == "msgbox")
+                texts.push_back(event["text"]);
+        return texts;
+    }
+};
+
+TEST_F(PageTabsTest, EachTabKeepsItsPagesTextSelectionAndUndo)
+{
+    openAndType("index.htm", 3, "x");
+    window_.page().selectChars(1, 4);
+    openAndType("about.htm", 0, "y");
+    EXPECT_EQ(tabPaths(), (std::vector<std::string>{"index.htm", "about.htm"}));
+    EXPECT_TRUE(boxTexts().empty()) << "opening another page asks nothing";
+
+    window_.openPage("index.htm");
+    EXPECT_EQ(window_.page().page().relativePath(), "index.htm") << "its tab is made current";
+    EXPECT_EQ(window_.page().page().text(), "<p>xhome</p>");
+    EXPECT_EQ(window_.page().selectionChars(), std::make_pair(std::size_t{1}, std::size_t{4}));
+    window_.page().editor()->undo();
+    EXPECT_EQ(window_.page().page().text(), "<p>home</p>");
+    window_.page().editor()->undo();
+    EXPECT_EQ(window_.tabs().editorOf("about.htm")->page().text(), "y<p>about</p>")
+        << "undo takes back only the current page's edits";
+}
+
+TEST_F(PageTabsTest, AddinsPasteIntoTheCurrentTab)
+{
+    window_.openPage("index.htm");
+    window_.openPage("about.htm");
+    auto range = [&] { return std::dynamic_pointer_cast<fp::TextRange>(app_->ActiveDocument()->selection()->createRange()); };
+    EXPECT_EQ(app_->ActiveDocument()->url(), "file://" + web() + "/about.htm");
+    range()->pasteHTML("<b>a</b>");
+    window_.tabs().select(*window_.tabs().editorOf("index.htm"));
+    EXPECT_EQ(app_->ActiveDocument()->url(), "file://" + web() + "/index.htm");
+    range()->pasteHTML("<b>i</b>");
+    EXPECT_EQ(window_.tabs().editorOf("about.htm")->page().text(), "<b>a</b><p>about</p>");
+    EXPECT_EQ(window_.tabs().editorOf("index.htm")->page().text(), "<b>i</b><p>home</p>");
+}
+
+TEST_F(PageTabsTest, AMiddleClickOnATabClosesItsPage)
+{
+    window_.openPage("index.htm");
+    openAndType("about.htm", 0, "a");
+    auto* bar = window_.tabs().tabBar();
+    const auto middleClick = [&](int index) {
+        const QPointF at = bar->tabRect(index).center();
+        QMouseEvent release(QEvent::MouseButtonRelease, at, bar->mapToGlobal(at), Qt::MiddleButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(bar, &release);
+    };
+    middleClick(0);
+    EXPECT_EQ(tabPaths(), (std::vector<std::string>{"about.htm"}));
+    fp::automation::queueMessageBoxAnswer(fp::MsgAnswer::Cancel);
+    middleClick(0);
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Save changes to about.htm?"}));
+    EXPECT_EQ(tabPaths(), (std::vector<std::string>{"about.htm"}));
+}
+
+TEST_F(PageTabsTest, ClosingTheWebAsksForEachChangedPageAndCancelKeepsTheRest)
+{
+    std::ofstream(base_ / "web" / "plain.htm") << "<p>plain</p>";
+    openAndType("index.htm", 0, "i");
+    window_.openPage("plain.htm");
+    openAndType("about.htm", 0, "a");
+    fp::automation::queueMessageBoxAnswer(fp::MsgAnswer::No);
+    fp::automation::queueMessageBoxAnswer(fp::MsgAnswer::Cancel);
+    EXPECT_FALSE(window_.closeWeb());
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Save changes to index.htm?", "Save changes to about.htm?"}));
+    EXPECT_EQ(tabPaths(), (std::vector<std::string>{"about.htm"}));
+    EXPECT_NE(app_->ActiveWeb(), nullptr);
+
+    fp::automation::queueMessageBoxAnswer(fp::MsgAnswer::Yes);
+    EXPECT_TRUE(window_.closeWeb());
+    EXPECT_TRUE(tabPaths().empty());
+    EXPECT_TRUE(window_.tabs().tabBar()->isHidden()) << "no tabs with no page open";
+    std::ifstream saved(base_ / "web" / "about.htm");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "a<p>about</p>");
 }
 
 TEST_F(MainWindowTest, AddinsStatusTextsReachTheStatusBar)
