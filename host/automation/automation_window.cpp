@@ -103,7 +103,11 @@ json windowGeometry(RequestContext& context, const json&)
 
 json windowStatus(RequestContext& context, const json&)
 {
-    return {{"text", context.window.statusBar()->currentMessage().toStdString()}};
+    const auto texts = context.window.statusTexts();
+    return {{"text", texts.message},
+            {"caret", texts.caret},
+            {"encoding", texts.encoding},
+            {"lineEnds", texts.lineEnds}};
 }
 
 json screenshot(RequestContext& context, const json& r)

@@ -4,10 +4,12 @@
 #include "host/window/failure_report.h"
 #include "host/window/find_replace_dialog.h"
 #include "host/window/folder_list.h"
+#include "host/page/new_page.h"
 #include "host/page/page_text.h"
 #include "host/preview/page_viewer.h"
 #include "host/webs/recent_webs.h"
 #include "host/webs/web_disk.h"
+#include "host/webs/web_names.h"
 #include "host/window/web_location_dialog.h"
 #include "host/webs/web_server.h"
 #include "host/webs/web_writes.h"
@@ -21,6 +23,8 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
 #include <QPointer>
 #include <QScreen>
 #include <QSplitter>
@@ -65,8 +69,32 @@ constexpr const char* kServerFileRefused =
 constexpr const char* kNotShownWithoutOpener =
     " could not be opened: there is no program to open it on this desktop (xdg-open), and fphost shows only pages "
     "and pictures.";
-// A web's home page, the first of these that it has.
-constexpr const char* kHomePages[] = {"index.htm", "index.html", "default.htm"};
+constexpr const char* kNewPageTitle = "New Page";
+constexpr const char* kNewPageLabel = "Name of the new page:";
+constexpr const char* kNewPageProposed = "new_page.htm";
+constexpr const char* kSaveAsTitle = "Save As";
+constexpr const char* kSaveAsLabel = "Save the page as (a path below the web's root):";
+constexpr const char* kNotAPageName = " is not the name of a page (such as page.htm).";
+constexpr const char* kCaretPlace = "Ln %1, Col %2";
+constexpr const char* kUtf8Name = "UTF-8";
+constexpr const char* kWindows1252Name = "Windows-1252";
+constexpr const char* kCrlfName = "CRLF";
+constexpr const char* kLfName = "LF";
+
+std::string parentOf(const std::string& relativePath)
+{
+    const auto slash = relativePath.find_last_of('/');
+    return slash == std::string::npos ? std::string() : relativePath.substr(0, slash);
+}
+
+std::optional<std::string> askNameInDialog(QWidget* parent, const std::string& title, const char* label,
+                                           const std::string& proposed)
+{
+    bool given = false;
+    const QString name = QInputDialog::getText(parent, QString::fromUtf8(title), QString::fromUtf8(label),
+                                               QLineEdit::Normal, QString::fromStdString(proposed), &given);
+    return given ? std::optional<std::string>(name.trimmed().toStdString()) : std::nullopt;
+}
 
 // The address box reads a relative folder in the home folder, where its Browse... starts: the
 // host's current folder is nothing the user sees.
@@ -87,6 +115,7 @@ MainWindow::MainWindow(std::shared_ptr<HostApplication> app, QWidget* parent)
     splitter->addWidget(tabs_);
     splitter->setStretchFactor(1, 3);
     setCentralWidget(splitter);
+    addStatusFields();
     folderList_->setAccessibleName(kFolderListName);
     fitToScreen();
 
@@ -97,6 +126,9 @@ MainWindow::MainWindow(std::shared_ptr<HostApplication> app, QWidget* parent)
     chooseFolder_ = [this](const std::string& title, const std::vector<std::string>& offered) {
         return askWebLocation(this, title, title == kNewWebTitle, offered);
     };
+    askName_ = [this](const std::string& title, const std::vector<std::string>& offered) {
+        return askNameInDialog(this, title, title == kNewPageTitle ? kNewPageLabel : kSaveAsLabel, offered.at(0));
+    };
     barView_ = new BarView(*this, app_->bars());
     buildHostMenus();
     barView_->flush();
@@ -106,9 +138,11 @@ MainWindow::MainWindow(std::shared_ptr<HostApplication> app, QWidget* parent)
     connect(folderList_, &FolderList::listingFailed, this,
             [this](const QString& message) { showStatus(message.toStdString()); });
     connect(tabs_, &PageTabs::pagesChanged, this,
-            [this] { folderList_->markOpenPage(page().page().isOpen() ? page().page().relativePath() : std::string()); });
+            [this] { folderList_->markOpenPage(page().page().relativePath()); });
     connect(tabs_, &PageTabs::pagesChanged, this, &MainWindow::updateTitle);
     connect(tabs_, &PageTabs::pagesChanged, this, &MainWindow::showViewChecks);
+    connect(tabs_, &PageTabs::pagesChanged, this, &MainWindow::showPageStatus);
+    connect(tabs_, &PageTabs::caretMoved, this, &MainWindow::showPageStatus);
     connect(tabs_, &PageTabs::closeRequested, this,
             [this](PageEditor* editor) { reportingFailures([&] { closePage(*editor); }); });
     app_->setStatusSink([this](const std::string& text) { showStatus(text); });
@@ -129,6 +163,34 @@ MainWindow::MainWindow(std::shared_ptr<HostApplication> app, QWidget* parent)
     setServerNotes([this](const std::string& note) { tellNote(note); });
     updateTitle();
     showViewChecks();
+}
+
+void MainWindow::addStatusFields()
+{
+    caretField_ = new QLabel;
+    encodingField_ = new QLabel;
+    lineEndsField_ = new QLabel;
+    for (auto* field : {caretField_, encodingField_, lineEndsField_})
+        statusBar()->addPermanentWidget(field);
+    showPageStatus();
+}
+
+void MainWindow::showPageStatus()
+{
+    const auto& editor = page();
+    const bool open = editor.page().isOpen();
+    const auto caret = editor.caretPlace();
+    caretField_->setText(open ? QString::fromUtf8(kCaretPlace).arg(caret.first + 1).arg(caret.second + 1) : QString());
+    const bool ansi = editor.page().encoding() == PageEncoding::Windows1252;
+    encodingField_->setText(open ? QString::fromUtf8(ansi ? kWindows1252Name : kUtf8Name) : QString());
+    const bool crlf = editor.editor()->eolMode() == QsciScintilla::EolWindows;
+    lineEndsField_->setText(open ? QString::fromUtf8(crlf ? kCrlfName : kLfName) : QString());
+}
+
+MainWindow::StatusTexts MainWindow::statusTexts() const
+{
+    return {statusBar()->currentMessage().toStdString(), caretField_->text().toStdString(),
+            encodingField_->text().toStdString(), lineEndsField_->text().toStdString()};
 }
 
 void MainWindow::fitToScreen()
@@ -178,13 +240,16 @@ void MainWindow::reportOpenerFailures()
 void MainWindow::buildHostMenus()
 {
     using Key = QKeySequence;
+    addHostCommand(kFileMenu, "New Pa&ge...", false, &MainWindow::commandNewPage, {Key::New});
     addHostCommand(kFileMenu, "&Open Web...", false, &MainWindow::commandOpenWeb, {Key::Open});
     addHostCommand(kFileMenu, "&New Web...", false, &MainWindow::commandNewWeb);
     addHostCommand(kFileMenu, "&Close Web", false, &MainWindow::commandCloseWeb);
     addHostCommand(kFileMenu, "Close &Page", false, &MainWindow::commandClosePage, {Key::Close});
-    addHostCommand(kFileMenu, "Ne&xt Page", false, &MainWindow::commandNextPage, {Key::NextChild});
+    addHostCommand(kFileMenu, "Nex&t Page", false, &MainWindow::commandNextPage, {Key::NextChild});
     addHostCommand(kFileMenu, "Pre&vious Page", false, &MainWindow::commandPreviousPage, {Key::PreviousChild});
     addHostCommand(kFileMenu, "&Save", true, &MainWindow::commandSave, {Key::Save});
+    addHostCommand(kFileMenu, "Save &As...", false, &MainWindow::commandSaveAs, {Key::SaveAs});
+    addHostCommand(kFileMenu, "Save A&ll", false, &MainWindow::commandSaveAll);
     addHostCommand(kFileMenu, "Preview in &Browser", false, &MainWindow::commandPreviewInBrowser);
     addRecentWebsMenu();
     addHostCommand(kFileMenu, "E&xit", true, &MainWindow::commandExit, {Key::Quit});
@@ -193,10 +258,13 @@ void MainWindow::buildHostMenus()
     addHostCommand(kEditMenu, "Cu&t", true, &MainWindow::commandCut, {Key::Cut});
     addHostCommand(kEditMenu, "&Copy", false, &MainWindow::commandCopy, {Key::Copy});
     addHostCommand(kEditMenu, "&Paste", false, &MainWindow::commandPaste, {Key::Paste});
+    addHostCommand(kEditMenu, "Select A&ll", false, &MainWindow::commandSelectAll, {Key::SelectAll});
     addHostCommand(kEditMenu, "&Find and Replace...", true, &MainWindow::commandFindReplace,
                    {Key::Find, Key::Replace});
     addHostCommand(kEditMenu, "Find &Next", false, &MainWindow::commandFindNext, {Key::FindNext});
     addViewCommands();
+    wordWrap_ = addHostCommand(kViewMenu, "&Word Wrap", true, &MainWindow::commandWordWrap);
+    wordWrap_->setCheckable(true);
     addHostCommand(kViewMenu, "&Refresh Folder List", true, &MainWindow::commandRefresh, {Key::Refresh});
     addHostCommand(kHelpMenu, "&About fphost", false, &MainWindow::commandAbout);
 }
@@ -438,7 +506,7 @@ MainWindow::Opened MainWindow::openFile(const std::string& relativePath)
 {
     if (isHtmlPageName(relativePath)) {
         openPage(relativePath);
-        return page().page().isOpen() && page().page().relativePath() == relativePath ? Opened::Editor : Opened::Refused;
+        return page().page().relativePath() == relativePath ? Opened::Editor : Opened::Refused;
     }
     const auto web = app_->ActiveWeb();
     if (!web)
@@ -549,6 +617,70 @@ bool MainWindow::closeAllPages()
     return true;
 }
 
+std::string MainWindow::selectedFolder() const
+{
+    const auto* item = folderList_->currentItem();
+    if (!item || FolderList::isNote(*item))
+        return {};
+    const std::string path = FolderList::pathOf(*item);
+    return FolderList::isFolder(*item) ? path : parentOf(path);
+}
+
+void MainWindow::notifyWritten(const std::string& relativePath)
+{
+    const auto web = app_->ActiveWeb();
+    if (auto* writes = web ? writesOf(*web) : nullptr)
+        writes->folderWritten(parentOf(relativePath));
+}
+
+void MainWindow::newPage(const std::string& folder, const std::string& name)
+{
+    const auto web = app_->ActiveWeb();
+    if (!web)
+        throw fp::HostError(fp::kNoWebOpen);
+    if (!isEntryName(name) || !isHtmlPageName(name))
+        throw fp::HostError("\"" + name + "\"" + kNotAPageName);
+    const std::string relativePath = joinRelative(folder, name);
+    auto store = newPageStore(*web, relativePath);
+    const auto encoding = webEncoding(*web);
+    const std::string bytes = starterPage(encoding);
+    store->write(bytes);
+    notifyWritten(relativePath);
+    auto& editor = tabs_->editorForPage();
+    editor.page().open(std::move(store), relativePath, bytes);
+    editor.page().setEncoding(encoding);
+    showStatus("Made " + relativePath + ".");
+}
+
+void MainWindow::savePageAs(const std::string& relativePath)
+{
+    const auto web = app_->ActiveWeb();
+    if (!web)
+        throw fp::HostError(fp::kNoWebOpen);
+    auto& editor = page();
+    if (!editor.page().isOpen())
+        throw fp::HostError(kNoPageOpen);
+    editor.page().saveAs(newPageStore(*web, relativePath), relativePath);
+    notifyWritten(relativePath);
+    showStatus("Saved " + relativePath + ".");
+}
+
+void MainWindow::saveAllPages()
+{
+    for (auto* editor : tabs_->openPages())
+        if (editor->page().isModified())
+            savePage(*editor);
+}
+
+std::unique_ptr<PageStore> MainWindow::newPageStore(const fp::Web& web, const std::string& relativePath) const
+{
+    checkNameFree(web, relativePath);
+    // The path's folders are folders the web lists, and its names are entry names.
+    if (const auto folder = diskWebFolder(web))
+        return diskPageStore((*folder / relativePath).string());
+    return pageStore(web, relativePath);
+}
+
 std::unique_ptr<PageStore> MainWindow::pageStore(const fp::Web& web, const std::string& relativePath) const
 {
     if (const auto folder = diskWebFolder(web))
@@ -586,10 +718,7 @@ void MainWindow::savePage(PageEditor& editor)
     showStatus("Saved " + page.relativePath() + "." + (lastNote_.empty() ? "" : " " + lastNote_));
     lastNote_.clear();
     // Only the page's own folder can have changed (a server may have made the page).
-    const auto slash = page.relativePath().find_last_of('/');
-    const auto web = app_->ActiveWeb();
-    if (auto* writes = web ? writesOf(*web) : nullptr)
-        writes->folderWritten(slash == std::string::npos ? std::string() : page.relativePath().substr(0, slash));
+    notifyWritten(page.relativePath());
 }
 
 void MainWindow::previewInBrowser()
@@ -622,7 +751,7 @@ void MainWindow::updateTitle()
 {
     auto web = app_->ActiveWeb();
     setWindowTitle(QString::fromStdString(windowTitleFor(web ? web->Url() : std::string(),
-                                                         page().page().isOpen() ? page().page().relativePath() : std::string(),
+                                                         page().page().relativePath(),
                                                          page().page().isModified())));
 }
 
@@ -655,6 +784,30 @@ void MainWindow::commandNewWeb()
 }
 
 void MainWindow::commandCloseWeb() { closeWeb(); }
+void MainWindow::commandNewPage()
+{
+    if (!app_->ActiveWeb())
+        throw fp::HostError(fp::kNoWebOpen);
+    const std::string folder = selectedFolder();
+    if (const auto name = askName_(kNewPageTitle, {kNewPageProposed}))
+        newPage(folder, *name);
+}
+
+void MainWindow::commandSaveAs()
+{
+    if (!page().page().isOpen())
+        throw fp::HostError(kNoPageOpen);
+    if (const auto path = askName_(kSaveAsTitle, {page().page().relativePath()}))
+        savePageAs(*path);
+}
+
+void MainWindow::commandSaveAll() { saveAllPages(); }
+void MainWindow::commandSelectAll() { page().editor()->selectAll(); }
+void MainWindow::commandWordWrap()
+{
+    tabs_->setWordWrap(!tabs_->wordWrap());
+    wordWrap_->setChecked(tabs_->wordWrap());
+}
 void MainWindow::commandClosePage() { closePage(); }
 void MainWindow::commandNextPage() { tabs_->selectNext(1); }
 void MainWindow::commandPreviousPage() { tabs_->selectNext(-1); }
@@ -672,7 +825,8 @@ FindReplaceDialog& MainWindow::findReplaceDialog()
 {
     if (!findReplace_)
         findReplace_ = new FindReplaceDialog(
-            [this]() -> PageEditor& { return page(); }, [this](const QString& message) { showStatus(message.toStdString()); }, this);
+            [this]() -> PageEditor& { return page(); },
+            [this](const QString& message) { showStatus(message.toStdString()); }, this);
     return *findReplace_;
 }
 

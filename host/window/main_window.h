@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class QLabel;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -80,6 +81,13 @@ public:
     bool closePage();
     bool closePage(PageEditor& editor);
     bool closeAllPages();
+    // Makes the page `name` in the web's folder `folder` ("" for the root) from a starter page in
+    // the web's encoding (that of its home page), and opens it; a name the web has is refused.
+    void newPage(const std::string& folder, const std::string& name);
+    // Saves the current page under another path below the web's root, where the web has nothing,
+    // and keeps it there.
+    void savePageAs(const std::string& relativePath);
+    void saveAllPages();
     void savePage();
     void savePage(PageEditor& editor);
     void previewInBrowser();
@@ -90,6 +98,15 @@ public:
     void tellNote(const std::string& note);
     // Replaces the location dialog of Open Web and New Web.
     void setFolderChooser(FolderChooser chooser) { chooseFolder_ = std::move(chooser); }
+    // Replaces the name question of New Page and Save As (offered: the name proposed).
+    void setNameAsker(FolderChooser asker) { askName_ = std::move(asker); }
+
+    // What the status bar shows: the last message, and where the caret is ("Ln 3, Col 7"), the
+    // page's encoding and its line ends (each "" with no page open).
+    struct StatusTexts {
+        std::string message, caret, encoding, lineEnds;
+    };
+    StatusTexts statusTexts() const;
 
 signals:
     // The window was closed: the host is to end.
@@ -108,6 +125,11 @@ private:
     // View > Normal and Preview: one checked, the page's view; neither with no page open.
     void addViewCommands();
     void showViewChecks();
+    void addStatusFields();
+    void showPageStatus();
+    // The folder selected in the folder list, or the folder of the file selected; "" for the root.
+    std::string selectedFolder() const;
+    void notifyWritten(const std::string& relativePath);
     // The default size, made smaller where the screen is (a small screen, a large scale).
     void fitToScreen();
     void reportOpenerFailures();
@@ -132,6 +154,9 @@ private:
     bool newServerWeb(const std::string& url);
     void startNewWeb(const std::shared_ptr<fp::Web>& web);
     std::unique_ptr<PageStore> pageStore(const fp::Web& web, const std::string& relativePath) const;
+    // The store of a page the web does not have yet; raises fp::HostError for a path the web
+    // has, or that is not below its root.
+    std::unique_ptr<PageStore> newPageStore(const fp::Web& web, const std::string& relativePath) const;
     void openItem(QTreeWidgetItem* item);
     Opened openFile(const std::string& relativePath);
     PageViewer& viewer();
@@ -146,6 +171,11 @@ private:
     void commandOpenWeb();
     void commandNewWeb();
     void commandCloseWeb();
+    void commandNewPage();
+    void commandSaveAs();
+    void commandSaveAll();
+    void commandSelectAll();
+    void commandWordWrap();
     void commandClosePage();
     void commandNextPage();
     void commandPreviousPage();
@@ -170,6 +200,7 @@ private:
     BarView* barView_;
     std::vector<fp::Connection> commandConnections_;
     FolderChooser chooseFolder_;
+    FolderChooser askName_;
     std::string lastNote_; // told during the running save
     FindReplaceDialog* findReplace_ = nullptr;
     PageViewer* viewer_ = nullptr;
@@ -177,6 +208,10 @@ private:
     std::optional<std::string> notOpened_; // given to Open Web, and no web opened since
     std::shared_ptr<HostButton> normalView_;
     std::shared_ptr<HostButton> previewView_;
+    std::shared_ptr<HostButton> wordWrap_;
+    QLabel* caretField_ = nullptr;
+    QLabel* encodingField_ = nullptr;
+    QLabel* lineEndsField_ = nullptr;
     std::vector<fp::Connection> recentConnections_;
 };
 

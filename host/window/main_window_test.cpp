@@ -1,5 +1,7 @@
 #include "host/window/main_window.h"
 
+#include "host/window/folder_list.h"
+
 #include "platform/automation.h"
 #include "platform/errors.h"
 #include "platform/qt_test_app.h"
@@ -16,6 +18,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <Qsci/qsciscintilla.h>
 #include <gtest/gtest.h>
 
@@ -139,7 +142,7 @@ TEST_F(MainWindowTest, HostCommandsShowTheDesktopsStandardShortcuts)
         {"&Undo", QKeySequence::Undo},        {"&Redo", QKeySequence::Redo},
         {"&Find and Replace...", QKeySequence::Find}, {"Find &Next", QKeySequence::FindNext},
         {"&Refresh Folder List", QKeySequence::Refresh},
-        {"Ne&xt Page", QKeySequence::NextChild}, {"Pre&vious Page", QKeySequence::PreviousChild},
+        {"Nex&t Page", QKeySequence::NextChild}, {"Pre&vious Page", QKeySequence::PreviousChild},
     };
     for (const auto& [caption, key] : expected) {
         ASSERT_TRUE(shortcuts.count(caption)) << caption;
@@ -252,7 +255,9 @@ TEST_F(PageTabsTest, AddinsPasteIntoTheCurrentTab)
 {
     window_.openPage("index.htm");
     window_.openPage("about.htm");
-    auto range = [&] { return std::dynamic_pointer_cast<fp::TextRange>(app_->ActiveDocument()->selection()->createRange()); };
+    auto range = [&] {
+        return std::dynamic_pointer_cast<fp::TextRange>(app_->ActiveDocument()->selection()->createRange());
+    };
     EXPECT_EQ(app_->ActiveDocument()->url(), "file://" + web() + "/about.htm");
     range()->pasteHTML("<b>a</b>");
     window_.tabs().select(*window_.tabs().editorOf("index.htm"));
@@ -300,6 +305,63 @@ TEST_F(PageTabsTest, ClosingTheWebAsksForEachChangedPageAndCancelKeepsTheRest)
     EXPECT_TRUE(window_.tabs().tabBar()->isHidden()) << "no tabs with no page open";
     std::ifstream saved(base_ / "web" / "about.htm");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "a<p>about</p>");
+}
+
+TEST_F(PageTabsTest, WordWrapHoldsInEveryTabAndInTabsOpenedAfter)
+{
+    window_.openPage("index.htm");
+    const auto wraps = [&] {
+        std::vector<bool> all;
+        for (const auto* editor : window_.tabs().openPages())
+            all.push_back(editor->editor()->wrapMode() == QsciScintilla::WrapWord);
+        return all;
+    };
+    window_.tabs().setWordWrap(true);
+    window_.openPage("about.htm");
+    EXPECT_EQ(wraps(), (std::vector<bool>{true, true}));
+    window_.tabs().setWordWrap(false);
+    EXPECT_EQ(wraps(), (std::vector<bool>{false, false}));
+}
+
+TEST_F(PageTabsTest, NewPageAsksForANameInTheFolderSelectedInTheFolderList)
+{
+    struct Case {
+        const char* selected; // a row's path; nullptr: no row selected
+        const char* name;
+        const char* made;
+    };
+    const Case cases[] = {
+        {nullptr, "one.htm", "one.htm"},
+        {"images", "two.htm", "images/two.htm"},
+        {"images/logo.gif", "three.htm", "images/three.htm"},
+        {"", "four.htm", "four.htm"},
+    };
+    folderList().topLevelItem(0)->child(0)->setExpanded(true);
+    auto* newPage = [&]() -> QAction* {
+        for (auto* menu : window_.menuBar()->findChildren<QMenu*>())
+            for (auto* action : menu->actions())
+                if (action->text() == "New Pa&ge...")
+                    return action;
+        return nullptr;
+    }();
+    ASSERT_NE(newPage, nullptr);
+    for (const auto& c : cases) {
+        QTreeWidgetItem* row = nullptr;
+        for (QTreeWidgetItemIterator it(&folderList()); c.selected && *it; ++it)
+            if (FolderList::pathOf(**it) == c.selected)
+                row = *it;
+        folderList().setCurrentItem(row);
+        std::vector<std::string> proposed;
+        window_.setNameAsker([&](const std::string&, const std::vector<std::string>& offered) {
+            proposed = offered;
+            return std::optional<std::string>(c.name);
+        });
+        newPage->trigger();
+        EXPECT_TRUE(boxTexts().empty()) << c.made;
+        EXPECT_EQ(proposed, (std::vector<std::string>{"new_page.htm"})) << c.made;
+        EXPECT_TRUE(fs::is_regular_file(base_ / "web" / c.made)) << c.made;
+        EXPECT_EQ(window_.page().page().relativePath(), c.made);
+    }
 }
 
 TEST_F(MainWindowTest, AddinsStatusTextsReachTheStatusBar)

@@ -32,6 +32,8 @@ PageEditor& PageTabs::addEditor()
 {
     auto* editor = new PageEditor(this);
     editor->editor()->setAccessibleName(kEditorName);
+    editor->editor()->setWrapMode(wordWrap_ ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
+    connect(editor->editor(), &QsciScintilla::cursorPositionChanged, this, &PageTabs::caretMoved);
     connect(editor, &PageEditor::pageStateChanged, this, &PageTabs::showTabs);
     connect(editor, &PageEditor::pasted, this, &PageTabs::pasted);
     connect(editor, &PageEditor::pageRequested, this, &PageTabs::pageRequested);
@@ -96,6 +98,13 @@ void PageTabs::selectNext(int step)
 {
     if (count() > 1)
         setCurrentIndex((currentIndex() + step + count()) % count());
+}
+
+void PageTabs::setWordWrap(bool wrap)
+{
+    wordWrap_ = wrap;
+    for (int index = 0; index < count(); ++index)
+        editorAt(index)->editor()->setWrapMode(wrap ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
 }
 
 void PageTabs::showTabs()

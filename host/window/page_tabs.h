@@ -27,11 +27,16 @@ public:
     // Takes away the tab of an editor whose page was closed; the last editor stays, empty.
     void removeClosed(PageEditor& editor);
     void selectNext(int step);
+    // Long lines wrap at word boundaries in every tab, and in those opened after.
+    void setWordWrap(bool wrap);
+    bool wordWrap() const { return wordWrap_; }
 
 signals:
     // A page of any tab was opened or closed, its modified state or view changed, or another
     // tab became current.
     void pagesChanged();
+    // The caret of a tab's source view moved.
+    void caretMoved();
     // The author asked to close this tab (its close button, a middle click).
     void closeRequested(PageEditor* editor);
     // As PageEditor's, from whichever tab.
@@ -48,6 +53,8 @@ private:
     PageEditor& addEditor();
     PageEditor* editorAt(int index) const;
     void showTabs();
+
+    bool wordWrap_ = false;
 };
 
 } // namespace fphost
