@@ -1,11 +1,15 @@
 """Several pages open at once, each in a tab of its own: the tabs as automation sees them, switching
 between them, and closing one that has unsaved changes."""
 import os
+import signal
+import time
 import unittest
 
 from fphost_driver import Host, Profile, events_of
 from test_host_webs import write
 
+# How often a test looks for the questions a stop signal raised, 20 ms apart.
+SIGNAL_POLLS = 250
 PAGES = {"a.htm": b"<p>first page</p>\r\n", "news/b.htm": b"<p>second page</p>\r\n"}
 
 
@@ -71,6 +75,22 @@ class TabsTest(unittest.TestCase):
             self.assertEqual(page.read(), PAGES["a.htm"], "No discards the edits")
         reply = self.host.send("tab.select", path="a.htm")
         self.assertEqual(reply["error"], "No tab holds the page a.htm.")
+
+    def test_stopping_the_host_asks_for_each_changed_page_until_cancelled(self):
+        for path in PAGES:
+            self.host.ok("page.open", path=path)
+            self.cut(0, 3)
+        self.host.ok("msgbox.queue", button="no")
+        self.host.ok("msgbox.queue", button="cancel")
+        self.host.proc.send_signal(signal.SIGTERM)
+        asked = []
+        for _ in range(SIGNAL_POLLS):
+            asked += messages(self.host.ok("host"))
+            if len(asked) == 2:
+                break
+            time.sleep(0.02)
+        self.assertEqual(asked, ["Save changes to a.htm?", "Save changes to news/b.htm?"])
+        self.assertEqual(self.tabs(), [("news/b.htm", True, True)], "Cancel keeps the host and that page")
 
 
 if __name__ == "__main__":
