@@ -76,6 +76,16 @@ class TabsTest(unittest.TestCase):
         reply = self.host.send("tab.select", path="a.htm")
         self.assertEqual(reply["error"], "No tab holds the page a.htm.")
 
+    def test_quit_saves_each_changed_page_answered_yes(self):
+        for path in PAGES:
+            self.host.ok("page.open", path=path)
+            self.cut(0, 3)
+            self.host.ok("msgbox.queue", button="yes")
+        self.assertEqual(self.host.quit(), 0)
+        for path, data in PAGES.items():
+            with open(os.path.join(self.web, path), "rb") as page:
+                self.assertEqual(page.read(), data[3:], path)
+
     def test_stopping_the_host_asks_for_each_changed_page_until_cancelled(self):
         for path in PAGES:
             self.host.ok("page.open", path=path)

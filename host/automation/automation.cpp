@@ -167,7 +167,7 @@ void AutomationServer::quit()
 void AutomationServer::shutdown()
 {
     try {
-        window_.closePage();
+        window_.closeAllPages();
     } catch (const std::exception&) {
         // Quitting goes on; the failure was told in a message box.
     }
