@@ -87,6 +87,12 @@ class PageCommands:
         self.host.ok("window.expand", path="news")
         self.assertIn("news/copy.htm", self.folder_rows())
 
+        self.host.ok("filedialog.queue", path="copy2.htm")
+        [asked] = events_of(self.click("&File", "Save &As..."), "filedialog")
+        self.assertEqual((asked["filter"], asked["offered"]), ("Save As", ["news/copy.htm"]))
+        self.assertEqual(self.file("copy2.htm"), PAGES["a.htm"])
+        self.assertEqual(self.host.ok("host")["activePage"], "copy2.htm")
+
     def test_save_all_saves_every_changed_page(self):
         self.open_web()
         for path in ("a.htm", "news/b.htm", "index.htm"):

@@ -232,13 +232,22 @@ protected:
     }
 };
 
-TEST_F(PageTabsTest, EachTabKeepsItsPagesTextSelectionAndUndo)
+TEST_F(PageTabsTest, EachTabKeepsItsPagesTextSelectionScrollAndUndo)
 {
+    std::string lines;
+    for (int line = 0; line < 200; ++line)
+        lines += "<p>line " + std::to_string(line) + "</p>\n";
+    std::ofstream(base_ / "web" / "long.htm") << lines;
+    window_.show();
+    window_.openPage("long.htm");
+    window_.page().editor()->SendScintilla(QsciScintilla::SCI_SETFIRSTVISIBLELINE, 120UL);
     openAndType("index.htm", 3, "x");
     window_.page().selectChars(1, 4);
     openAndType("about.htm", 0, "y");
-    EXPECT_EQ(tabPaths(), (std::vector<std::string>{"index.htm", "about.htm"}));
+    EXPECT_EQ(tabPaths(), (std::vector<std::string>{"long.htm", "index.htm", "about.htm"}));
     EXPECT_TRUE(boxTexts().empty()) << "opening another page asks nothing";
+    window_.openPage("long.htm");
+    EXPECT_EQ(window_.page().firstLineShown(), 120u);
 
     window_.openPage("index.htm");
     EXPECT_EQ(window_.page().page().relativePath(), "index.htm") << "its tab is made current";
