@@ -152,6 +152,8 @@ MainWindow::MainWindow(std::shared_ptr<HostApplication> app, QWidget* parent)
             [this](const QString& address) { openAddress(address.toStdString()); });
     connect(tabs_, &PageTabs::navigationRefused, this,
             [this](const QString& message) { showStatus(message.toStdString()); });
+    connect(tabs_, &PageTabs::spellingFailed, this,
+            [this](const QString& message) { showStatus(message.toStdString()); });
     connect(tabs_, &PageTabs::submissionShown, this, [](const QString& text) {
         fp::MsgBox(text.toStdString(), fp::MsgButtons::Ok, fp::MsgIcon::Information, kHostTitle);
     });

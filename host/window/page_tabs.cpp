@@ -40,6 +40,7 @@ PageEditor& PageTabs::addEditor()
     connect(editor, &PageEditor::addressRequested, this, &PageTabs::addressRequested);
     connect(editor, &PageEditor::navigationRefused, this, &PageTabs::navigationRefused);
     connect(editor, &PageEditor::submissionShown, this, &PageTabs::submissionShown);
+    connect(editor, &PageEditor::spellingFailed, this, &PageTabs::spellingFailed);
     addTab(editor, QString());
     return *editor;
 }

@@ -45,6 +45,7 @@ signals:
     void addressRequested(const QString& address);
     void navigationRefused(const QString& message);
     void submissionShown(const QString& text);
+    void spellingFailed(const QString& message);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
