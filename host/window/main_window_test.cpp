@@ -143,6 +143,8 @@ TEST_F(MainWindowTest, HostCommandsShowTheDesktopsStandardShortcuts)
         {"&Find and Replace...", QKeySequence::Find}, {"Find &Next", QKeySequence::FindNext},
         {"&Refresh Folder List", QKeySequence::Refresh},
         {"Nex&t Page", QKeySequence::NextChild}, {"Pre&vious Page", QKeySequence::PreviousChild},
+        {"New Pa&ge...", QKeySequence::New},     {"Save &As...", QKeySequence::SaveAs},
+        {"Select A&ll", QKeySequence::SelectAll},
     };
     for (const auto& [caption, key] : expected) {
         ASSERT_TRUE(shortcuts.count(caption)) << caption;
@@ -245,6 +247,8 @@ TEST_F(PageTabsTest, EachTabKeepsItsPagesTextSelectionScrollAndUndo)
     window_.page().selectChars(1, 4);
     openAndType("about.htm", 0, "y");
     EXPECT_EQ(tabPaths(), (std::vector<std::string>{"long.htm", "index.htm", "about.htm"}));
+    EXPECT_EQ(window_.tabs().tabText(1).toStdString(), "*index.htm") << "a changed page's tab is marked";
+    EXPECT_EQ(window_.tabs().tabText(0).toStdString(), "long.htm");
     EXPECT_TRUE(boxTexts().empty()) << "opening another page asks nothing";
     window_.openPage("long.htm");
     EXPECT_EQ(window_.page().firstLineShown(), 120u);
