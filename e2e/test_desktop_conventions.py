@@ -130,24 +130,27 @@ class HostOnly(unittest.TestCase):
         with open(os.path.join(web, "a.htm"), "w") as f:
             f.write("<p>a</p>")
         host.ok("web.open", path=web)
-        views = ("&Normal", "&Design", "&Split", "&Preview")
+
+        def views():  # the exclusive group alone, without View's other checkable items
+            return {caption: checked for caption, checked in checks(host, VIEW).items()
+                    if caption in ("&Normal", "&Design", "&Split", "&Preview")}
 
         def only(checked=None):
-            return {view: view == checked for view in views}
+            return {view: view == checked for view in ("&Normal", "&Design", "&Split", "&Preview")}
 
-        self.assertEqual(checks(host, VIEW), only())
+        self.assertEqual(views(), only())
         host.ok("page.open", path="a.htm")
-        self.assertEqual(checks(host, VIEW), only("&Normal"))
+        self.assertEqual(views(), only("&Normal"))
         host.ok("page.view", mode="preview")
-        self.assertEqual(checks(host, VIEW), only("&Preview"))
+        self.assertEqual(views(), only("&Preview"))
         host.ok("view.set", view="design")
-        self.assertEqual((host.ok("host")["view"], checks(host, VIEW)), ("design", only("&Design")))
+        self.assertEqual((host.ok("host")["view"], views()), ("design", only("&Design")))
         host.ok("bars.click", bar="", path=[VIEW, "&Split"])
-        self.assertEqual((host.ok("host")["view"], checks(host, VIEW)), ("split", only("&Split")))
+        self.assertEqual((host.ok("host")["view"], views()), ("split", only("&Split")))
         host.ok("bars.click", bar="", path=[VIEW, "&Normal"])
-        self.assertEqual((host.ok("host")["view"], checks(host, VIEW)), ("normal", only("&Normal")))
+        self.assertEqual((host.ok("host")["view"], views()), ("normal", only("&Normal")))
         host.ok("page.close")
-        self.assertEqual(checks(host, VIEW), only())
+        self.assertEqual(views(), only())
 
     def test_about_shows_the_programs_version(self):
         host = self.start()
