@@ -112,6 +112,12 @@ bool isHtmlPageName(std::string_view name)
     return hasExtensionOf(name, kHtmlExtensions);
 }
 
+bool isTextPageName(std::string_view name)
+{
+    static constexpr std::string_view kOtherTextExtensions[] = {".css", ".js", ".txt", ".xml"};
+    return isHtmlPageName(name) || hasExtensionOf(name, kOtherTextExtensions);
+}
+
 bool isPictureName(std::string_view name)
 {
     static constexpr std::string_view kPictureExtensions[] = {".gif", ".jpg", ".jpeg", ".jpe", ".png",

@@ -31,6 +31,9 @@ std::size_t charCount(std::string_view utf8);
 // Whether a page of this name holds HTML that snippets may be pasted into (.htm, .html,
 // server-side pages such as .asp or .php); an item file, a .txt or a picture does not.
 bool isHtmlPageName(std::string_view name);
+// Whether a file of this name is a text page that Find in Web reads and Replace All may
+// rewrite: an HTML page, a style sheet, a script, a text or XML file. Never a picture.
+bool isTextPageName(std::string_view name);
 // Whether a file of this name is a picture the browser engine shows (.gif, .jpg, .png...).
 bool isPictureName(std::string_view name);
 

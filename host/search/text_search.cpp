@@ -1,0 +1,179 @@
+#include "host/search/text_search.h"
+
+#include "platform/errors.h"
+
+#include <QString>
+
+#include <cstring>
+#include <functional>
+
+namespace fphost {
+
+namespace {
+
+constexpr const char* kEmptySearch = "Give a text to find.";
+constexpr const char* kBadExpression = "The regular expression ";
+constexpr const char* kBadExpressionWhy = " is not valid: ";
+
+using Span = std::pair<std::size_t, std::size_t>;
+
+QString patternOf(const SearchOptions& options)
+{
+    const QString text = QString::fromStdString(options.text);
+    const QString pattern = options.regex ? text : QRegularExpression::escape(text);
+    return options.wholeWord ? "(?<!\\w)(?:" + pattern + ")(?!\\w)" : pattern;
+}
+
+QRegularExpression::PatternOptions flagsOf(const SearchOptions& options)
+{
+    QRegularExpression::PatternOptions flags =
+        QRegularExpression::UseUnicodePropertiesOption | QRegularExpression::MultilineOption;
+    if (!options.matchCase)
+        flags |= QRegularExpression::CaseInsensitiveOption;
+    return flags;
+}
+
+// The UTF-8 length of the UTF-16 units [from, to) of `text`; a surrogate pair counts once.
+std::size_t utf8Length(const QString& text, qsizetype from, qsizetype to)
+{
+    std::size_t length = 0;
+    const QChar* units = text.constData();
+    for (qsizetype i = from; i < to; ++i) {
+        const char16_t unit = units[i].unicode();
+        if (unit < 0x80)
+            length += 1;
+        else if (unit < 0x800)
+            length += 2;
+        else if (QChar::isHighSurrogate(unit))
+            length += 4;
+        else if (!QChar::isLowSurrogate(unit))
+            length += 3;
+    }
+    return length;
+}
+
+std::string_view lineAround(std::string_view text, std::size_t lineStart)
+{
+    auto end = text.find('\n', lineStart);
+    if (end == std::string_view::npos)
+        end = text.size();
+    auto line = text.substr(lineStart, end - lineStart);
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return line;
+}
+
+// The line and column of each span, found in one pass over the text.
+std::vector<TextMatch> placed(std::string_view text, const std::vector<Span>& spans)
+{
+    std::vector<TextMatch> matches;
+    matches.reserve(spans.size());
+    std::size_t line = 1, lineStart = 0, scanned = 0;
+    std::size_t columnAt = 0, column = 1; // the byte and column of the last match on this line
+    for (const auto& [start, end] : spans) {
+        bool newLine = false;
+        while (const void* found = std::memchr(text.data() + scanned, '\n', start - scanned)) {
+            scanned = static_cast<const char*>(found) - text.data() + 1;
+            lineStart = scanned;
+            ++line;
+            newLine = true;
+        }
+        scanned = start;
+        if (newLine || matches.empty() || columnAt < lineStart) {
+            columnAt = lineStart;
+            column = 1;
+        }
+        column += charCount(text.substr(columnAt, start - columnAt));
+        columnAt = start;
+        matches.push_back({start, end, line, column, charCount(text.substr(start, end - start)),
+                           std::string(lineAround(text, lineStart))});
+    }
+    return matches;
+}
+
+} // namespace
+
+TextSearch::TextSearch(SearchOptions options) : options_(std::move(options))
+{
+    if (options_.text.empty())
+        throw fp::HostError(kEmptySearch);
+    if (byBytes())
+        return;
+    expression_ = QRegularExpression(patternOf(options_), flagsOf(options_));
+    if (!expression_.isValid())
+        throw fp::HostError(kBadExpression + options_.text + kBadExpressionWhy +
+                            expression_.errorString().toStdString() + ".");
+}
+
+std::vector<Span> TextSearch::spans(std::string_view utf8) const
+{
+    return byBytes() ? spansByBytes(utf8) : spansByExpression(utf8);
+}
+
+std::vector<Span> TextSearch::spansByBytes(std::string_view utf8) const
+{
+    std::vector<Span> spans;
+    const std::boyer_moore_horspool_searcher searcher(options_.text.begin(), options_.text.end());
+    for (auto at = utf8.begin();;) {
+        const auto [first, last] = searcher(at, utf8.end());
+        if (first == utf8.end())
+            break;
+        spans.emplace_back(first - utf8.begin(), last - utf8.begin());
+        at = last;
+    }
+    return spans;
+}
+
+std::vector<Span> TextSearch::spansByExpression(std::string_view utf8) const
+{
+    std::vector<Span> spans;
+    const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    qsizetype unitsDone = 0;
+    std::size_t bytesDone = 0;
+    for (auto it = expression_.globalMatch(text); it.hasNext();) {
+        const auto match = it.next();
+        if (match.capturedLength() == 0)
+            continue;
+        const std::size_t start = bytesDone + utf8Length(text, unitsDone, match.capturedStart());
+        const std::size_t end = start + utf8Length(text, match.capturedStart(), match.capturedEnd());
+        spans.emplace_back(start, end);
+        unitsDone = match.capturedEnd();
+        bytesDone = end;
+    }
+    return spans;
+}
+
+std::vector<TextMatch> TextSearch::find(std::string_view utf8) const
+{
+    return placed(utf8, spans(utf8));
+}
+
+std::optional<TextSearch::Replaced> TextSearch::replaceInBytes(std::string_view bytes, const std::string& with) const
+{
+    const DecodedPage page = decodePage(bytes);
+    const auto found = spans(page.text);
+    if (found.empty())
+        return std::nullopt;
+    const std::string replacement = encodePage(with, page.encoding);
+    // A Windows-1252 page has one byte for each character of its text.
+    const bool oneBytePerChar = page.encoding == PageEncoding::Windows1252;
+    std::string out;
+    out.reserve(bytes.size());
+    std::size_t copied = 0, textAt = 0, charsAt = 0;
+    for (const auto& [start, end] : found) {
+        std::size_t from = start, to = end;
+        if (oneBytePerChar) {
+            from = charsAt + charIndexOfByte(std::string_view(page.text).substr(textAt), start - textAt);
+            to = from + charCount(std::string_view(page.text).substr(start, end - start));
+            textAt = end;
+            charsAt = to;
+        }
+        out.append(bytes.substr(copied, from - copied));
+        out.append(replacement);
+        copied = to;
+    }
+    out.append(bytes.substr(copied));
+    return Replaced{std::move(out), found.size()};
+}
+
+} // namespace fphost
