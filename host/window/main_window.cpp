@@ -2,6 +2,7 @@
 
 #include "host/window/bar_view.h"
 #include "host/window/failure_report.h"
+#include "host/window/find_in_web_dialog.h"
 #include "host/window/find_replace_dialog.h"
 #include "host/window/folder_list.h"
 #include "host/page/page_text.h"
@@ -194,6 +195,8 @@ void MainWindow::buildHostMenus()
     addHostCommand(kEditMenu, "&Find and Replace...", true, &MainWindow::commandFindReplace,
                    {Key::Find, Key::Replace});
     addHostCommand(kEditMenu, "Find &Next", false, &MainWindow::commandFindNext, {Key::FindNext});
+    barView_->setShortcuts(addHostCommand(kEditMenu, "Find in &Web...", false, &MainWindow::commandFindInWeb),
+                           {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)});
     addViewCommands();
     addHostCommand(kViewMenu, "&Refresh Folder List", true, &MainWindow::commandRefresh, {Key::Refresh});
     addHostCommand(kHelpMenu, "&About fphost", false, &MainWindow::commandAbout);
@@ -665,6 +668,17 @@ void MainWindow::commandFindNext()
     if (!page_->isOpen())
         throw fp::HostError(kNoPageOpen);
     findReplaceDialog().findNext();
+}
+
+void MainWindow::commandFindInWeb()
+{
+    if (!app_->ActiveWeb())
+        throw fp::HostError(fp::kNoWebOpen);
+    if (!findInWeb_)
+        findInWeb_ = new FindInWebDialog(*this, this);
+    findInWeb_->show();
+    findInWeb_->raise();
+    findInWeb_->activateWindow();
 }
 
 void MainWindow::commandNormalView()

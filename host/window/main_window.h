@@ -21,6 +21,7 @@ class QTreeWidgetItem;
 namespace fphost {
 
 class BarView;
+class FindInWebDialog;
 class FindReplaceDialog;
 class FolderList;
 class PageViewer;
@@ -150,6 +151,7 @@ private:
     void commandPaste();
     void commandFindReplace();
     void commandFindNext();
+    void commandFindInWeb();
     void commandNormalView();
     void commandPreviewView();
     void commandRefresh();
@@ -163,6 +165,7 @@ private:
     FolderChooser chooseFolder_;
     std::string lastNote_; // told during the running save
     FindReplaceDialog* findReplace_ = nullptr;
+    FindInWebDialog* findInWeb_ = nullptr;
     PageViewer* viewer_ = nullptr;
     std::shared_ptr<HostPopup> recentWebsMenu_;
     std::optional<std::string> notOpened_; // given to Open Web, and no web opened since
