@@ -4,8 +4,9 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
-#include <functional>
 
 namespace fphost {
 
@@ -52,6 +53,40 @@ std::size_t utf8Length(const QString& text, qsizetype from, qsizetype to)
     return length;
 }
 
+// The line ends in [from, to), eight bytes at a step: a page of 50 KB has some 500 lines.
+std::size_t countNewLines(const char* from, const char* to)
+{
+    constexpr std::uint64_t kNewLines = 0x0A0A0A0A0A0A0A0AULL;
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    std::size_t count = 0;
+    for (; from + 8 <= to; from += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, from, sizeof word);
+        const std::uint64_t x = word ^ kNewLines; // a zero byte where a line end was
+        const std::uint64_t ends = ~(((x & kLow7) + kLow7) | x | kLow7); // 0x80 at each line end
+        count += static_cast<std::size_t>(((ends >> 7) * 0x0101010101010101ULL) >> 56);
+    }
+    return count + static_cast<std::size_t>(std::count(from, to, '\n'));
+}
+
+// The place in the needle of the byte least often met in page text: the bytes of English words
+// and HTML markup are ranked, from the most to the least common; any other byte is rarer.
+std::size_t rarestByteOf(std::string_view needle)
+{
+    static constexpr std::string_view kCommonBytes = " etaoinsrhl<>dcu=\"/pmfgwybv.,k-:;\r\n";
+    std::size_t rarest = 0;
+    std::size_t rarestRank = 0;
+    for (std::size_t i = 0; i < needle.size(); ++i) {
+        const auto rank = kCommonBytes.find(needle[i]);
+        const std::size_t rarity = rank == std::string_view::npos ? kCommonBytes.size() + 1 : rank + 1;
+        if (rarity > rarestRank) {
+            rarest = i;
+            rarestRank = rarity;
+        }
+    }
+    return rarest;
+}
+
 std::string_view lineAround(std::string_view text, std::size_t lineStart)
 {
     auto end = text.find('\n', lineStart);
@@ -63,23 +98,19 @@ std::string_view lineAround(std::string_view text, std::size_t lineStart)
     return line;
 }
 
-// The line and column of each span, found in one pass over the text.
+// The line and column of each span, found in one pass over the text up to its last match.
 std::vector<TextMatch> placed(std::string_view text, const std::vector<Span>& spans)
 {
     std::vector<TextMatch> matches;
     matches.reserve(spans.size());
-    std::size_t line = 1, lineStart = 0, scanned = 0;
+    std::size_t line = 1, lineStart = 0, counted = 0;
     std::size_t columnAt = 0, column = 1; // the byte and column of the last match on this line
     for (const auto& [start, end] : spans) {
-        bool newLine = false;
-        while (const void* found = std::memchr(text.data() + scanned, '\n', start - scanned)) {
-            scanned = static_cast<const char*>(found) - text.data() + 1;
-            lineStart = scanned;
-            ++line;
-            newLine = true;
-        }
-        scanned = start;
-        if (newLine || matches.empty() || columnAt < lineStart) {
+        const std::size_t newLines = countNewLines(text.data() + counted, text.data() + start);
+        counted = start;
+        if (newLines > 0) {
+            line += newLines;
+            lineStart = static_cast<const char*>(::memrchr(text.data(), '\n', start)) - text.data() + 1;
             columnAt = lineStart;
             column = 1;
         }
@@ -112,14 +143,23 @@ std::vector<Span> TextSearch::spans(std::string_view utf8) const
 
 std::vector<Span> TextSearch::spansByBytes(std::string_view utf8) const
 {
+    // Each candidate is found by memchr of the needle's rarest byte, then compared whole.
     std::vector<Span> spans;
-    const std::boyer_moore_horspool_searcher searcher(options_.text.begin(), options_.text.end());
-    for (auto at = utf8.begin();;) {
-        const auto [first, last] = searcher(at, utf8.end());
-        if (first == utf8.end())
+    const std::string& needle = options_.text;
+    const std::size_t anchor = rarestByteOf(needle);
+    const char* const text = utf8.data();
+    const char* const last = text + utf8.size() - needle.size(); // the last place a match may start
+    for (const char* at = text; needle.size() <= utf8.size() && at <= last;) {
+        const void* found = std::memchr(at + anchor, needle[anchor], static_cast<std::size_t>(last - at) + 1);
+        if (!found)
             break;
-        spans.emplace_back(first - utf8.begin(), last - utf8.begin());
-        at = last;
+        const char* start = static_cast<const char*>(found) - anchor;
+        if (std::memcmp(start, needle.data(), needle.size()) == 0) {
+            spans.emplace_back(start - text, start - text + needle.size());
+            at = start + needle.size();
+        } else {
+            at = start + 1;
+        }
     }
     return spans;
 }
