@@ -36,6 +36,13 @@ DecodedPage decodePage(std::string_view bytes)
     return {fp::ansiToUtf8(bytes), PageEncoding::Windows1252};
 }
 
+DecodedPage decodeOwnedPage(std::string bytes)
+{
+    if (fp::isValidUtf8(bytes))
+        return {std::move(bytes), PageEncoding::Utf8};
+    return {fp::ansiToUtf8(bytes), PageEncoding::Windows1252};
+}
+
 std::string encodePage(const std::string& text, PageEncoding encoding)
 {
     return encoding == PageEncoding::Utf8 ? text : fp::utf8ToAnsi(text);

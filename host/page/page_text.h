@@ -18,6 +18,8 @@ struct DecodedPage {
 using fp::isValidUtf8;
 // A page that is valid UTF-8 is taken as it is; any other is read as Windows-1252.
 DecodedPage decodePage(std::string_view bytes);
+// The same, taking the bytes over as the text when they are UTF-8.
+DecodedPage decodeOwnedPage(std::string bytes);
 // The bytes to write for the text in the page's encoding; raises fp::EncodingError when a
 // Windows-1252 page is given a character that code page cannot hold.
 std::string encodePage(const std::string& text, PageEncoding encoding);
