@@ -1,0 +1,176 @@
+#include "host/window/crash_recovery.h"
+
+#include "host/window/failure_report.h"
+#include "host/window/main_window.h"
+#include "host/webs/web_disk.h"
+#include "host/webs/web_server.h"
+#include "platform/errors.h"
+#include "platform/services.h"
+
+#include <Qsci/qsciscintilla.h>
+
+namespace fphost {
+
+namespace {
+
+// How long after a change the unsaved text is kept, at most.
+constexpr int kKeepAfterMs = 2000;
+constexpr const char* kNotKept = "Unsaved edits are not kept for recovery after a crash: ";
+constexpr const char* kRecoverTitle = "Recover Unsaved Edits";
+constexpr const char* kRecoverQuestion = "fphost ended before your edits of ";
+constexpr const char* kRecoverQuestionIn = " in ";
+constexpr const char* kRecoverQuestionEnd =
+    " were saved. Recover them? (Yes opens the page with your edits, unsaved; No discards them.)";
+constexpr const char* kChangedSince =
+    "\n\nThe page has changed since your edits were kept: saving them replaces that change.";
+constexpr const char* kUnreadableNow = "\n\nThe page cannot be read now: ";
+constexpr const char* kUnreadableFile = "A recovery file could not be read and was removed: ";
+constexpr const char* kPageGone = "the page is no longer there.";
+constexpr const char* kRecoverLater = "The edits of ";
+constexpr const char* kRecoverLaterWhy = " are kept and offered again at the next start: the page was not opened.";
+
+// The web at this address: the open one, or the same opened for reading alone.
+std::shared_ptr<fp::Web> webAt(MainWindow& window, const std::string& url)
+{
+    if (const auto web = window.app().ActiveWeb(); web && web->Url() == url)
+        return web;
+    if (isServerAddress(url))
+        return openServerWeb(url);
+    const std::string fileUrl = kFileUrlPrefix;
+    return openDiskWeb(url.rfind(fileUrl, 0) == 0 ? url.substr(fileUrl.size()) : url);
+}
+
+std::string pageBytes(const fp::Web& web, const std::string& path)
+{
+    auto folder = web.RootFolder();
+    std::size_t from = 0;
+    for (auto slash = path.find('/'); slash != std::string::npos; slash = path.find('/', from)) {
+        folder = folder->Folders()->Item(path.substr(from, slash - from));
+        from = slash + 1;
+    }
+    const auto file = folder->Files()->Find(path.substr(from));
+    if (!file)
+        throw fp::HostError(kPageGone);
+    return file->ReadBytes();
+}
+
+} // namespace
+
+CrashRecovery::CrashRecovery(MainWindow& window, std::string folder) : window_(window)
+{
+    try {
+        files_ = std::make_unique<RecoveryFiles>(std::move(folder));
+    } catch (const std::exception& e) {
+        window_.showStatus(kNotKept + std::string(e.what()));
+        return;
+    }
+    keepTimer_.setSingleShot(true);
+    keepTimer_.setInterval(kKeepAfterMs);
+    connect(&keepTimer_, &QTimer::timeout, this, &CrashRecovery::keepNow);
+    watch(window_.page());
+}
+
+CrashRecovery::~CrashRecovery() = default;
+
+void CrashRecovery::watch(PageEditor& editor)
+{
+    connect(editor.editor(), &QsciScintilla::textChanged, this, &CrashRecovery::keepSoon);
+    connect(&editor, &PageEditor::pageStateChanged, this, [this, &editor] { pageStateChanged(editor); });
+}
+
+void CrashRecovery::pageStateChanged(PageEditor& editor)
+{
+    const auto web = window_.app().ActiveWeb();
+    if (watched_ && (!editor.isOpen() || editor.relativePath() != watched_->path)) {
+        files_->drop(watched_->web, watched_->path);
+        watched_.reset();
+    }
+    if (!editor.isOpen() || !web)
+        return;
+    if (!watched_)
+        watched_ = Watched{web->Url(), editor.relativePath(), {}};
+    if (!editor.isModified()) {
+        // Opened, saved, or undone to the text saved: nothing of it is unsaved.
+        watched_->base = pageFingerprint(editor.text());
+        files_->drop(watched_->web, watched_->path);
+    }
+}
+
+void CrashRecovery::keepSoon()
+{
+    if (!keepTimer_.isActive())
+        keepTimer_.start();
+}
+
+void CrashRecovery::keepNow()
+{
+    keep(window_.page());
+}
+
+void CrashRecovery::keep(PageEditor& editor)
+{
+    if (!watched_ || !editor.isOpen() || !editor.isModified())
+        return;
+    try {
+        files_->keep({watched_->web, watched_->path, editor.text(), watched_->base});
+        keepFailureTold_ = false;
+    } catch (const std::exception& e) {
+        // Told once until a keep succeeds again, not at every pause in the typing.
+        if (!keepFailureTold_)
+            window_.showStatus(kNotKept + std::string(e.what()));
+        keepFailureTold_ = true;
+    }
+}
+
+void CrashRecovery::offerOrphans()
+{
+    if (!files_)
+        return;
+    Orphans orphans;
+    if (!reportingFailures([&] { orphans = files_->takeOrphans(); }))
+        return;
+    for (const auto& file : orphans.unreadable)
+        tellFailure(kUnreadableFile + file);
+    for (const auto& orphan : orphans.pages)
+        offer(orphan);
+}
+
+std::string CrashRecovery::pageNowNote(const KeptPage& page) const
+{
+    try {
+        const auto web = webAt(window_, page.web);
+        return pageFingerprint(decodePage(pageBytes(*web, page.path)).text) == page.base ? "" : kChangedSince;
+    } catch (const std::exception& e) {
+        return kUnreadableNow + std::string(e.what());
+    }
+}
+
+void CrashRecovery::offer(const OrphanPage& orphan)
+{
+    const auto& page = orphan.page;
+    const std::string question = kRecoverQuestion + page.path + kRecoverQuestionIn + page.web + kRecoverQuestionEnd +
+                                 pageNowNote(page);
+    if (fp::MsgBox(question, fp::MsgButtons::YesNo, fp::MsgIcon::Question, kRecoverTitle) != fp::MsgAnswer::Yes) {
+        files_->discard(orphan);
+        return;
+    }
+    // A page that cannot be opened keeps its file: it is offered again at the next start.
+    if (reportingFailures([&] { recover(orphan); }))
+        files_->discard(orphan);
+}
+
+void CrashRecovery::recover(const OrphanPage& orphan)
+{
+    const auto& page = orphan.page;
+    const auto web = window_.app().ActiveWeb();
+    if (!web || web->Url() != page.web)
+        window_.openLocation(page.web);
+    window_.openPage(page.path);
+    auto& editor = window_.page();
+    if (!editor.isOpen() || editor.relativePath() != page.path || window_.app().ActiveWeb()->Url() != page.web)
+        throw fp::HostError(kRecoverLater + page.path + kRecoverLaterWhy);
+    editor.replaceParts({{0, editor.text().size(), page.text}});
+    keep(editor);
+}
+
+} // namespace fphost
