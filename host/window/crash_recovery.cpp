@@ -81,17 +81,17 @@ void CrashRecovery::watch(PageEditor& editor)
 void CrashRecovery::pageStateChanged(PageEditor& editor)
 {
     const auto web = window_.app().ActiveWeb();
-    if (watched_ && (!editor.isOpen() || editor.relativePath() != watched_->path)) {
+    if (watched_ && (!editor.page().isOpen() || editor.page().relativePath() != watched_->path)) {
         files_->drop(watched_->web, watched_->path);
         watched_.reset();
     }
-    if (!editor.isOpen() || !web)
+    if (!editor.page().isOpen() || !web)
         return;
     if (!watched_)
-        watched_ = Watched{web->Url(), editor.relativePath(), {}};
-    if (!editor.isModified()) {
+        watched_ = Watched{web->Url(), editor.page().relativePath(), {}};
+    if (!editor.page().isModified()) {
         // Opened, saved, or undone to the text saved: nothing of it is unsaved.
-        watched_->base = pageFingerprint(editor.text());
+        watched_->base = pageFingerprint(editor.page().text());
         files_->drop(watched_->web, watched_->path);
     }
 }
@@ -109,10 +109,10 @@ void CrashRecovery::keepNow()
 
 void CrashRecovery::keep(PageEditor& editor)
 {
-    if (!watched_ || !editor.isOpen() || !editor.isModified())
+    if (!watched_ || !editor.page().isOpen() || !editor.page().isModified())
         return;
     try {
-        files_->keep({watched_->web, watched_->path, editor.text(), watched_->base});
+        files_->keep({watched_->web, watched_->path, editor.page().text(), watched_->base});
         keepFailureTold_ = false;
     } catch (const std::exception& e) {
         // Told once until a keep succeeds again, not at every pause in the typing.
@@ -167,9 +167,11 @@ void CrashRecovery::recover(const OrphanPage& orphan)
         window_.openLocation(page.web);
     window_.openPage(page.path);
     auto& editor = window_.page();
-    if (!editor.isOpen() || editor.relativePath() != page.path || window_.app().ActiveWeb()->Url() != page.web)
+    const bool opened = editor.page().isOpen() && editor.page().relativePath() == page.path &&
+                        window_.app().ActiveWeb()->Url() == page.web;
+    if (!opened)
         throw fp::HostError(kRecoverLater + page.path + kRecoverLaterWhy);
-    editor.replaceParts({{0, editor.text().size(), page.text}});
+    editor.replaceParts({{0, editor.page().text().size(), page.text}});
     keep(editor);
 }
 

@@ -22,7 +22,7 @@ std::string plural(std::size_t count, const char* one, const char* many)
 // The pages open in an editor, each with the editor that holds it.
 std::vector<PageEditor*> openEditors(MainWindow& window)
 {
-    if (window.page().isOpen())
+    if (window.page().page().isOpen())
         return {&window.page()};
     return {};
 }
@@ -31,8 +31,8 @@ OpenPageText editorTexts(MainWindow& window)
 {
     return [editors = openEditors(window)](const std::string& path) -> std::optional<std::string> {
         for (auto* editor : editors)
-            if (editor->relativePath() == path)
-                return editor->text();
+            if (editor->page().relativePath() == path)
+                return editor->page().text();
         return std::nullopt;
     };
 }
@@ -69,7 +69,7 @@ void replaceInEditor(PageEditor& editor, const std::vector<TextMatch>& matches, 
 PageEditor* editorOf(MainWindow& window, const std::string& path)
 {
     for (auto* editor : openEditors(window))
-        if (editor->relativePath() == path)
+        if (editor->page().relativePath() == path)
             return editor;
     return nullptr;
 }
@@ -109,7 +109,7 @@ void showMatch(MainWindow& window, const std::string& path, const TextMatch& mat
     if (!editor)
         return;
     editor->setView(PageView::Normal);
-    const std::string text = editor->text();
+    const std::string text = editor->page().text();
     std::size_t lineStart = 0;
     for (std::size_t line = 1; line < match.line && lineStart != std::string::npos; ++line) {
         lineStart = text.find('\n', lineStart);
