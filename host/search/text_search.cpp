@@ -87,6 +87,25 @@ std::size_t rarestByteOf(std::string_view needle)
     return rarest;
 }
 
+// Byte offsets in the UTF-8 text of the UTF-16 offsets in its QString, asked in order.
+class UnitsToBytes {
+public:
+    explicit UnitsToBytes(const QString& text) : text_(text) {}
+    Span spanOf(qsizetype start, qsizetype end)
+    {
+        const std::size_t from = bytesDone_ + utf8Length(text_, unitsDone_, start);
+        const std::size_t to = from + utf8Length(text_, start, end);
+        unitsDone_ = end;
+        bytesDone_ = to;
+        return {from, to};
+    }
+
+private:
+    const QString& text_;
+    qsizetype unitsDone_ = 0;
+    std::size_t bytesDone_ = 0;
+};
+
 std::string_view lineAround(std::string_view text, std::size_t lineStart)
 {
     auto end = text.find('\n', lineStart);
@@ -124,11 +143,18 @@ std::vector<TextMatch> placed(std::string_view text, const std::vector<Span>& sp
 
 } // namespace
 
-TextSearch::TextSearch(SearchOptions options) : options_(std::move(options))
+TextSearch::Method TextSearch::methodOf(const SearchOptions& options)
+{
+    if (options.regex || options.wholeWord)
+        return Method::Expression;
+    return options.matchCase ? Method::Bytes : Method::IgnoringCase;
+}
+
+TextSearch::TextSearch(SearchOptions options) : options_(std::move(options)), method_(methodOf(options_))
 {
     if (options_.text.empty())
         throw fp::HostError(kEmptySearch);
-    if (byBytes())
+    if (method_ != Method::Expression)
         return;
     expression_ = QRegularExpression(patternOf(options_), flagsOf(options_));
     if (!expression_.isValid())
@@ -138,7 +164,15 @@ TextSearch::TextSearch(SearchOptions options) : options_(std::move(options))
 
 std::vector<Span> TextSearch::spans(std::string_view utf8) const
 {
-    return byBytes() ? spansByBytes(utf8) : spansByExpression(utf8);
+    switch (method_) {
+    case Method::Bytes:
+        return spansByBytes(utf8);
+    case Method::IgnoringCase:
+        return spansIgnoringCase(utf8);
+    case Method::Expression:
+        break;
+    }
+    return spansByExpression(utf8);
 }
 
 std::vector<Span> TextSearch::spansByBytes(std::string_view utf8) const
@@ -168,18 +202,24 @@ std::vector<Span> TextSearch::spansByExpression(std::string_view utf8) const
 {
     std::vector<Span> spans;
     const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-    qsizetype unitsDone = 0;
-    std::size_t bytesDone = 0;
+    UnitsToBytes bytes(text);
     for (auto it = expression_.globalMatch(text); it.hasNext();) {
         const auto match = it.next();
-        if (match.capturedLength() == 0)
-            continue;
-        const std::size_t start = bytesDone + utf8Length(text, unitsDone, match.capturedStart());
-        const std::size_t end = start + utf8Length(text, match.capturedStart(), match.capturedEnd());
-        spans.emplace_back(start, end);
-        unitsDone = match.capturedEnd();
-        bytesDone = end;
+        if (match.capturedLength() > 0)
+            spans.push_back(bytes.spanOf(match.capturedStart(), match.capturedEnd()));
     }
+    return spans;
+}
+
+std::vector<Span> TextSearch::spansIgnoringCase(std::string_view utf8) const
+{
+    // Qt's search folds case as the expression engine does, without its cost for each match.
+    std::vector<Span> spans;
+    const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    const QString needle = QString::fromStdString(options_.text);
+    UnitsToBytes bytes(text);
+    for (qsizetype at = 0; (at = text.indexOf(needle, at, Qt::CaseInsensitive)) >= 0; at += needle.size())
+        spans.push_back(bytes.spanOf(at, at + needle.size()));
     return spans;
 }
 

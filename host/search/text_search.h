@@ -48,14 +48,18 @@ public:
     std::optional<Replaced> replaceInBytes(std::string_view bytes, const std::string& with) const;
 
 private:
-    // A plain text matched case and all, found byte by byte without the expression engine.
-    bool byBytes() const { return !options_.regex && options_.matchCase && !options_.wholeWord; }
+    // A plain text is found without the expression engine: matching case byte by byte, in any
+    // case by Qt's search, which folds case as the engine does.
+    enum class Method { Bytes, IgnoringCase, Expression };
+    static Method methodOf(const SearchOptions& options);
     std::vector<std::pair<std::size_t, std::size_t>> spans(std::string_view utf8) const;
     std::vector<std::pair<std::size_t, std::size_t>> spansByBytes(std::string_view utf8) const;
     std::vector<std::pair<std::size_t, std::size_t>> spansByExpression(std::string_view utf8) const;
+    std::vector<std::pair<std::size_t, std::size_t>> spansIgnoringCase(std::string_view utf8) const;
 
     SearchOptions options_;
-    QRegularExpression expression_;
+    Method method_;
+    QRegularExpression expression_; // for Method::Expression
 };
 
 } // namespace fphost
