@@ -22,7 +22,9 @@ QString patternOf(const SearchOptions& options)
 {
     const QString text = QString::fromStdString(options.text);
     const QString pattern = options.regex ? text : QRegularExpression::escape(text);
-    return options.wholeWord ? "(?<!\\w)(?:" + pattern + ")(?!\\w)" : pattern;
+    // A line ends at CR, LF or CRLF, so that ^ and $ meet the lines of every page.
+    const QString lines = QStringLiteral("(*ANYCRLF)");
+    return lines + (options.wholeWord ? "(?<!\\w)(?:" + pattern + ")(?!\\w)" : pattern);
 }
 
 QRegularExpression::PatternOptions flagsOf(const SearchOptions& options)

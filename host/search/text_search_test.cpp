@@ -48,6 +48,7 @@ TEST(TextSearch, FindsByTextPatternCaseAndWholeWord)
         {"a pattern, whole words and any case", {"ca.t", true, false, true},
          {{1, 4, 4, "<p>Cart carts</p>"}, {2, 4, 4, line2}, {2, 18, 4, line2}}},
         {"special characters of a plain text", {"t.", false, false, false}, {{2, 21, 2, line2}}},
+        {"a pattern at the end of a line before CRLF", {"t\\.$", true, false, false}, {{2, 21, 2, line2}}},
         {"an empty match is none", {"x*", true, false, false}, {}},
     };
     for (const auto& c : cases) {
