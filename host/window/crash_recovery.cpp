@@ -2,8 +2,7 @@
 
 #include "host/window/failure_report.h"
 #include "host/window/main_window.h"
-#include "host/webs/web_disk.h"
-#include "host/webs/web_server.h"
+#include "host/webs/open_web.h"
 #include "platform/errors.h"
 #include "platform/services.h"
 
@@ -25,33 +24,17 @@ constexpr const char* kChangedSince =
     "\n\nThe page has changed since your edits were kept: saving them replaces that change.";
 constexpr const char* kUnreadableNow = "\n\nThe page cannot be read now: ";
 constexpr const char* kUnreadableFile = "A recovery file could not be read and was removed: ";
-constexpr const char* kPageGone = "the page is no longer there.";
 constexpr const char* kRecoverLater = "The edits of ";
 constexpr const char* kRecoverLaterWhy = " are kept and offered again at the next start: the page was not opened.";
 
-// The web at this address: the open one, or the same opened for reading alone.
-std::shared_ptr<fp::Web> webAt(MainWindow& window, const std::string& url)
+// The page's bytes as they are now in the web at this address: the open web, or the same
+// opened for reading alone.
+std::string pageBytesNow(MainWindow& window, const std::string& url, const std::string& path)
 {
-    if (const auto web = window.app().ActiveWeb(); web && web->Url() == url)
-        return web;
-    if (isServerAddress(url))
-        return openServerWeb(url);
-    const std::string fileUrl = kFileUrlPrefix;
-    return openDiskWeb(url.rfind(fileUrl, 0) == 0 ? url.substr(fileUrl.size()) : url);
-}
-
-std::string pageBytes(const fp::Web& web, const std::string& path)
-{
-    auto folder = web.RootFolder();
-    std::size_t from = 0;
-    for (auto slash = path.find('/'); slash != std::string::npos; slash = path.find('/', from)) {
-        folder = folder->Folders()->Item(path.substr(from, slash - from));
-        from = slash + 1;
-    }
-    const auto file = folder->Files()->Find(path.substr(from));
-    if (!file)
-        throw fp::HostError(kPageGone);
-    return file->ReadBytes();
+    const auto active = window.app().ActiveWeb();
+    const auto* own = dynamic_cast<const HostWeb*>(active.get());
+    const auto web = own && own->Url() == url ? nullptr : openWebAt(url);
+    return (web ? web.get() : own)->pageStore(path)->read();
 }
 
 } // namespace
@@ -138,8 +121,8 @@ void CrashRecovery::offerOrphans()
 std::string CrashRecovery::pageNowNote(const KeptPage& page) const
 {
     try {
-        const auto web = webAt(window_, page.web);
-        return pageFingerprint(decodePage(pageBytes(*web, page.path)).text) == page.base ? "" : kChangedSince;
+        const std::string bytes = pageBytesNow(window_, page.web, page.path);
+        return pageFingerprint(decodePage(bytes).text) == page.base ? "" : kChangedSince;
     } catch (const std::exception& e) {
         return kUnreadableNow + std::string(e.what());
     }
@@ -164,7 +147,7 @@ void CrashRecovery::recover(const OrphanPage& orphan)
     const auto& page = orphan.page;
     const auto web = window_.app().ActiveWeb();
     if (!web || web->Url() != page.web)
-        window_.openLocation(page.web);
+        window_.openWeb(page.web);
     window_.openPage(page.path);
     auto& editor = window_.page();
     const bool opened = editor.page().isOpen() && editor.page().relativePath() == page.path &&
