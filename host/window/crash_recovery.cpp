@@ -57,7 +57,13 @@ CrashRecovery::~CrashRecovery() = default;
 
 void CrashRecovery::watch(PageEditor& editor)
 {
-    connect(editor.editor(), &QsciScintilla::textChanged, this, &CrashRecovery::keepSoon);
+    // Told before the edit is made (the editor tells no more while no assistive tool listens):
+    // the text is kept once the timer runs out, well after.
+    connect(editor.editor(), &QsciScintilla::SCN_MODIFIED, this,
+            [this](int, int modificationType, const char*, int, int, int, int, int, int, int) {
+                if (modificationType & (QsciScintilla::SC_MOD_BEFOREINSERT | QsciScintilla::SC_MOD_BEFOREDELETE))
+                    keepSoon();
+            });
     connect(&editor, &PageEditor::pageStateChanged, this, [this, &editor] { pageStateChanged(editor); });
 }
 
