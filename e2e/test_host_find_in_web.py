@@ -71,7 +71,8 @@ class FindAndReplaceOnDisk(FindInWebCase, unittest.TestCase):
         self.assertFalse(reply["ok"])
         self.assertIn("The regular expression (cart is not valid", reply["error"])
 
-    def test_replace_all_asks_then_changes_the_open_page_in_its_editor_and_rewrites_the_others(self):
+    def test_replace_all_asks_then_changes_the_open_pages_in_their_editors_and_rewrites_the_others(self):
+        self.host.ok("page.open", path="shop/b.html")
         self.host.ok("page.open", path="index.htm")
         self.host.ok("msgbox.queue", button="yes")
         reply = self.host.ok("web.replace", text="cart", word=True, **{"with": "basket \u20ac"})
@@ -81,16 +82,25 @@ class FindAndReplaceOnDisk(FindInWebCase, unittest.TestCase):
         for page in ("index.htm", "shop/b.html", "style.css"):
             self.assertIn("\n" + page, box["text"])
         self.assertEqual(box["answer"], "yes")
-        # The open page changed in its editor, as one undoable edit, and not on disk.
+        # The open pages changed in their editors, each as one undoable edit, and not on disk.
+        self.assertEqual(sorted((t["path"], t["changed"]) for t in self.host.ok("window.tabs")["tabs"]),
+                         [("index.htm", True), ("shop/b.html", True)])
         self.assertEqual(self.host.ok("page.text")["text"], "<p>basket \u20ac</p>\r\n<p>carts and a basket \u20ac</p>\r\n")
-        self.assertEqual(read(os.path.join(self.folder, "index.htm")), PAGES["index.htm"])
         self.host.ok("bars.click", bar="", path=["&Edit", "&Undo"])
         self.assertEqual(self.host.ok("page.text")["text"], PAGES["index.htm"].decode())
-        # The closed pages, byte for byte but the matches, in their own encoding and line ends.
-        self.assertEqual(read(os.path.join(self.folder, "shop/b.html")), b"<p>caf\xe9 basket \x80</p>\n<p>Caf\xe9</p>\n")
+        self.host.ok("tab.select", path="shop/b.html")
+        self.assertEqual(self.host.ok("page.text")["text"], "<p>caf\u00e9 basket \u20ac</p>\n<p>Caf\u00e9</p>\n")
+        self.host.ok("bars.click", bar="", path=["&Edit", "&Undo"])
+        self.assertEqual(self.host.ok("page.text")["text"], PAGES["shop/b.html"].decode("cp1252"))
+        for name in ("index.htm", "shop/b.html", "images/cart.gif", "cart.bin"):
+            self.assertEqual(read(os.path.join(self.folder, name)), PAGES[name])
+        # A closed page, byte for byte but the matches, in its own encoding and line ends.
         self.assertEqual(read(os.path.join(self.folder, "style.css")), "/* basket \u20ac */\n".encode())
-        for untouched in ("images/cart.gif", "cart.bin"):
-            self.assertEqual(read(os.path.join(self.folder, untouched)), PAGES[untouched])
+
+    def test_a_closed_windows_1252_page_is_rewritten_in_its_encoding(self):
+        self.host.ok("msgbox.queue", button="yes")
+        self.host.ok("web.replace", text="caf\u00e9", **{"with": "\u20ac"})
+        self.assertEqual(read(os.path.join(self.folder, "shop/b.html")), b"<p>\x80 cart</p>\n<p>\x80</p>\n")
 
     def test_replace_all_answered_no_changes_nothing(self):
         self.host.ok("msgbox.queue", button="no")

@@ -8,6 +8,8 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <algorithm>
+
 namespace fphost {
 
 namespace {
@@ -49,59 +51,87 @@ CrashRecovery::CrashRecovery(MainWindow& window, std::string folder) : window_(w
     }
     keepTimer_.setSingleShot(true);
     keepTimer_.setInterval(kKeepAfterMs);
-    connect(&keepTimer_, &QTimer::timeout, this, &CrashRecovery::keepNow);
-    watch(window_.page());
+    connect(&keepTimer_, &QTimer::timeout, this, &CrashRecovery::keepChanged);
+    connect(&window_.tabs(), &PageTabs::pagesChanged, this, &CrashRecovery::pagesChanged);
+    pagesChanged();
 }
 
 CrashRecovery::~CrashRecovery() = default;
 
-void CrashRecovery::watch(PageEditor& editor)
+void CrashRecovery::follow(PageEditor& editor)
 {
+    if (!followed_.insert(&editor).second)
+        return;
     // Told before the edit is made (the editor tells no more while no assistive tool listens):
     // the text is kept once the timer runs out, well after.
     connect(editor.editor(), &QsciScintilla::SCN_MODIFIED, this,
-            [this](int, int modificationType, const char*, int, int, int, int, int, int, int) {
+            [this, e = &editor](int, int modificationType, const char*, int, int, int, int, int, int, int) {
                 if (modificationType & (QsciScintilla::SC_MOD_BEFOREINSERT | QsciScintilla::SC_MOD_BEFOREDELETE))
-                    keepSoon();
+                    edited(e);
             });
-    connect(&editor, &PageEditor::pageStateChanged, this, [this, &editor] { pageStateChanged(editor); });
+    connect(&editor, &QObject::destroyed, this, [this, e = &editor] {
+        followed_.erase(e);
+        watched_.erase(e);
+    });
 }
 
-void CrashRecovery::pageStateChanged(PageEditor& editor)
+void CrashRecovery::pagesChanged()
 {
     const auto web = window_.app().ActiveWeb();
-    if (watched_ && (!editor.page().isOpen() || editor.page().relativePath() != watched_->path)) {
-        files_->drop(watched_->web, watched_->path);
-        watched_.reset();
+    const std::string webUrl = web ? web->Url() : std::string();
+    const auto open = window_.tabs().openPages();
+    for (auto it = watched_.begin(); it != watched_.end();) {
+        const auto& page = it->first->page();
+        const bool same = std::find(open.begin(), open.end(), it->first) != open.end() && it->second.web == webUrl &&
+                          it->second.path == page.relativePath() && it->second.generation == page.generation();
+        if (same) {
+            ++it;
+            continue;
+        }
+        // Closed, reloaded or given another path: what was kept of it no longer stands.
+        drop(it->second);
+        it = watched_.erase(it);
     }
-    if (!editor.page().isOpen() || !web)
-        return;
-    if (!watched_)
-        watched_ = Watched{web->Url(), editor.page().relativePath(), {}};
-    if (!editor.page().isModified()) {
-        // Opened, saved, or undone to the text saved: nothing of it is unsaved.
-        watched_->base = pageFingerprint(editor.page().text());
-        files_->drop(watched_->web, watched_->path);
+    for (auto* editor : open) {
+        follow(*editor);
+        const auto& page = editor->page();
+        auto [it, added] = watched_.try_emplace(editor, Watched{webUrl, page.relativePath(), page.generation()});
+        auto& watched = it->second;
+        const bool modified = page.isModified();
+        if (added || (watched.modified && !modified)) {
+            // Opened, saved, or undone to the text saved: nothing of it is unsaved.
+            watched.base = pageFingerprint(page.textView());
+            drop(watched);
+            watched.changedSinceKept = false;
+        }
+        watched.modified = modified;
     }
 }
 
-void CrashRecovery::keepSoon()
+void CrashRecovery::edited(PageEditor* editor)
 {
+    const auto watched = watched_.find(editor);
+    if (watched == watched_.end())
+        return;
+    watched->second.changedSinceKept = true;
     if (!keepTimer_.isActive())
         keepTimer_.start();
 }
 
-void CrashRecovery::keepNow()
+void CrashRecovery::keepChanged()
 {
-    keep(window_.page());
+    for (auto& [editor, watched] : watched_)
+        if (watched.changedSinceKept)
+            keep(*editor, watched);
 }
 
-void CrashRecovery::keep(PageEditor& editor)
+void CrashRecovery::keep(PageEditor& editor, Watched& watched)
 {
-    if (!watched_ || !editor.page().isOpen() || !editor.page().isModified())
+    watched.changedSinceKept = false;
+    if (!editor.page().isModified())
         return;
     try {
-        files_->keep({watched_->web, watched_->path, editor.page().text(), watched_->base});
+        files_->keep({watched.web, watched.path, editor.page().text(), watched.base});
         keepFailureTold_ = false;
     } catch (const std::exception& e) {
         // Told once until a keep succeeds again, not at every pause in the typing.
@@ -109,6 +139,11 @@ void CrashRecovery::keep(PageEditor& editor)
             window_.showStatus(kNotKept + std::string(e.what()));
         keepFailureTold_ = true;
     }
+}
+
+void CrashRecovery::drop(const Watched& watched)
+{
+    files_->drop(watched.web, watched.path);
 }
 
 void CrashRecovery::offerOrphans()
@@ -155,13 +190,12 @@ void CrashRecovery::recover(const OrphanPage& orphan)
     if (!web || web->Url() != page.web)
         window_.openWeb(page.web);
     window_.openPage(page.path);
-    auto& editor = window_.page();
-    const bool opened = editor.page().isOpen() && editor.page().relativePath() == page.path &&
-                        window_.app().ActiveWeb()->Url() == page.web;
-    if (!opened)
+    auto* editor = window_.tabs().editorOf(page.path);
+    if (!editor || window_.app().ActiveWeb()->Url() != page.web)
         throw fp::HostError(kRecoverLater + page.path + kRecoverLaterWhy);
-    editor.replaceParts({{0, editor.page().text().size(), page.text}});
-    keep(editor);
+    editor->replaceParts({{0, editor->page().byteLength(), page.text}});
+    pagesChanged();
+    keep(*editor, watched_.at(editor));
 }
 
 } // namespace fphost

@@ -19,17 +19,9 @@ std::string plural(std::size_t count, const char* one, const char* many)
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-// The pages open in an editor, each with the editor that holds it.
-std::vector<PageEditor*> openEditors(MainWindow& window)
-{
-    if (window.page().page().isOpen())
-        return {&window.page()};
-    return {};
-}
-
 OpenPageText editorTexts(MainWindow& window)
 {
-    return [editors = openEditors(window)](const std::string& path) -> std::optional<std::string> {
+    return [editors = window.tabs().openPages()](const std::string& path) -> std::optional<std::string> {
         for (auto* editor : editors)
             if (editor->page().relativePath() == path)
                 return editor->page().text();
@@ -66,14 +58,6 @@ void replaceInEditor(PageEditor& editor, const std::vector<TextMatch>& matches, 
     editor.replaceParts(edits);
 }
 
-PageEditor* editorOf(MainWindow& window, const std::string& path)
-{
-    for (auto* editor : openEditors(window))
-        if (editor->page().relativePath() == path)
-            return editor;
-    return nullptr;
-}
-
 } // namespace
 
 std::vector<PageMatches> findInOpenWeb(MainWindow& window, const SearchOptions& options)
@@ -94,7 +78,7 @@ WebReplaced replaceInOpenWeb(MainWindow& window, const SearchOptions& options, c
         fp::MsgAnswer::Yes)
         return {};
     for (const auto& page : plan.openPages)
-        if (auto* editor = editorOf(window, page.path))
+        if (auto* editor = window.tabs().editorOf(page.path))
             replaceInEditor(*editor, page.matches, with);
     rewriteClosedPages(plan);
     window.showStatus("Replaced " + plural(plan.count, "match", "matches") + " in " +
@@ -105,7 +89,7 @@ WebReplaced replaceInOpenWeb(MainWindow& window, const SearchOptions& options, c
 void showMatch(MainWindow& window, const std::string& path, const TextMatch& match)
 {
     window.openPage(path);
-    auto* editor = editorOf(window, path);
+    auto* editor = window.tabs().editorOf(path);
     if (!editor)
         return;
     editor->setView(PageView::Normal);
