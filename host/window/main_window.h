@@ -22,6 +22,7 @@ class QTreeWidgetItem;
 namespace fphost {
 
 class BarView;
+class FindInWebDialog;
 class FindReplaceDialog;
 class FolderList;
 class HostWeb;
@@ -187,6 +188,7 @@ private:
     void commandPaste();
     void commandFindReplace();
     void commandFindNext();
+    void commandFindInWeb();
     void commandNormalView();
     void commandDesignView();
     void commandSplitView();
@@ -205,6 +207,7 @@ private:
     FolderChooser askName_;
     std::string lastNote_; // told during the running save
     FindReplaceDialog* findReplace_ = nullptr;
+    FindInWebDialog* findInWeb_ = nullptr;
     PageViewer* viewer_ = nullptr;
     std::shared_ptr<HostPopup> recentWebsMenu_;
     std::optional<std::string> notOpened_; // given to Open Web, and no web opened since
