@@ -201,6 +201,19 @@ std::vector<CheckRow> checkWeb(const std::shared_ptr<fp::Web>& web, const AddinC
     return std::move(rows).sorted();
 }
 
+const char* severityText(fp::CheckSeverity severity)
+{
+    switch (severity) {
+    case fp::CheckSeverity::Warning:
+        return "warning";
+    case fp::CheckSeverity::Note:
+        return "note";
+    case fp::CheckSeverity::Error:
+        break;
+    }
+    return "error";
+}
+
 bool hasErrors(const std::vector<CheckRow>& rows)
 {
     return std::any_of(rows.begin(), rows.end(),

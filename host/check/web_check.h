@@ -14,7 +14,6 @@ namespace fphost {
 
 // The source of the host's own rows.
 inline constexpr const char* kHostSource = "host";
-inline constexpr const char* kAddinCheckFailed = "The add-in failed while checking the web: ";
 
 struct CheckRow {
     // The page's path below the web's root; for a row an add-in gave for something that is no
@@ -40,6 +39,9 @@ using AddinCheck = std::function<void(const std::shared_ptr<fp::Web>&, const Rep
 // The rows of the whole web, the host's and the add-ins', by page in the walk's order and by
 // place in the page. Raises fp::HostError when the web cannot be listed whole.
 std::vector<CheckRow> checkWeb(const std::shared_ptr<fp::Web>& web, const AddinCheck& addins = {});
+
+// "error", "warning" or "note".
+const char* severityText(fp::CheckSeverity severity);
 
 // Whether any row is an error (not only warnings and notes).
 bool hasErrors(const std::vector<CheckRow>& rows);

@@ -1,6 +1,7 @@
 #include "host/window/main_window.h"
 
 #include "host/window/bar_view.h"
+#include "host/window/check_report.h"
 #include "host/window/failure_report.h"
 #include "host/window/find_replace_dialog.h"
 #include "host/window/folder_list.h"
@@ -66,6 +67,12 @@ constexpr const char* kServerFileRefused =
 constexpr const char* kNotShownWithoutOpener =
     " could not be opened: there is no program to open it on this desktop (xdg-open), and fphost shows only pages "
     "and pictures.";
+constexpr const char* kCheckWebCaption = "Check &Web...";
+constexpr const char* kNoSuchRow = "The report has no row ";
+constexpr const char* kRowOffersNoFix = " of the report offers no fix.";
+constexpr const char* kRowNamesNoFile = " of the report names no file of the web.";
+constexpr const char* kCheckedWeb = "Checked the web: ";
+constexpr const char* kRowsFound = " rows.";
 // A web's home page, the first of these that it has.
 constexpr const char* kHomePages[] = {"index.htm", "index.html", "default.htm"};
 
@@ -196,6 +203,8 @@ void MainWindow::buildHostMenus()
     addHostCommand(kEditMenu, "Find &Next", false, &MainWindow::commandFindNext, {Key::FindNext});
     addViewCommands();
     addHostCommand(kViewMenu, "&Refresh Folder List", true, &MainWindow::commandRefresh, {Key::Refresh});
+    auto checkWeb = addHostCommand(kToolsMenu, kCheckWebCaption, false, &MainWindow::commandCheckWeb);
+    barView_->setShortcuts(checkWeb, {QKeySequence(Qt::Key_F7)});
     addHostCommand(kHelpMenu, "&About fphost", false, &MainWindow::commandAbout);
 }
 
@@ -407,6 +416,12 @@ bool MainWindow::closeWeb()
 void MainWindow::setActiveWeb(std::shared_ptr<fp::Web> web)
 {
     app_->setActiveWeb(web);
+    // The rows were of the web that was open.
+    checkRows_.clear();
+    if (checkReport_) {
+        checkReport_->showRows(checkRows_);
+        checkReport_->hide();
+    }
     const auto folder = web ? diskWebFolder(*web) : std::nullopt;
     fp::setOpenWebFolder(folder ? folder->string() : std::string());
     folderList_->showWeb(std::move(web));
@@ -677,6 +692,74 @@ void MainWindow::commandPreviewView()
 {
     if (page_->isOpen())
         page_->setView(PageView::Preview);
+}
+
+void MainWindow::commandCheckWeb() { checkWeb(); }
+
+CheckReport& MainWindow::checkReportDock()
+{
+    if (!checkReport_) {
+        checkReport_ = new CheckReport(this);
+        addDockWidget(Qt::BottomDockWidgetArea, checkReport_);
+        connect(checkReport_, &CheckReport::checkRequested, this, [this] { runCommand(&MainWindow::commandCheckWeb); });
+        connect(checkReport_, &CheckReport::rowActivated, this,
+                [this](int row) { reportingFailures([&] { showCheckRow(static_cast<std::size_t>(row)); }); });
+        connect(checkReport_, &CheckReport::fixRequested, this,
+                [this](int row) { reportingFailures([&] { applyCheckFix(static_cast<std::size_t>(row)); }); });
+    }
+    return *checkReport_;
+}
+
+const std::vector<CheckRow>& MainWindow::checkWeb()
+{
+    const auto web = app_->ActiveWeb();
+    if (!web)
+        throw fp::HostError(fp::kNoWebOpen);
+    checkRows_ = fphost::checkWeb(web, [this](const std::shared_ptr<fp::Web>& checked, const ReportFor& reportFor) {
+        app_->raiseWebCheck(checked, reportFor);
+    });
+    auto& report = checkReportDock();
+    report.showRows(checkRows_);
+    report.show();
+    report.raise();
+    showStatus(kCheckedWeb + std::to_string(checkRows_.size()) + kRowsFound);
+    return checkRows_;
+}
+
+const CheckRow& MainWindow::checkRow(std::size_t row) const
+{
+    if (row >= checkRows_.size())
+        throw fp::HostError(kNoSuchRow + std::to_string(row) + ".");
+    return checkRows_[row];
+}
+
+void MainWindow::applyCheckFix(std::size_t row)
+{
+    const CheckRow& fixed = checkRow(row);
+    if (!fixed.fix)
+        throw fp::HostError("Row " + std::to_string(row) + kRowOffersNoFix);
+    const auto apply = fixed.fix->apply; // the check below replaces the rows
+    apply();
+    // The fix may have rewritten the open page: an unchanged editor shows what it wrote.
+    if (page_->isOpen() && !page_->isModified())
+        page_->reload();
+    checkWeb();
+}
+
+void MainWindow::showCheckRow(std::size_t row)
+{
+    const CheckRow shown = checkRow(row); // a copy: opening the page may close another web's rows
+    if (shown.line == 0)
+        throw fp::HostError("Row " + std::to_string(row) + kRowNamesNoFile);
+    openPage(shown.page);
+    if (!page_->isOpen() || page_->relativePath() != shown.page)
+        return;
+    // The row counts bytes of the file; the editor counts characters of its text.
+    const auto charOf = [this](std::size_t byte) {
+        return page_->encoding() == PageEncoding::Utf8 ? charIndexOfByte(page_->text(), byte) : byte;
+    };
+    page_->selectChars(charOf(shown.start), charOf(shown.start + shown.length));
+    page_->editor()->setFocus();
 }
 
 void MainWindow::commandAbout()
