@@ -36,7 +36,6 @@ def snippet(product):
 
 
 def page_text(number):
-    folder = number % FOLDERS
     # Links to pages of the web (one in fifty to a page it lacks), a picture, the store's snippets.
     paragraph = ("<p class=\"text\">Shoes made by hand: see <a href=\"../section%d/page%d.htm\">more</a>, "
                  "<a href=\"/index.htm#top\">home</a> or <a href=\"mailto:shop@example.com\">write</a>."
@@ -48,7 +47,8 @@ def page_text(number):
     size = len(snippets) + len(missing) + 64
     i = 0
     while size < PAGE_BYTES - 200:
-        line = paragraph % ((folder + i) % FOLDERS, (number + i * FOLDERS) % PAGES)
+        other = (number + i + 1) % PAGES
+        line = paragraph % (other % FOLDERS, other)
         body.append(line)
         size += len(line)
         i += 1
