@@ -4,7 +4,8 @@ import os
 import unittest
 
 from dav_server import DavServer
-from fphost_driver import TESTADDIN, Host, Profile, events_of
+from fphost_driver import TESTADDIN, Host, Profile
+from test_real_window import Desktop, wait_for
 
 ADDIN = "Test Add-In"
 MARKER = b"fptestaddin-check-marker"
@@ -116,6 +117,23 @@ class CheckWeb(unittest.TestCase):
                 selection = self.host.ok("page.selection")
                 self.assertEqual(text[selection["start"]:selection["end"]], marked)
                 self.assertEqual(selection["start"], len(before))
+
+
+class CheckByKey(unittest.TestCase):
+    def test_f7_in_the_real_window_checks_the_web(self):
+        desktop = Desktop()
+        self.addCleanup(desktop.close)
+        profile = Profile()
+        self.addCleanup(profile.cleanup)
+        web = os.path.join(profile.root, "shop")
+        write_web(web)
+        host = Host(profile, QT_QPA_PLATFORM="xcb", DISPLAY=desktop.display)
+        self.addCleanup(host.quit)
+        host.ok("web.open", path=web)
+        desktop.activate("shop \u2013 fphost")
+        desktop.xdotool("key", "F7")
+        rows = len([r for r in expected_rows() if r["source"] == "host"])
+        wait_for(lambda: host.ok("window.status")["text"] == "Checked the web: %d rows." % rows, "F7 to check the web")
 
 
 class CheckServerWeb(unittest.TestCase):

@@ -19,8 +19,8 @@ constexpr const char* kCheckAgain = "Check &Again";
 constexpr const char* kNoFix = "&Fix";
 constexpr const char* kWholeWeb = "(the web)";
 constexpr const char* kNothingWrong = "Nothing is wrong in the web.";
-constexpr const char* kErrorsAnd = " errors, ";
-constexpr const char* kWarningsAndNotes = " warnings and notes.";
+constexpr const char* kErrors = "Errors: ";
+constexpr const char* kWarningsAndNotes = ". Warnings and notes: ";
 
 QTableWidgetItem* cell(const QString& text)
 {
@@ -35,7 +35,7 @@ QString summaryOf(const std::vector<CheckRow>& rows)
         return kNothingWrong;
     const auto errors = std::count_if(rows.begin(), rows.end(),
                                       [](const CheckRow& row) { return row.severity == fp::CheckSeverity::Error; });
-    return QString::number(errors) + kErrorsAnd + QString::number(rows.size() - errors) + kWarningsAndNotes;
+    return kErrors + QString::number(errors) + kWarningsAndNotes + QString::number(rows.size() - errors) + ".";
 }
 
 } // namespace
