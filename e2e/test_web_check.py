@@ -99,6 +99,9 @@ class CheckWeb(unittest.TestCase):
         self.host.ok("web.check")
         self.assertEqual(self.host.send("report.fix", row=0)["error"], "Row 0 of the report offers no fix.")
         self.assertEqual(self.host.send("report.fix", row=99)["error"], "The report has no row 99.")
+        # The rows were of the web that was open: none is left to fix once it is closed.
+        self.host.ok("web.close")
+        self.assertEqual(self.host.send("report.fix", row=2)["error"], "The report has no row 2.")
 
     def test_no_web_no_check(self):
         self.assertEqual(self.host.send("web.check")["error"], "No web is open.")

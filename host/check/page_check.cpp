@@ -187,9 +187,11 @@ private:
     void checkComment(const GumboText& comment)
     {
         const std::string_view original(comment.original_text.data, comment.original_text.length);
+        // Marked: its opening, "<!--", or the two characters of a bogus comment's ("<!", "</", "<?").
+        const std::size_t opening = original.rfind("<!--", 0) == 0 ? 4 : 2;
         if (!commentClosed(original))
-            add(offsetOf(comment.original_text.data), std::min<std::size_t>(original.size(), 4),
-                fp::CheckSeverity::Error, kOpenComment);
+            add(offsetOf(comment.original_text.data), std::min(original.size(), opening), fp::CheckSeverity::Error,
+                kOpenComment);
     }
 
     void checkElement(const GumboElement& element)

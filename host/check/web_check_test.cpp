@@ -76,6 +76,7 @@ TEST_F(WebCheckTest, TheHostsRowsMarkWhatIsMissingOrBrokenInEachPage)
           {kStyleSheetMissing + std::string("gone.css"), "gone.css"},
           {kScriptMissing + std::string("gone.js"), "gone.js"}}},
         {"comment.htm", "<p>a</p><!-- note <p>b</p>", {{kOpenComment, "<!--"}}},
+        {"bogus.htm", "<p>a</p><!\xEF\xBF\xBD-- note", {{kOpenComment, "<!"}}},
         {"script.htm", "<p>a</p><script type=\"text/javascript\">var a = 1;<p>rest</p>",
          {{std::string(kOpenElementStart) + "script" + kOpenElementEnd, "<script type=\"text/javascript\">"}}},
         {"title.htm", "<html><head><title>Shop</head><body><p>rest</p>",
