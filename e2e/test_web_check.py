@@ -5,7 +5,7 @@ import unittest
 
 from dav_server import DavServer
 from fphost_driver import TESTADDIN, Host, Profile
-from test_real_window import Desktop, wait_for
+from test_real_window import SANITIZER_OPTIONS, Desktop, wait_for
 
 ADDIN = "Test Add-In"
 MARKER = b"fptestaddin-check-marker"
@@ -68,7 +68,8 @@ class CheckWeb(unittest.TestCase):
         self.web = os.path.join(self.profile.root, "web")
         write_web(self.web)
         self.host = Host(self.profile)
-        self.addCleanup(self.host.quit)
+        # The report's fixes are the add-in's code: the host drops them before unloading it.
+        self.addCleanup(lambda: self.assertEqual(self.host.quit(), 0))
 
     def test_the_report_gives_the_hosts_rows_and_the_addins_by_page_and_place(self):
         self.host.ok("web.open", path=self.web)
@@ -130,7 +131,7 @@ class CheckByKey(unittest.TestCase):
         self.addCleanup(profile.cleanup)
         web = os.path.join(profile.root, "shop")
         write_web(web)
-        host = Host(profile, QT_QPA_PLATFORM="xcb", DISPLAY=desktop.display)
+        host = Host(profile, QT_QPA_PLATFORM="xcb", DISPLAY=desktop.display, **SANITIZER_OPTIONS)
         self.addCleanup(host.quit)
         host.ok("web.open", path=web)
         desktop.activate("shop \u2013 fphost")

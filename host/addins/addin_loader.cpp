@@ -183,6 +183,7 @@ void AddinLoader::connectLoaded(Loaded& addin, fp::ConnectMode mode)
 
 void AddinLoader::shutdown()
 {
+    application_->addinsUnloading();
     for (auto& addin : addins_) {
         if (!addin->record.connected)
             continue;

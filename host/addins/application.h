@@ -44,6 +44,13 @@ public:
     {
         webCheck_.raise(web, reportFor);
     }
+    // Drops what holds the add-ins' code (the report's fixes) before they are unloaded.
+    void setUnloadSink(std::function<void()> sink) { unloadSink_ = std::move(sink); }
+    void addinsUnloading() const
+    {
+        if (unloadSink_)
+            unloadSink_();
+    }
     // The add-in the host is calling, whose sinks connect under its name; "" when none.
     void setCallingAddin(std::string name) { callingAddin_ = std::move(name); }
     const std::shared_ptr<HostCommandBars>& bars() const { return bars_; }
@@ -57,6 +64,7 @@ private:
     fp::Signal<std::shared_ptr<fp::Web>> webNew_;
     fp::Signal<std::shared_ptr<fp::Web>, ReportFor> webCheck_;
     std::string callingAddin_;
+    std::function<void()> unloadSink_;
 };
 
 } // namespace fphost

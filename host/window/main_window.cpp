@@ -119,6 +119,7 @@ MainWindow::MainWindow(std::shared_ptr<HostApplication> app, QWidget* parent)
     connect(page_, &PageEditor::pageStateChanged, this, &MainWindow::updateTitle);
     connect(page_, &PageEditor::pageStateChanged, this, &MainWindow::showViewChecks);
     app_->setStatusSink([this](const std::string& text) { showStatus(text); });
+    app_->setUnloadSink([this] { clearCheckReport(); });
     fp::ui::setHostWindow(this);
     connect(page_, &PageEditor::pasted, this, [this](const QString& page, qsizetype characters) {
         showStatus("Inserted " + std::to_string(characters) + " characters of HTML into " + page.toStdString() + ".");
@@ -167,6 +168,7 @@ MainWindow::~MainWindow()
     fp::setLocalAddressViewer({});
     app_->setDocumentSource({});
     app_->setStatusSink({});
+    app_->setUnloadSink({});
     fp::ui::setHostWindow(nullptr);
 }
 
@@ -417,11 +419,7 @@ void MainWindow::setActiveWeb(std::shared_ptr<fp::Web> web)
 {
     app_->setActiveWeb(web);
     // The rows were of the web that was open.
-    checkRows_.clear();
-    if (checkReport_) {
-        checkReport_->showRows(checkRows_);
-        checkReport_->hide();
-    }
+    clearCheckReport();
     const auto folder = web ? diskWebFolder(*web) : std::nullopt;
     fp::setOpenWebFolder(folder ? folder->string() : std::string());
     folderList_->showWeb(std::move(web));
@@ -695,6 +693,15 @@ void MainWindow::commandPreviewView()
 }
 
 void MainWindow::commandCheckWeb() { checkWeb(); }
+
+void MainWindow::clearCheckReport()
+{
+    checkRows_.clear();
+    if (checkReport_) {
+        checkReport_->showRows(checkRows_);
+        checkReport_->hide();
+    }
+}
 
 CheckReport& MainWindow::checkReportDock()
 {

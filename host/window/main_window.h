@@ -169,6 +169,8 @@ private:
     void commandAbout();
     void commandCheckWeb();
     CheckReport& checkReportDock();
+    // Empties the report; also before the add-ins are unloaded, as its fixes are their code.
+    void clearCheckReport();
     const CheckRow& checkRow(std::size_t row) const;
 
     std::shared_ptr<HostApplication> app_;
