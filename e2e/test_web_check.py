@@ -115,8 +115,9 @@ class CheckWeb(unittest.TestCase):
                 self.host.ok("report.show", row=index)
                 self.assertEqual(self.host.ok("host")["activePage"], row["page"])
                 data = PAGES[row["page"]][0]
-                text = data.decode("utf-8" if row["page"] != "ansi.htm" else "cp1252")
-                before = data[:row["start"]].decode("utf-8" if row["page"] != "ansi.htm" else "cp1252")
+                encoding = "cp1252" if row["page"] == "ansi.htm" else "utf-8"
+                text = data.decode(encoding)
+                before = data[:row["start"]].decode(encoding)
                 marked = data[row["start"]:row["start"] + row["length"]].decode("ascii")
                 selection = self.host.ok("page.selection")
                 self.assertEqual(text[selection["start"]:selection["end"]], marked)
