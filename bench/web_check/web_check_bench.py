@@ -1,7 +1,8 @@
 """Check Web in the real host with the add-in connected: a web of 1,000 pages of 50 KB in 20
 folders, with 3,000 Add To Cart snippets, links, pictures and an item file of 100,000 products.
 Each run times `web.check` (the report rebuilt: the host's rows and the add-ins') and, right
-after, `xmllint --html` parsing the same pages, and gives the ratio.
+after, `xmllint --html` parsing the same pages, and gives the ratio. The first check parses every
+page; the checks after it parse only the pages whose bytes changed (none here).
 
     FPHOST=build/bin/fphost TOLVARIFP=build/lib/tolvarifp/TolvariFP.so \
         python3 bench/web_check/web_check_bench.py
@@ -109,11 +110,13 @@ def main():
               % (PAGES, PAGE_BYTES // 1024, sum(sizes) / 1e6, FOLDERS, PAGES * SNIPPETS_A_PAGE, PRODUCTS))
         print("rows: %d (%s)" % (len(rows), ", ".join("%s: %d" % kv for kv in
                                                       sorted(collections.Counter(r["source"] for r in rows).items()))))
-        print("%-26s %s" % ("", "min/median/max s"))
-        print("%-26s %s" % ("web.check (host + add-ins)", spread(checks)))
-        print("%-26s %s" % ("xmllint --html --noout", spread(anchors)))
+        print("%-30s %s" % ("", "min/median/max s"))
+        print("%-30s %.3f" % ("web.check, first (all parsed)", checks[0]))
+        print("%-30s %s" % ("web.check, again (%d runs)" % (RUNS - 1), spread(checks[1:])))
+        print("%-30s %s" % ("xmllint --html --noout", spread(anchors)))
         print("ratio per run: " + " ".join("%.2f" % (c / a) for c, a in zip(checks, anchors)))
-        print("under 1 s (max): %s" % ("yes" if max(checks) < 1.0 else "no"))
+        print("under 1 s: first %s, again %s" % ("yes" if checks[0] < 1.0 else "no",
+                                                 "yes" if max(checks[1:]) < 1.0 else "no"))
     finally:
         profile.cleanup()
 

@@ -145,12 +145,12 @@ bool commentClosed(std::string_view original)
 
 class PageChecker {
 public:
-    PageChecker(std::string_view pagePath, std::string_view text, const ByteOffsets& offsets, const WebHolds& holds)
-        : pagePath_(pagePath), text_(text), offsets_(offsets), holds_(holds)
+    PageChecker(std::string_view pagePath, std::string_view text, const ByteOffsets& offsets)
+        : pagePath_(pagePath), text_(text), offsets_(offsets)
     {
     }
 
-    std::vector<PageFinding> run(const GumboNode* root)
+    PageScan run(const GumboNode* root)
     {
         std::vector<const GumboNode*> pending{root};
         while (!pending.empty()) {
@@ -170,16 +170,21 @@ public:
             for (unsigned i = children.length; i-- > 0;)
                 pending.push_back(static_cast<const GumboNode*>(children.data[i]));
         }
-        std::stable_sort(findings_.begin(), findings_.end(),
-                         [](const PageFinding& a, const PageFinding& b) { return a.start < b.start; });
-        return std::move(findings_);
+        return std::move(scan_);
     }
 
 private:
-    void add(std::size_t textStart, std::size_t textLength, fp::CheckSeverity severity, std::string text)
+    // The bytes of the page's file for characters [textStart, textStart + textLength) of its text.
+    std::pair<std::size_t, std::size_t> bytesOf(std::size_t textStart, std::size_t textLength) const
     {
         const std::size_t start = offsets_.byteOf(textStart);
-        findings_.push_back({start, offsets_.byteOf(textStart + textLength) - start, severity, std::move(text)});
+        return {start, offsets_.byteOf(textStart + textLength) - start};
+    }
+
+    void add(std::size_t textStart, std::size_t textLength, fp::CheckSeverity severity, std::string text)
+    {
+        const auto [start, length] = bytesOf(textStart, textLength);
+        scan_.findings.push_back({start, length, severity, std::move(text)});
     }
 
     std::size_t offsetOf(const char* inText) const { return static_cast<std::size_t>(inText - text_.data()); }
@@ -208,12 +213,8 @@ private:
 
     void checkAddress(const GumboAttribute& attribute, const char* missing)
     {
-        const WebTarget target = resolveWebAddress(pagePath_, attribute.value);
+        WebTarget target = resolveWebAddress(pagePath_, attribute.value);
         if (target.kind == WebTarget::Kind::Outside || target.kind == WebTarget::Kind::Here)
-            return;
-        const bool held = target.kind == WebTarget::Kind::InWeb &&
-                          (target.path.empty() || holds_(target.path, target.folder));
-        if (held)
             return;
         std::size_t start = offsetOf(attribute.original_value.data);
         std::size_t length = attribute.original_value.length;
@@ -221,30 +222,28 @@ private:
             ++start;
             length -= 2;
         }
-        if (target.kind == WebTarget::Kind::AboveRoot)
-            add(start, length, fp::CheckSeverity::Warning, kAboveRoot + std::string(attribute.value));
-        else
-            add(start, length, fp::CheckSeverity::Error, missing + std::string(attribute.value));
+        const auto [byteStart, byteLength] = bytesOf(start, length);
+        scan_.addresses.push_back({byteStart, byteLength, missing, attribute.value, std::move(target)});
     }
 
     std::string_view pagePath_;
     std::string_view text_;
     const ByteOffsets& offsets_;
-    const WebHolds& holds_;
-    std::vector<PageFinding> findings_;
+    PageScan scan_;
 };
 
 } // namespace
 
-std::vector<PageFinding> checkPage(std::string_view pagePath, std::string_view bytes, const WebHolds& holds)
+PageScan scanPage(std::string_view pagePath, std::string_view bytes)
 {
     const bool utf8 = fp::isValidUtf8(bytes);
     if (!utf8) {
         const auto bad = std::find_if(bytes.begin(), bytes.end(),
                                       [](char c) { return !isWindows1252Text(static_cast<unsigned char>(c)); });
         if (bad != bytes.end())
-            return {{static_cast<std::size_t>(bad - bytes.begin()), 1, fp::CheckSeverity::Error,
-                     kNotText + byteText(static_cast<unsigned char>(*bad))}};
+            return {{{static_cast<std::size_t>(bad - bytes.begin()), 1, fp::CheckSeverity::Error,
+                      kNotText + byteText(static_cast<unsigned char>(*bad))}},
+                    {}};
     }
     const DecodedPage page = decodePage(bytes);
     const ByteOffsets offsets(bytes, page.encoding == PageEncoding::Windows1252);
@@ -253,7 +252,27 @@ std::vector<PageFinding> checkPage(std::string_view pagePath, std::string_view b
     const std::unique_ptr<GumboOutput, void (*)(GumboOutput*)> output(
         gumbo_parse_with_options(&options, page.text.data(), page.text.size()),
         [](GumboOutput* out) { gumbo_destroy_output(&kGumboDefaultOptions, out); });
-    return PageChecker(pagePath, page.text, offsets, holds).run(output->document);
+    return PageChecker(pagePath, page.text, offsets).run(output->document);
+}
+
+std::vector<PageFinding> judgePage(const PageScan& scan, const WebHolds& holds)
+{
+    std::vector<PageFinding> findings = scan.findings;
+    for (const auto& address : scan.addresses) {
+        const WebTarget& target = address.target;
+        if (target.kind == WebTarget::Kind::AboveRoot)
+            findings.push_back({address.start, address.length, fp::CheckSeverity::Warning, kAboveRoot + address.written});
+        else if (!target.path.empty() && !holds(target.path, target.folder))
+            findings.push_back({address.start, address.length, fp::CheckSeverity::Error, address.missing + address.written});
+    }
+    std::stable_sort(findings.begin(), findings.end(),
+                     [](const PageFinding& a, const PageFinding& b) { return a.start < b.start; });
+    return findings;
+}
+
+std::vector<PageFinding> checkPage(std::string_view pagePath, std::string_view bytes, const WebHolds& holds)
+{
+    return judgePage(scanPage(pagePath, bytes), holds);
 }
 
 } // namespace fphost

@@ -1,6 +1,7 @@
 #pragma once
 // What the host finds wrong in one page: addresses of files the web lacks, text that is
 // neither UTF-8 nor Windows-1252, markup that swallows the rest of the page.
+#include "host/check/web_address.h"
 #include "platform/objectmodel.h"
 
 #include <cstddef>
@@ -30,10 +31,30 @@ struct PageFinding {
     std::string text;
 };
 
+// An address the page names for the web to hold: the bytes of its value, what is said when the
+// web lacks it, the address as written and where it leads (in the web, or above its root).
+struct PageAddress {
+    std::size_t start = 0;
+    std::size_t length = 0;
+    const char* missing = nullptr;
+    std::string written;
+    WebTarget target;
+};
+
+// What the parser finds in a page, before the web is asked for the files it names: it depends
+// on the page's path and bytes alone.
+struct PageScan {
+    std::vector<PageFinding> findings;
+    std::vector<PageAddress> addresses;
+};
+
 // Whether the web holds a file or a folder at `path` below its root (a folder only, when
 // `folder`).
 using WebHolds = std::function<bool(const std::string& path, bool folder)>;
 
+PageScan scanPage(std::string_view pagePath, std::string_view bytes);
+// The scan's findings and its addresses the web does not hold, in the order of the page.
+std::vector<PageFinding> judgePage(const PageScan& scan, const WebHolds& holds);
 // The findings of the page at `pagePath` below the web's root, in the order of the page.
 std::vector<PageFinding> checkPage(std::string_view pagePath, std::string_view bytes, const WebHolds& holds);
 

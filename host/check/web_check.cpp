@@ -1,6 +1,5 @@
 #include "host/check/web_check.h"
 
-#include "host/check/page_check.h"
 #include "host/page/page_text.h"
 #include "platform/errors.h"
 
@@ -19,6 +18,7 @@ namespace {
 struct WebPage {
     std::string path;
     std::string bytes;
+    PageScans::Kept scan;
     std::vector<PageFinding> findings;
 };
 
@@ -47,8 +47,28 @@ void walk(const fp::WebFolder& folder, const std::string& path, WebFiles& out)
     }
 }
 
+std::shared_ptr<const PageScan> keptScan(const PageScans* kept, const WebPage& page)
+{
+    if (!kept)
+        return nullptr;
+    const auto found = kept->pages.find(page.path);
+    if (found == kept->pages.end() || found->second.size != page.scan.size || found->second.hash != page.scan.hash)
+        return nullptr;
+    return found->second.scan;
+}
+
+void checkPage(WebPage& page, const PageScans* kept, const WebHolds& holds)
+{
+    page.scan.size = page.bytes.size();
+    page.scan.hash = std::hash<std::string_view>{}(page.bytes);
+    page.scan.scan = keptScan(kept, page);
+    if (!page.scan.scan)
+        page.scan.scan = std::make_shared<const PageScan>(scanPage(page.path, page.bytes));
+    page.findings = judgePage(*page.scan.scan, holds);
+}
+
 // Parsing is the check's cost; pages are parsed side by side, each on its own.
-void checkPages(std::vector<WebPage>& pages, const WebHolds& holds)
+void checkPages(std::vector<WebPage>& pages, const PageScans* kept, const WebHolds& holds)
 {
     std::atomic<std::size_t> next{0};
     std::exception_ptr failure;
@@ -56,7 +76,7 @@ void checkPages(std::vector<WebPage>& pages, const WebHolds& holds)
     const auto work = [&] {
         try {
             for (std::size_t i = next++; i < pages.size(); i = next++)
-                pages[i].findings = checkPage(pages[i].path, pages[i].bytes, holds);
+                checkPage(pages[i], kept, holds);
         } catch (...) {
             std::lock_guard lock(failureLock);
             failure = std::current_exception();
@@ -177,7 +197,7 @@ std::size_t lineOfByte(std::string_view bytes, std::size_t offset)
     return line;
 }
 
-std::vector<CheckRow> checkWeb(const std::shared_ptr<fp::Web>& web, const AddinCheck& addins)
+std::vector<CheckRow> checkWeb(const std::shared_ptr<fp::Web>& web, const AddinCheck& addins, PageScans* scans)
 {
     WebFiles files;
     walk(*web->RootFolder(), "", files);
@@ -186,11 +206,16 @@ std::vector<CheckRow> checkWeb(const std::shared_ptr<fp::Web>& web, const AddinC
     for (const auto& [path, file] : files.files) {
         filePaths.insert(path);
         if (isHtmlPageName(path))
-            pages.push_back({path, file->ReadBytes(), {}});
+            pages.push_back({path, file->ReadBytes(), {}, {}});
     }
-    checkPages(pages, [&](const std::string& path, bool folder) {
+    checkPages(pages, scans, [&](const std::string& path, bool folder) {
         return files.folders.contains(path) || (!folder && filePaths.contains(path));
     });
+    if (scans) {
+        scans->pages.clear();
+        for (const auto& page : pages)
+            scans->pages.emplace(page.path, page.scan);
+    }
     RowCollector rows(*web, files, pages);
     rows.addHostRows(pages);
     if (addins) {

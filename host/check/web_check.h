@@ -1,6 +1,7 @@
 #pragma once
 // Checking a web: the host's findings in every page, and the rows the add-ins add through the
 // web-check event, in one list of rows.
+#include "host/check/page_check.h"
 #include "platform/objectmodel.h"
 
 #include <cstddef>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace fphost {
@@ -37,9 +39,22 @@ using ReportFor = std::function<std::shared_ptr<fp::Report>(const std::string& s
 // Raises the web-check event, handing each sink the report for its add-in.
 using AddinCheck = std::function<void(const std::shared_ptr<fp::Web>&, const ReportFor&)>;
 
+// The scans of the pages of a check, kept for the next check of the web: parsing is the check's
+// cost, and a page whose bytes are unchanged (by size and hash) is not parsed again.
+struct PageScans {
+    struct Kept {
+        std::size_t size = 0;
+        std::size_t hash = 0;
+        std::shared_ptr<const PageScan> scan;
+    };
+    std::unordered_map<std::string, Kept> pages;
+};
+
 // The rows of the whole web, the host's and the add-ins', by page in the walk's order and by
-// place in the page. Raises fp::HostError when the web cannot be listed whole.
-std::vector<CheckRow> checkWeb(const std::shared_ptr<fp::Web>& web, const AddinCheck& addins = {});
+// place in the page. With `scans`, it reuses the scans of unchanged pages and keeps this check's
+// in their place. Raises fp::HostError when the web cannot be listed whole.
+std::vector<CheckRow> checkWeb(const std::shared_ptr<fp::Web>& web, const AddinCheck& addins = {},
+                               PageScans* scans = nullptr);
 
 // "error", "warning" or "note".
 const char* severityText(fp::CheckSeverity severity);

@@ -155,6 +155,30 @@ TEST_F(WebCheckTest, AddinRowsCarryTheirSourceAndLineAndSortWithTheHostsByPageAn
     EXPECT_FALSE(rows[2].fix);
 }
 
+TEST_F(WebCheckTest, ARecheckWithTheLastScansFollowsTheWebAndItsPagesAndKeepsOnlyThePagesOfTheWeb)
+{
+    write("shop/list.htm", "<a href=\"new.htm\">n</a>");
+    write("gone.htm", "<p>soon gone</p>");
+    PageScans scans;
+    const auto texts = [&] {
+        std::vector<std::string> all;
+        for (const auto& row : checkWeb(web(), {}, &scans))
+            all.push_back(row.page + ": " + row.text);
+        return all;
+    };
+    EXPECT_EQ(texts(), std::vector<std::string>{"shop/list.htm: " + std::string(kLinkMissing) + "new.htm"});
+    // The page is unchanged and the file it links to is there now.
+    write("shop/new.htm", "<p>new</p>");
+    EXPECT_EQ(texts(), std::vector<std::string>{});
+    // The page changed, to the same size.
+    write("shop/list.htm", "<a href=\"old.htm\">n</a>");
+    EXPECT_EQ(texts(), std::vector<std::string>{"shop/list.htm: " + std::string(kLinkMissing) + "old.htm"});
+    fs::remove(root_ / "gone.htm");
+    texts();
+    EXPECT_FALSE(scans.pages.contains("gone.htm"));
+    EXPECT_TRUE(scans.pages.contains("shop/new.htm"));
+}
+
 TEST(LineOfByte, LinesEndAtCrLfOrCrLf)
 {
     const std::string text = "a\r\nb\rc\nd\r\n";

@@ -640,6 +640,7 @@ void MainWindow::commandCheckWeb() { checkWeb(); }
 void MainWindow::clearCheckReport()
 {
     checkRows_.clear();
+    checkScans_ = {};
     if (checkReport_) {
         checkReport_->showRows(checkRows_);
         checkReport_->hide();
@@ -665,9 +666,10 @@ const std::vector<CheckRow>& MainWindow::checkWeb()
     const auto web = app_->ActiveWeb();
     if (!web)
         throw fp::HostError(fp::kNoWebOpen);
-    checkRows_ = fphost::checkWeb(web, [this](const std::shared_ptr<fp::Web>& checked, const ReportFor& reportFor) {
+    const auto addins = [this](const std::shared_ptr<fp::Web>& checked, const ReportFor& reportFor) {
         app_->raiseWebCheck(checked, reportFor);
-    });
+    };
+    checkRows_ = fphost::checkWeb(web, addins, &checkScans_);
     auto& report = checkReportDock();
     report.showRows(checkRows_);
     report.show();

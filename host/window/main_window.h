@@ -184,6 +184,7 @@ private:
     PageViewer* viewer_ = nullptr;
     CheckReport* checkReport_ = nullptr;
     std::vector<CheckRow> checkRows_;
+    PageScans checkScans_; // of the active web's last check
     std::shared_ptr<HostPopup> recentWebsMenu_;
     std::optional<std::string> notOpened_; // given to Open Web, and no web opened since
     std::shared_ptr<HostButton> normalView_;
