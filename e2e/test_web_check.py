@@ -85,6 +85,7 @@ class CheckWeb(unittest.TestCase):
 
     def test_a_fix_is_applied_and_the_report_rebuilt_without_its_row(self):
         self.host.ok("web.open", path=self.web)
+        self.host.ok("page.open", path="index.htm")
         rows = self.host.ok("web.check")["rows"]
         marker_row = [r["source"] for r in rows].index(ADDIN)
         after = self.host.ok("report.fix", row=marker_row)["rows"]
@@ -92,6 +93,8 @@ class CheckWeb(unittest.TestCase):
         self.assertNotIn(ADDIN, [r["source"] for r in after])
         with open(os.path.join(self.web, "index.htm"), "rb") as f:
             self.assertEqual(f.read(), PAGES["index.htm"][0].replace(MARKER, b""))
+        # The page open without edits shows what the fix wrote.
+        self.assertEqual(self.host.ok("page.text")["text"], PAGES["index.htm"][0].replace(MARKER, b"").decode())
         # The host's rows of the page moved with its bytes.
         self.assertEqual(after[2]["start"], expected_rows()[3]["start"] - len(MARKER))
 

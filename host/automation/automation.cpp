@@ -27,15 +27,17 @@ AutomationServer::AutomationServer(MainWindow& window, int requestFd, int replyF
       channel_(std::make_unique<AutomationChannel>(requestFd, replyFd, nullptr)),
       context_{window, nullptr, [this] { quit(); }, nullptr}
 {
-    window_.setFolderChooser([](const std::string& title, const std::vector<std::string>& offered)
-                                 -> std::optional<std::string> {
+    const auto queuedAnswer = [](const std::string& title, const std::vector<std::string>& offered)
+        -> std::optional<std::string> {
         auto answer = fp::automation::takeFileDialogAnswer().value_or(std::nullopt);
         fp::automation::recordEvent({{"type", "filedialog"},
                                      {"filter", title},
                                      {"offered", offered},
                                      {"result", answer ? json(*answer) : json(nullptr)}});
         return answer;
-    });
+    };
+    window_.setFolderChooser(queuedAnswer);
+    window_.setNameAsker(queuedAnswer);
     connect(&window_, &MainWindow::closed, this, [this] { quitting_ = true; });
     connect(&window_, &MainWindow::viewerShown, this, [](const QString& address) {
         fp::automation::recordEvent({{"type", "open-viewer"}, {"address", address.toStdString()}});
@@ -165,7 +167,7 @@ void AutomationServer::quit()
 void AutomationServer::shutdown()
 {
     try {
-        window_.closePage();
+        window_.closeAllPages();
     } catch (const std::exception&) {
         // Quitting goes on; the failure was told in a message box.
     }
