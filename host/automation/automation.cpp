@@ -2,6 +2,7 @@
 
 #include "host/addins/addin_loader.h"
 #include "host/automation/automation_channel.h"
+#include "host/automation/automation_request.h"
 #include "host/window/bar_view.h"
 #include "host/automation/form_probe.h"
 #include "host/window/main_window.h"
@@ -19,6 +20,14 @@ namespace {
 using nlohmann::json;
 
 constexpr int kPreviewWaitMs = 30000;
+
+// msgbox.queue, filedialog.queue, credentials.queue.
+bool queuesAnAnswer(const std::string& line)
+{
+    const auto parsed = parseRequest(line);
+    const auto* request = std::get_if<Request>(&parsed);
+    return request && request->cmd.ends_with(".queue");
+}
 
 } // namespace
 
@@ -62,9 +71,10 @@ AutomationServer::~AutomationServer()
     channel_.reset();
 }
 
-void AutomationServer::start(AddinLoader* loader)
+void AutomationServer::start(AddinLoader* loader, std::function<void()> atStart)
 {
     context_.addins = loader;
+    atStart_ = std::move(atStart);
     channel_->start({[this](const std::string& line) { return handleLine(line); },
                      [this] { return resumeLine(); },
                      [this] { endOfInput(); }});
@@ -93,6 +103,8 @@ bool AutomationServer::resumeLine()
         if (previewLoading() && !expired)
             return false;
         takeDiskChanges();
+        if (atStart_ && !queuesAnAnswer(line_))
+            std::exchange(atStart_, nullptr)();
         reply_ = runRequest(context_, line_);
     }
     if (auto& answer = context_.answer) {

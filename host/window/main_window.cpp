@@ -3,6 +3,7 @@
 #include "host/window/bar_view.h"
 #include "host/window/check_report.h"
 #include "host/window/failure_report.h"
+#include "host/window/find_in_web_dialog.h"
 #include "host/window/find_replace_dialog.h"
 #include "host/window/folder_list.h"
 #include "host/page/new_page.h"
@@ -270,6 +271,8 @@ void MainWindow::buildHostMenus()
     addHostCommand(kEditMenu, "&Find and Replace...", true, &MainWindow::commandFindReplace,
                    {Key::Find, Key::Replace});
     addHostCommand(kEditMenu, "Find &Next", false, &MainWindow::commandFindNext, {Key::FindNext});
+    barView_->setShortcuts(addHostCommand(kEditMenu, "Find in &Web...", false, &MainWindow::commandFindInWeb),
+                           {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)});
     addViewCommands();
     wordWrap_ = addHostCommand(kViewMenu, "&Word Wrap", true, &MainWindow::commandWordWrap);
     wordWrap_->setCheckable(true);
@@ -801,6 +804,17 @@ void MainWindow::commandFindNext()
     if (!page().page().isOpen())
         throw fp::HostError(kNoPageOpen);
     findReplaceDialog().findNext();
+}
+
+void MainWindow::commandFindInWeb()
+{
+    if (!app_->ActiveWeb())
+        throw fp::HostError(fp::kNoWebOpen);
+    if (!findInWeb_)
+        findInWeb_ = new FindInWebDialog(*this, this);
+    findInWeb_->show();
+    findInWeb_->raise();
+    findInWeb_->activateWindow();
 }
 
 void MainWindow::commandNormalView()

@@ -24,6 +24,7 @@ namespace fphost {
 
 class BarView;
 class CheckReport;
+class FindInWebDialog;
 class FindReplaceDialog;
 class FolderList;
 class HostWeb;
@@ -200,6 +201,7 @@ private:
     void commandPaste();
     void commandFindReplace();
     void commandFindNext();
+    void commandFindInWeb();
     void commandNormalView();
     void commandPreviewView();
     void commandRefresh();
@@ -223,6 +225,7 @@ private:
     FolderChooser askName_;
     std::string lastNote_; // told during the running save
     FindReplaceDialog* findReplace_ = nullptr;
+    FindInWebDialog* findInWeb_ = nullptr;
     PageViewer* viewer_ = nullptr;
     CheckReport* checkReport_ = nullptr;
     std::vector<CheckRow> checkRows_;
