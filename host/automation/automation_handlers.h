@@ -54,6 +54,7 @@ const RequestTable& barRequests();
 const RequestTable& formRequests();
 const RequestTable& dialogRequests();
 const RequestTable& settingRequests();
+const RequestTable& checkRequests();
 
 // Runs one request line; gives the reply (without the events).
 nlohmann::json runRequest(RequestContext& context, const std::string& line);
