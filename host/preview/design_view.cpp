@@ -659,9 +659,13 @@ bool DesignView::takeKey(const QKeyEvent& key)
 bool DesignView::eventFilter(QObject* watched, QEvent* event)
 {
     const bool keyEvent = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
-    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!keyEvent || !map_)
+        return false;
+    // Told apart by address alone: this filter sees every object of the application, some of
+    // them the engine's own and half made or half gone, which must not be called.
     QWidget* view = engineView();
-    if (!keyEvent || !widget || !view || !(widget == view || view->isAncestorOf(widget)) || !map_)
+    QWidget* focus = QApplication::focusWidget();
+    if (!view || !focus || watched != focus || !(focus == view || view->isAncestorOf(focus)))
         return false;
     auto& key = static_cast<QKeyEvent&>(*event);
     if (event->type() == QEvent::ShortcutOverride) {
