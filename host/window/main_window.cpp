@@ -108,7 +108,7 @@ MainWindow::MainWindow(std::shared_ptr<HostApplication> app, QWidget* parent)
     connect(folderList_, &FolderList::listingFailed, this,
             [this](const QString& message) { showStatus(message.toStdString()); });
     connect(page_, &PageEditor::pageStateChanged, this,
-            [this] { folderList_->markOpenPage(page_->isOpen() ? page_->relativePath() : std::string()); });
+            [this] { folderList_->markOpenPage(page_->page().isOpen() ? page_->page().relativePath() : std::string()); });
     connect(page_, &PageEditor::pageStateChanged, this, &MainWindow::updateTitle);
     connect(page_, &PageEditor::pageStateChanged, this, &MainWindow::showViewChecks);
     app_->setStatusSink([this](const std::string& text) { showStatus(text); });
@@ -143,7 +143,7 @@ void MainWindow::previewPageRequested(const QString& relativePath)
 {
     reportingFailures([&] {
         openPage(relativePath.toStdString());
-        if (page_->isOpen() && page_->relativePath() == relativePath.toStdString())
+        if (page_->page().isOpen() && page_->page().relativePath() == relativePath.toStdString())
             page_->setView(PageView::Preview);
     });
 }
@@ -211,8 +211,8 @@ void MainWindow::addViewCommands()
 
 void MainWindow::showViewChecks()
 {
-    normalView_->setChecked(page_->isOpen() && page_->view() == PageView::Normal);
-    previewView_->setChecked(page_->isOpen() && page_->view() == PageView::Preview);
+    normalView_->setChecked(page_->page().isOpen() && page_->view() == PageView::Normal);
+    previewView_->setChecked(page_->page().isOpen() && page_->view() == PageView::Preview);
 }
 
 void MainWindow::addRecentWebsMenu()
@@ -436,7 +436,7 @@ MainWindow::Opened MainWindow::openFile(const std::string& relativePath)
 {
     if (isHtmlPageName(relativePath)) {
         openPage(relativePath);
-        return page_->isOpen() && page_->relativePath() == relativePath ? Opened::Editor : Opened::Refused;
+        return page_->page().isOpen() && page_->page().relativePath() == relativePath ? Opened::Editor : Opened::Refused;
     }
     const auto web = app_->ActiveWeb();
     if (!web)
@@ -503,13 +503,13 @@ void MainWindow::openPage(const std::string& relativePath)
     auto store = pageStore(*web, relativePath);
     // Read before the open page is closed, so that a page that cannot be read leaves it open.
     std::string bytes = readPage(*store, relativePath);
-    const bool savesThisPage = page_->isModified() && page_->relativePath() == relativePath;
+    const bool savesThisPage = page_->page().isModified() && page_->page().relativePath() == relativePath;
     if (!closePage())
         return;
     if (savesThisPage)
         bytes = readPage(*store, relativePath);
-    page_->open(std::move(store), relativePath, bytes);
-    if (page_->encoding() == PageEncoding::Windows1252)
+    page_->page().open(std::move(store), relativePath, bytes);
+    if (page_->page().encoding() == PageEncoding::Windows1252)
         showStatus(relativePath + kOpenedAsAnsi);
     else
         showStatus("Opened " + relativePath + ".");
@@ -517,17 +517,17 @@ void MainWindow::openPage(const std::string& relativePath)
 
 bool MainWindow::closePage()
 {
-    if (!page_->isOpen())
+    if (!page_->page().isOpen())
         return true;
-    if (page_->isModified()) {
-        const auto answer = fp::MsgBox(kSaveChangesPrompt + page_->relativePath() + "?",
+    if (page_->page().isModified()) {
+        const auto answer = fp::MsgBox(kSaveChangesPrompt + page_->page().relativePath() + "?",
                                        fp::MsgButtons::YesNoCancel, fp::MsgIcon::Exclamation, kHostTitle);
         if (answer == fp::MsgAnswer::Cancel)
             return false;
         if (answer == fp::MsgAnswer::Yes)
             savePage();
     }
-    page_->close();
+    page_->page().close();
     return true;
 }
 
@@ -550,30 +550,30 @@ void MainWindow::savePage()
 {
     lastNote_.clear();
     try {
-        page_->save();
+        page_->page().save();
     } catch (const PageChangedOnServer& e) {
         const auto answer = fp::MsgBox(e.what() + std::string(kPageChangedQuestion), fp::MsgButtons::YesNo,
                                        fp::MsgIcon::Exclamation, kHostTitle);
         if (answer == fp::MsgAnswer::No)
-            page_->reload();
+            page_->page().reload();
         throw;
     }
     // What the server wanted known during the save stays in sight beside it.
-    showStatus("Saved " + page_->relativePath() + "." + (lastNote_.empty() ? "" : " " + lastNote_));
+    showStatus("Saved " + page_->page().relativePath() + "." + (lastNote_.empty() ? "" : " " + lastNote_));
     lastNote_.clear();
     // Only the page's own folder can have changed (a server may have made the page).
-    const auto slash = page_->relativePath().find_last_of('/');
+    const auto slash = page_->page().relativePath().find_last_of('/');
     const auto web = app_->ActiveWeb();
     if (auto* writes = web ? writesOf(*web) : nullptr)
-        writes->folderWritten(slash == std::string::npos ? std::string() : page_->relativePath().substr(0, slash));
+        writes->folderWritten(slash == std::string::npos ? std::string() : page_->page().relativePath().substr(0, slash));
 }
 
 void MainWindow::previewInBrowser()
 {
-    if (!page_->isOpen())
+    if (!page_->page().isOpen())
         throw fp::HostError(kNoPageOpen);
     savePage();
-    fp::addressOpener().open(page_->address());
+    fp::addressOpener().open(page_->page().address());
 }
 
 void MainWindow::showStatus(const std::string& message)
@@ -598,8 +598,8 @@ void MainWindow::updateTitle()
 {
     auto web = app_->ActiveWeb();
     setWindowTitle(QString::fromStdString(windowTitleFor(web ? web->Url() : std::string(),
-                                                         page_->isOpen() ? page_->relativePath() : std::string(),
-                                                         page_->isModified())));
+                                                         page_->page().isOpen() ? page_->page().relativePath() : std::string(),
+                                                         page_->page().isModified())));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -652,7 +652,7 @@ FindReplaceDialog& MainWindow::findReplaceDialog()
 
 void MainWindow::commandFindReplace()
 {
-    if (!page_->isOpen())
+    if (!page_->page().isOpen())
         throw fp::HostError(kNoPageOpen);
     auto& dialog = findReplaceDialog();
     dialog.show();
@@ -662,20 +662,20 @@ void MainWindow::commandFindReplace()
 
 void MainWindow::commandFindNext()
 {
-    if (!page_->isOpen())
+    if (!page_->page().isOpen())
         throw fp::HostError(kNoPageOpen);
     findReplaceDialog().findNext();
 }
 
 void MainWindow::commandNormalView()
 {
-    if (page_->isOpen())
+    if (page_->page().isOpen())
         page_->setView(PageView::Normal);
 }
 
 void MainWindow::commandPreviewView()
 {
-    if (page_->isOpen())
+    if (page_->page().isOpen())
         page_->setView(PageView::Preview);
 }
 

@@ -3,7 +3,7 @@
 // of the active web, the page editor and the status bar. Its operations are the host's own
 // (open, new and close a web; open, save and close a page); each raises fp::Error on failure.
 #include "host/addins/application.h"
-#include "host/window/page_document.h"
+#include "host/window/page_editor.h"
 
 #include <QKeySequence>
 #include <QMainWindow>
