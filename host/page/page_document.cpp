@@ -1,8 +1,6 @@
 #include "host/page/page_document.h"
 
 #include "host/page/text_edits.h"
-#include "host/webs/web_disk.h"
-#include "platform/ansi.h"
 #include "platform/errors.h"
 
 #include <Qsci/qscidocument.h>
@@ -11,26 +9,6 @@
 #include <algorithm>
 
 namespace fphost {
-
-namespace {
-
-class DiskPageStore final : public PageStore {
-public:
-    explicit DiskPageStore(std::string path) : path_(std::move(path)) {}
-    std::string read() override { return fp::readFileBytes(path_); }
-    void write(const std::string& bytes) override { writeFileAtomic(path_, bytes); }
-    std::string address() const override { return path_; }
-
-private:
-    std::string path_;
-};
-
-} // namespace
-
-std::unique_ptr<PageStore> diskPageStore(const std::string& filePath)
-{
-    return std::make_unique<DiskPageStore>(filePath);
-}
 
 std::string readPage(PageStore& store, const std::string& relativePath)
 {
