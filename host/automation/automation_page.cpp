@@ -75,6 +75,24 @@ json pageSelection(RequestContext& context, const json&)
     return {{"start", start}, {"end", end}, {"firstLine", page.firstLineShown()}};
 }
 
+// The misspelt words as character offsets of the text, with each word as it reads.
+json pageSpelling(RequestContext& context, const json&)
+{
+    auto& page = context.openPage().page();
+    const auto& misspellings = page.spelling().misspellings();
+    const auto text = page.textView();
+    json words = json::array();
+    std::size_t byte = 0;
+    std::size_t character = 0;
+    for (const auto& word : misspellings) {
+        character += charCount(text.substr(byte, word.start - byte));
+        byte = word.start;
+        words.push_back({{"start", character},
+            {"length", charCount(text.substr(word.start, word.end - word.start))}, {"word", word.word}});
+    }
+    return {{"words", std::move(words)}};
+}
+
 json pageSave(RequestContext& context, const json&)
 {
     context.window.savePage();
@@ -92,6 +110,7 @@ const RequestTable& pageRequests()
         {"page.select", pageSelect},
         {"page.text", pageText},
         {"page.selection", pageSelection},
+        {"page.spelling", pageSpelling},
         {"page.save", pageSave},
     };
     return table;

@@ -1,5 +1,6 @@
 #include "host/page/page_document.h"
 
+#include "host/page/editor_accessibility.h"
 #include "host/page/text_edits.h"
 #include "platform/errors.h"
 
@@ -22,6 +23,8 @@ std::string readPage(PageStore& store, const std::string& relativePath)
 PageDocument::PageDocument(QObject* parent) : QObject(parent), buffer_(std::make_unique<QsciScintilla>())
 {
     buffer_->setUtf8(true);
+    quietenEditorForAssistiveTools(*buffer_);
+    spelling_ = std::make_unique<PageSpellCheck>(*buffer_, systemDictionaries());
     connect(buffer_.get(), &QsciScintilla::modificationChanged, this, &PageDocument::modificationChanged);
 }
 
@@ -68,6 +71,7 @@ void PageDocument::reload()
 void PageDocument::startNewGeneration()
 {
     ++generation_;
+    spelling_->restart();
     emit replaced();
 }
 

@@ -4,6 +4,7 @@
 // seen in all, and one undo history covers them.
 #include "host/webs/page_store.h"
 #include "host/page/page_text.h"
+#include "host/page/page_spelling.h"
 #include "platform/objectmodel.h"
 
 #include <QObject>
@@ -63,6 +64,8 @@ public:
 
     // The text and its undo history, for a view to show and edit.
     QsciDocument sharedText() const;
+    // The spell check of the text.
+    PageSpellCheck& spelling() const { return *spelling_; }
 
 signals:
     // Another page was opened, the page read again, or closed: what was taken of the page
@@ -77,6 +80,7 @@ private:
 
     // Scintilla's text is reached only through an editor: this one is never shown.
     std::unique_ptr<QsciScintilla> buffer_;
+    std::unique_ptr<PageSpellCheck> spelling_;
     bool open_ = false;
     std::unique_ptr<PageStore> store_;
     std::string relativePath_;

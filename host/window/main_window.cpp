@@ -118,6 +118,8 @@ MainWindow::MainWindow(std::shared_ptr<HostApplication> app, QWidget* parent)
             [this](const QString& address) { openAddress(address.toStdString()); });
     connect(page_, &PageEditor::navigationRefused, this,
             [this](const QString& message) { showStatus(message.toStdString()); });
+    connect(page_, &PageEditor::spellingFailed, this,
+            [this](const QString& message) { showStatus(message.toStdString()); });
     connect(page_, &PageEditor::submissionShown, this, [](const QString& text) {
         fp::MsgBox(text.toStdString(), fp::MsgButtons::Ok, fp::MsgIcon::Information, kHostTitle);
     });
