@@ -2,6 +2,7 @@
 
 #include "host/addins/addin_loader.h"
 #include "host/automation/automation_channel.h"
+#include "host/automation/automation_request.h"
 #include "host/window/bar_view.h"
 #include "host/automation/form_probe.h"
 #include "host/window/main_window.h"
@@ -20,6 +21,14 @@ using nlohmann::json;
 
 constexpr int kPreviewWaitMs = 30000;
 
+// msgbox.queue, filedialog.queue, credentials.queue.
+bool queuesAnAnswer(const std::string& line)
+{
+    const auto parsed = parseRequest(line);
+    const auto* request = std::get_if<Request>(&parsed);
+    return request && request->cmd.ends_with(".queue");
+}
+
 } // namespace
 
 AutomationServer::AutomationServer(MainWindow& window, int requestFd, int replyFd)
@@ -27,15 +36,17 @@ AutomationServer::AutomationServer(MainWindow& window, int requestFd, int replyF
       channel_(std::make_unique<AutomationChannel>(requestFd, replyFd, nullptr)),
       context_{window, nullptr, [this] { quit(); }, nullptr}
 {
-    window_.setFolderChooser([](const std::string& title, const std::vector<std::string>& offered)
-                                 -> std::optional<std::string> {
+    const auto queuedAnswer = [](const std::string& title, const std::vector<std::string>& offered)
+        -> std::optional<std::string> {
         auto answer = fp::automation::takeFileDialogAnswer().value_or(std::nullopt);
         fp::automation::recordEvent({{"type", "filedialog"},
                                      {"filter", title},
                                      {"offered", offered},
                                      {"result", answer ? json(*answer) : json(nullptr)}});
         return answer;
-    });
+    };
+    window_.setFolderChooser(queuedAnswer);
+    window_.setNameAsker(queuedAnswer);
     connect(&window_, &MainWindow::closed, this, [this] { quitting_ = true; });
     connect(&window_, &MainWindow::viewerShown, this, [](const QString& address) {
         fp::automation::recordEvent({{"type", "open-viewer"}, {"address", address.toStdString()}});
@@ -60,9 +71,10 @@ AutomationServer::~AutomationServer()
     channel_.reset();
 }
 
-void AutomationServer::start(AddinLoader* loader)
+void AutomationServer::start(AddinLoader* loader, std::function<void()> atStart)
 {
     context_.addins = loader;
+    atStart_ = std::move(atStart);
     channel_->start({[this](const std::string& line) { return handleLine(line); },
                      [this] { return resumeLine(); },
                      [this] { endOfInput(); }});
@@ -91,6 +103,8 @@ bool AutomationServer::resumeLine()
         if (previewLoading() && !expired)
             return false;
         takeDiskChanges();
+        if (atStart_ && !queuesAnAnswer(line_))
+            std::exchange(atStart_, nullptr)();
         reply_ = runRequest(context_, line_);
     }
     if (auto& answer = context_.answer) {
@@ -165,7 +179,7 @@ void AutomationServer::quit()
 void AutomationServer::shutdown()
 {
     try {
-        window_.closePage();
+        window_.closeAllPages();
     } catch (const std::exception&) {
         // Quitting goes on; the failure was told in a message box.
     }

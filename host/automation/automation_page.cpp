@@ -99,6 +99,20 @@ json pageSave(RequestContext& context, const json&)
     return json::object();
 }
 
+json pageNew(RequestContext& context, const json& r)
+{
+    const std::string folder = r.contains("folder") ? textArgument(r, "folder") : std::string();
+    context.window.newPage(folder, textArgument(r, "name"));
+    const auto& page = context.openPage().page();
+    return {{"path", page.relativePath()}, {"encoding", encodingName(page.encoding())}};
+}
+
+json pageSaveAs(RequestContext& context, const json& r)
+{
+    context.window.savePageAs(textArgument(r, "path"));
+    return {{"path", context.openPage().page().relativePath()}};
+}
+
 } // namespace
 
 const RequestTable& pageRequests()
@@ -112,6 +126,8 @@ const RequestTable& pageRequests()
         {"page.selection", pageSelection},
         {"page.spelling", pageSpelling},
         {"page.save", pageSave},
+        {"page.new", pageNew},
+        {"page.saveAs", pageSaveAs},
     };
     return table;
 }

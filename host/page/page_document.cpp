@@ -99,19 +99,39 @@ void PageDocument::close()
     startNewGeneration();
 }
 
-void PageDocument::save()
+std::string PageDocument::encodedText() const
 {
-    if (!open_)
-        throw fp::HostError(kNoPageOpen);
-    std::string bytes;
     try {
-        bytes = encodePage(text(), encoding_);
+        return encodePage(text(), encoding_);
     } catch (const fp::EncodingError& e) {
         throw fp::HostError("The page " + relativePath_ + " is kept in Windows-1252 and cannot hold its text: " +
                             e.what());
     }
-    store_->write(bytes);
+}
+
+void PageDocument::save()
+{
+    if (!open_)
+        throw fp::HostError(kNoPageOpen);
+    store_->write(encodedText());
     buffer_->setModified(false);
+}
+
+void PageDocument::saveAs(std::unique_ptr<PageStore> store, const std::string& relativePath)
+{
+    if (!open_)
+        throw fp::HostError(kNoPageOpen);
+    store->write(encodedText());
+    store_ = std::move(store);
+    relativePath_ = relativePath;
+    buffer_->setModified(false);
+    emit keepingChanged();
+}
+
+void PageDocument::setEncoding(PageEncoding encoding)
+{
+    encoding_ = encoding;
+    emit keepingChanged();
 }
 
 bool PageDocument::isModified() const

@@ -136,6 +136,7 @@ PageEditor::PageEditor(QWidget* parent)
     editor_->setEnabled(false);
     connect(page_, &PageDocument::modificationChanged, this, &PageEditor::pageStateChanged);
     connect(page_, &PageDocument::replaced, this, &PageEditor::pageReplaced);
+    connect(page_, &PageDocument::keepingChanged, this, &PageEditor::pageStateChanged);
     connect(&page_->spelling(), &PageSpellCheck::failed, this, &PageEditor::spellingFailed);
 }
 
@@ -280,6 +281,17 @@ std::pair<std::size_t, std::size_t> PageEditor::selectionChars() const
     const auto [start, end] = selectionBytes();
     const auto current = page_->textView();
     return {charIndexOfByte(current, start), charIndexOfByte(current, end)};
+}
+
+std::pair<std::size_t, std::size_t> PageEditor::caretPlace() const
+{
+    const auto caret = editor_->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS);
+    const auto line = editor_->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret));
+    const auto lineStart =
+        editor_->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    const auto column =
+        editor_->SendScintilla(QsciScintilla::SCI_COUNTCHARACTERS, static_cast<unsigned long>(lineStart), caret);
+    return {static_cast<std::size_t>(line), static_cast<std::size_t>(column)};
 }
 
 std::size_t PageEditor::firstLineShown() const

@@ -43,6 +43,8 @@ public:
     // The selection as character offsets (start <= end), and the first line shown (from 0).
     std::pair<std::size_t, std::size_t> selectionChars() const;
     std::size_t firstLineShown() const;
+    // The caret's line and its column in characters, both from 0.
+    std::pair<std::size_t, std::size_t> caretPlace() const;
     // Replaces bytes [start, end) with `text` as one undoable edit; the caret goes after it.
     void replaceBytes(std::size_t start, std::size_t end, const std::string& text);
     // The page's replaceParts; the caret, the selection and the first line shown keep their
