@@ -5,6 +5,7 @@
 #include "host/automation/automation_request.h"
 #include "host/window/bar_view.h"
 #include "host/automation/form_probe.h"
+#include "host/preview/design_view.h"
 #include "host/window/main_window.h"
 #include "host/webs/web_server.h"
 #include "platform/automation.h"
@@ -92,7 +93,8 @@ bool AutomationServer::handleLine(const std::string& line)
 bool AutomationServer::previewLoading() const
 {
     auto* preview = window_.page().shownPreview();
-    return (preview && preview->loading()) || window_.viewerLoading();
+    auto* design = window_.page().shownDesign();
+    return (preview && preview->loading()) || (design && design->busy()) || window_.viewerLoading();
 }
 
 bool AutomationServer::resumeLine()

@@ -18,8 +18,9 @@ const std::map<std::string, Handler>& requests()
 {
     static const std::map<std::string, Handler> all = [] {
         std::map<std::string, Handler> merged;
-        for (auto* table : {&hostRequests(), &webRequests(), &pageRequests(), &previewRequests(), &windowRequests(),
-                            &addinRequests(), &barRequests(), &formRequests(), &dialogRequests(), &settingRequests()})
+        for (auto* table : {&hostRequests(), &webRequests(), &pageRequests(), &previewRequests(), &designRequests(),
+                            &windowRequests(), &addinRequests(), &barRequests(), &formRequests(), &dialogRequests(),
+                            &settingRequests(), &checkRequests()})
             merged.insert(table->begin(), table->end());
         return merged;
     }();

@@ -3,6 +3,7 @@
 // of the active web, the open pages as tabs and the status bar. Its operations are the host's own
 // (open, new and close a web; open, save and close a page); each raises fp::Error on failure.
 #include "host/addins/application.h"
+#include "host/check/web_check.h"
 #include "host/window/page_tabs.h"
 
 #include <QKeySequence>
@@ -22,6 +23,7 @@ class QTreeWidgetItem;
 namespace fphost {
 
 class BarView;
+class CheckReport;
 class FindInWebDialog;
 class FindReplaceDialog;
 class FolderList;
@@ -93,6 +95,17 @@ public:
     void savePage(PageEditor& editor);
     void previewInBrowser();
     void refreshFolderList();
+    // Tools > Check Web...: checks the active web (the add-ins add their rows), shows the rows in
+    // the docked report and gives them.
+    const std::vector<CheckRow>& checkWeb();
+    // The rows the report shows, from the last check of the active web.
+    const std::vector<CheckRow>& checkRows() const { return checkRows_; }
+    // Applies the fix the row offers, then checks the web again.
+    void applyCheckFix(std::size_t row);
+    // Opens the row's page and selects the row's bytes in it.
+    void showCheckRow(std::size_t row);
+    // The docked report; nullptr before the first check.
+    CheckReport* checkReport() const { return checkReport_; }
     void showStatus(const std::string& message);
     // Something the user should know that is no failure: shown in the status bar (after a save,
     // beside its "Saved").
@@ -190,9 +203,18 @@ private:
     void commandFindNext();
     void commandFindInWeb();
     void commandNormalView();
+    void commandDesignView();
+    void commandSplitView();
     void commandPreviewView();
     void commandRefresh();
     void commandAbout();
+    void commandCheckWeb();
+    CheckReport& checkReportDock();
+    // Empties the report; also before the add-ins are unloaded, as its fixes are their code.
+    void clearCheckReport();
+    const CheckRow& checkRow(std::size_t row) const;
+    // After a fix: a tab without edits whose page the fix rewrote shows what it wrote.
+    void reloadRewrittenPages();
 
     std::shared_ptr<HostApplication> app_;
     // The active web, the one the application hands to the add-ins.
@@ -207,9 +229,14 @@ private:
     FindReplaceDialog* findReplace_ = nullptr;
     FindInWebDialog* findInWeb_ = nullptr;
     PageViewer* viewer_ = nullptr;
+    CheckReport* checkReport_ = nullptr;
+    std::vector<CheckRow> checkRows_;
+    PageScans checkScans_; // of the active web's last check
     std::shared_ptr<HostPopup> recentWebsMenu_;
     std::optional<std::string> notOpened_; // given to Open Web, and no web opened since
     std::shared_ptr<HostButton> normalView_;
+    std::shared_ptr<HostButton> designView_;
+    std::shared_ptr<HostButton> splitView_;
     std::shared_ptr<HostButton> previewView_;
     std::shared_ptr<HostButton> wordWrap_;
     QLabel* caretField_ = nullptr;
