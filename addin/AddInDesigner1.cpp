@@ -338,9 +338,13 @@ void AddInDesigner1::fpapp_OnWebNew(std::shared_ptr<fp::Web>)
     addinState().Password.clear();
 }
 
+// The web's store settings are loaded from its properties file first, as every store command
+// loads them: the rows hold the snippets against the values the dialogs would build with.
 void AddInDesigner1::fpapp_OnWebCheck(std::shared_ptr<fp::Web> pWeb, std::shared_ptr<fp::Report> pReport)
 {
-    AddStoreRows(pWeb, *pReport);
+    CheckParamExist();
+    if (!NoWebOpen)
+        AddStoreRows(pWeb, *pReport);
 }
 
 } // namespace tolvari
