@@ -12,6 +12,7 @@
 #include "platform/picture.h"
 #include "platform/services.h"
 #include "snippets/merchant_id_carry.h"
+#include "snippets/web_store_check.h"
 #include "store/open_web_check.h"
 #include "store/properties_file.h"
 #include "store/store_settings.h"
@@ -82,16 +83,19 @@ std::shared_ptr<fp::CommandBarButton> asButton(const std::shared_ptr<fp::Command
 // ---- ConnectedApplication, CommandObject ----------------------------------------------
 
 void ConnectedApplication::assign(std::shared_ptr<fp::Application> app,
-                                  std::function<void(std::shared_ptr<fp::Web>)> onWebNew)
+                                  std::function<void(std::shared_ptr<fp::Web>)> onWebNew,
+                                  WebCheckHandler onWebCheck)
 {
     reset();
     onWebNew_ = app->connectOnWebNew(std::move(onWebNew));
+    onWebCheck_ = app->connectOnWebCheck(std::move(onWebCheck));
     app_ = std::move(app);
 }
 
 void ConnectedApplication::reset()
 {
     onWebNew_.reset();
+    onWebCheck_.reset();
     app_.reset();
 }
 
@@ -132,9 +136,11 @@ void AddInDesigner1::OnConnection(std::shared_ptr<fp::Object> Application, fp::C
     auto app = std::dynamic_pointer_cast<fp::Application>(Application);
     if (!app)
         throw fp::HostError(kNotAHostApplication);
-    fpapp.assign(app, [this](std::shared_ptr<fp::Web> pWeb) {
-        RunReportingErrors([&] { fpapp_OnWebNew(pWeb); });
-    });
+    fpapp.assign(
+        app, [this](std::shared_ptr<fp::Web> pWeb) { RunReportingErrors([&] { fpapp_OnWebNew(pWeb); }); },
+        [this](std::shared_ptr<fp::Web> pWeb, std::shared_ptr<fp::Report> pReport) {
+            RunReportingErrors([&] { fpapp_OnWebCheck(pWeb, pReport); });
+        });
     setHostApplication(app);
     prepareWorkingFolder();
     SetMerchantIdChangeHandler(CarryMerchantId);
@@ -330,6 +336,15 @@ void AddInDesigner1::fpapp_OnWebNew(std::shared_ptr<fp::Web>)
 {
     CheckParamExist();
     addinState().Password.clear();
+}
+
+// The web's store settings are loaded from its properties file first, as every store command
+// loads them: the rows hold the snippets against the values the dialogs would build with.
+void AddInDesigner1::fpapp_OnWebCheck(std::shared_ptr<fp::Web> pWeb, std::shared_ptr<fp::Report> pReport)
+{
+    CheckParamExist();
+    if (!NoWebOpen)
+        AddStoreRows(pWeb, *pReport);
 }
 
 } // namespace tolvari

@@ -1,6 +1,6 @@
 #pragma once
 // The add-in class: connected by the host, it builds the menu and the toolbar and routes
-// their clicks and the host's new-web event to the commands.
+// their clicks and the host's new-web event to the commands, and answers the web's check.
 #include "addin/command_table.h"
 #include "platform/com.h"
 #include "platform/objectmodel.h"
@@ -12,11 +12,12 @@
 namespace tolvari {
 
 // The host's application with its events connected: assigning an application connects its
-// new-web event to the handler, resetting disconnects it.
+// new-web and web-check events to the handlers, resetting disconnects them.
 class ConnectedApplication {
 public:
-    void assign(std::shared_ptr<fp::Application> app,
-                std::function<void(std::shared_ptr<fp::Web>)> onWebNew);
+    using WebCheckHandler = std::function<void(std::shared_ptr<fp::Web>, std::shared_ptr<fp::Report>)>;
+    void assign(std::shared_ptr<fp::Application> app, std::function<void(std::shared_ptr<fp::Web>)> onWebNew,
+                WebCheckHandler onWebCheck);
     void reset();
     fp::Application& operator*() const { return *app_; }
     explicit operator bool() const { return app_ != nullptr; }
@@ -24,6 +25,7 @@ public:
 private:
     std::shared_ptr<fp::Application> app_;
     fp::Connection onWebNew_;
+    fp::Connection onWebCheck_;
 };
 
 // A command-bar button whose click event is connected to a handler.
@@ -75,6 +77,7 @@ private:
     void LogIn_Click();
     void Help_Click();
     void fpapp_OnWebNew(std::shared_ptr<fp::Web> pWeb);
+    void fpapp_OnWebCheck(std::shared_ptr<fp::Web> pWeb, std::shared_ptr<fp::Report> pReport);
 
     void RemoveEarlierControls();
     fp::Application& connectedApp() const;

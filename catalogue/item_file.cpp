@@ -165,6 +165,11 @@ private:
     std::size_t written_ = 0;
 };
 
+class DiscardedText : public ScratchSink {
+public:
+    void write(std::string_view) override {}
+};
+
 } // namespace
 
 // One pass over the item file's bytes, a window at a time: finds each line, sends the cleaned
@@ -459,6 +464,17 @@ ProductCodes LoadProductCodes(const std::string& itemFile, const ItemFileOptions
         auto codes = ItemTextCleaner(source, options, scratch, kItemWindowBytes).run();
         scratch.close();
         return codes;
+    } catch (const std::bad_alloc&) {
+        throw ItemFileTooLarge(itemFile);
+    }
+}
+
+ProductCodes ReadProductCodes(const std::string& itemFile, const ItemFileOptions& options)
+{
+    FileSource source(itemFile);
+    DiscardedText discarded;
+    try {
+        return ItemTextCleaner(source, options, discarded, kItemWindowBytes).run();
     } catch (const std::bad_alloc&) {
         throw ItemFileTooLarge(itemFile);
     }

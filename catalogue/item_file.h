@@ -148,4 +148,7 @@ public:
 ProductCodes LoadProductCodes(const std::string& itemFile, const ItemFileOptions& options,
                               const std::string& scratchFile);
 
+// The same product codes, for a reader that needs no cleaned text: no scratch file is written.
+ProductCodes ReadProductCodes(const std::string& itemFile, const ItemFileOptions& options);
+
 } // namespace tolvari

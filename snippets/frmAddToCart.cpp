@@ -3,14 +3,12 @@
 #include "addin_runtime/addin_state.h"
 #include "addin_runtime/messages.h"
 #include "addin_runtime/widgets.h"
-#include "addin_runtime/setting_values.h"
 #include "catalogue/item_file.h"
 #include "catalogue/product_list_model.h"
 #include "platform/install.h"
 #include "platform/services.h"
 #include "snippets/snippet_html.h"
-#include "store/store_properties.h"
-#include "store/store_settings.h"
+#include "snippets/web_item_file.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -105,14 +103,11 @@ void frmAddToCart::fillProductList(const std::string& section)
 
 ProductCodes frmAddToCart::readProductCodes(const std::string& section)
 {
-    const auto stored = store::ReadItemFileSettings(section, FlagReading::NumberOne);
-    const auto& itemFile = stored.ItemFile;
-    const ItemFileOptions options{ItemSeparator(stored.ItemFileType), stored.RemoveHeaders,
-                                  stored.RemoveQuotes};
-    if (itemFile.empty() || itemFile == store::kNoItemFile)
+    const auto itemFile = WebItemFileOf(section);
+    if (!itemFile)
         return {};
     try {
-        return LoadProductCodes(itemFile, options, fp::workingFolder(kAppTitle) + kScratchFileName);
+        return LoadProductCodes(itemFile->path, itemFile->options, fp::workingFolder(kAppTitle) + kScratchFileName);
     } catch (const ItemFileUnreadable& failure) {
         ShowStop(itemFileUnreadable(failure.path), kAppTitle);
     } catch (const ItemFileTooLarge& failure) {

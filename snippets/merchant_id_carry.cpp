@@ -75,6 +75,17 @@ std::string failureList(const std::vector<PageFailure>& failures)
     return text;
 }
 
+// Rewrites the pages, then tells in the status bar what was changed and in a message which
+// pages could not be.
+void rewriteAndTell(const std::vector<PageUse>& uses, fp::HtmlDocument* openPage, const MerchantIdRewrite& rewrite)
+{
+    const auto outcome = RewritePages(uses, openPage, rewrite);
+    if (const auto status = carriedStatus(outcome); !status.empty())
+        hostApplication()->setStatusBar(status);
+    if (!outcome.failures.empty())
+        ShowStop(failureList(outcome.failures), kAppTitle);
+}
+
 } // namespace
 
 void CarryMerchantId(const std::string& oldId, const std::string& newId)
@@ -95,11 +106,15 @@ void CarryMerchantId(const std::string& oldId, const std::string& newId)
                                    fp::MsgButtons::YesNo, fp::MsgIcon::Question, kAppTitle);
     if (answer != fp::MsgAnswer::Yes)
         return;
-    const auto outcome = RewritePages(uses, openPage.get(), rewrite);
-    if (const auto status = carriedStatus(outcome); !status.empty())
-        hostApplication()->setStatusBar(status);
-    if (!outcome.failures.empty())
-        ShowStop(failureList(outcome.failures), kAppTitle);
+    rewriteAndTell(uses, openPage.get(), rewrite);
+}
+
+void CarryMerchantIdInPage(const WebPage& page, const std::string& oldId, const std::string& newId)
+{
+    const auto openPage = openPageOrNone(*hostApplication());
+    const MerchantIdRewrite rewrite(StoreBase(), oldId, newId);
+    if (const auto snippets = CountMerchantIdUse(page, openPage.get(), rewrite))
+        rewriteAndTell({{page, snippets}}, openPage.get(), rewrite);
 }
 
 } // namespace tolvari

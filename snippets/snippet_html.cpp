@@ -6,11 +6,11 @@ namespace tolvari {
 
 namespace {
 
-constexpr std::string_view kViewCartScript = "/dwos-bin/gen-m2o.pl?-m";
+const std::string kViewCartScript = std::string(kStoreScriptFolder) + "gen-m2o.pl?-m";
 constexpr std::string_view kViewCartQueryEnd = "+-t";
-constexpr std::string_view kOrderScript = "/dwos-bin/proc_ordr.pl";
-constexpr std::string_view kSearchScript = "/dwos-bin/gen-srch.pl?";
-constexpr std::string_view kQueryScript = "/dwos-bin/query.pl";
+const std::string kOrderScript = std::string(kStoreScriptFolder) + "proc_ordr.pl";
+const std::string kSearchScript = std::string(kStoreScriptFolder) + "gen-srch.pl?";
+const std::string kQueryScript = std::string(kStoreScriptFolder) + "query.pl";
 constexpr int kImageNumberRange = 10000;
 
 void appendScript(std::string& text, std::string_view token, const std::string& name,

@@ -7,6 +7,8 @@
 namespace tolvari {
 
 inline constexpr std::string_view kCrLf = "\r\n";
+// The folder of the store service's scripts, below its base address: every snippet addresses one.
+inline constexpr std::string_view kStoreScriptFolder = "/dwos-bin/";
 
 // How one dialog writes the script attributes of an image link and closes it.
 struct LinkTokens {

@@ -24,17 +24,23 @@ bool isPageName(const std::string& name)
 
 // Raises fp::HostError when the walk's bound cut a listing: a change carried into part of the
 // web would leave the rest on the old value unseen.
-void collectPages(const fp::WebFolder& folder, const std::string& relative, std::vector<WebPage>& pages)
+// The files are gathered only when `files` is given.
+void collectPages(const fp::WebFolder& folder, const std::string& relative, std::vector<WebPage>& pages,
+                  std::unordered_set<std::string>* files)
 {
     const auto below = [&](const std::string& name) { return relative.empty() ? name : relative + "/" + name; };
     auto contents = folder.Contents();
     if (contents.cut)
         throw fp::HostError(fp::kWebTooLarge);
     for (const auto& sub : contents.folders)
-        collectPages(*sub, below(sub->Name()), pages);
-    for (auto& file : contents.files)
-        if (isPageName(file->Name()))
-            pages.push_back({below(file->Name()), std::move(file)});
+        collectPages(*sub, below(sub->Name()), pages, files);
+    for (auto& file : contents.files) {
+        const std::string name = file->Name();
+        if (files)
+            files->insert(below(name));
+        if (isPageName(name))
+            pages.push_back({below(name), std::move(file)});
+    }
 }
 
 bool isOpenPage(const WebPage& page, const fp::HtmlDocument* openPage)
@@ -63,8 +69,21 @@ void rewriteFile(const WebPage& page, const MerchantIdRewrite& rewrite)
 std::vector<WebPage> WebPages(const fp::Web& web)
 {
     std::vector<WebPage> pages;
-    collectPages(*web.RootFolder(), "", pages);
+    collectPages(*web.RootFolder(), "", pages, nullptr);
     return pages;
+}
+
+WebListing ListWeb(const fp::Web& web)
+{
+    WebListing listing;
+    collectPages(*web.RootFolder(), "", listing.pages, &listing.files);
+    return listing;
+}
+
+std::size_t CountMerchantIdUse(const WebPage& page, fp::HtmlDocument* openPage, const MerchantIdRewrite& rewrite)
+{
+    return isOpenPage(page, openPage) ? rewrite.countInText(openPage->createTextRange()->htmlText())
+                                      : rewrite.countInFile(page.file->ReadBytes());
 }
 
 std::vector<PageUse> FindMerchantIdUse(const fp::Web& web, fp::HtmlDocument* openPage,
@@ -72,9 +91,7 @@ std::vector<PageUse> FindMerchantIdUse(const fp::Web& web, fp::HtmlDocument* ope
 {
     std::vector<PageUse> uses;
     for (auto& page : WebPages(web)) {
-        const std::size_t snippets = isOpenPage(page, openPage)
-                                         ? rewrite.countInText(openPage->createTextRange()->htmlText())
-                                         : rewrite.countInFile(page.file->ReadBytes());
+        const std::size_t snippets = CountMerchantIdUse(page, openPage, rewrite);
         if (snippets > 0)
             uses.push_back({std::move(page), snippets});
     }

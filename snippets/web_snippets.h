@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace tolvari {
@@ -22,10 +23,21 @@ struct WebPage {
 // (fp::kWebTooLarge) when the web is too large to list whole.
 std::vector<WebPage> WebPages(const fp::Web& web);
 
+// The pages as WebPages gives them, and every file of the web by its path below the root.
+struct WebListing {
+    std::vector<WebPage> pages;
+    std::unordered_set<std::string> files;
+};
+WebListing ListWeb(const fp::Web& web);
+
 struct PageUse {
     WebPage page;
     std::size_t snippets = 0;
 };
+
+// How many snippets of the page carry the rewrite's old ID: of the open page as the editor
+// holds it. `openPage` is the page open in the editor, or nullptr.
+std::size_t CountMerchantIdUse(const WebPage& page, fp::HtmlDocument* openPage, const MerchantIdRewrite& rewrite);
 
 // The pages with snippets that carry the rewrite's old ID. `openPage` is the page open in the
 // editor, or nullptr.
