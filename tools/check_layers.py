@@ -15,9 +15,11 @@ HOST_PARTS = {
     "host/webs": {"platform"},
     "host/page": {"platform", "host/webs"},
     "host/preview": {"platform", "host/page"},
+    "host/publish": {"platform", "host/webs", "host/page"},
     "host/addins": {"platform", "host/webs", "host/page"},
-    "host/window": {"platform", "host/webs", "host/page", "host/preview", "host/addins"},
-    "host/automation": {"platform", "host/webs", "host/page", "host/preview", "host/addins", "host/window"},
+    "host/window": {"platform", "host/webs", "host/page", "host/preview", "host/addins", "host/publish"},
+    "host/automation": {"platform", "host/webs", "host/page", "host/preview", "host/addins", "host/publish",
+                        "host/window"},
 }
 # Each folder and the folders its code may include besides itself. Unit tests may also
 # include the host's parts: they run the forms against its real webs.

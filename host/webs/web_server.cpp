@@ -256,7 +256,7 @@ public:
         std::erase_if(given.listing.folders, [&](const std::string& name) {
             return !mayEnter(name) || !walk_->admits(relative_, name, joinRelative(relative_, name));
         });
-        auto& [folders, files] = given.listing;
+        auto& [folders, files, tags] = given.listing;
         given.cut = cutTo(walk_->allowance(relative_, folders.size() + files.size()), folders, files);
         return given;
     }
