@@ -35,4 +35,14 @@ fp::Connection HostApplication::connectOnWebCheck(
     return webCheck_.connect(std::move(handler));
 }
 
+fp::Connection HostApplication::connectOnBeforeWebPublish(std::function<void(std::shared_ptr<fp::Web>, bool&)> handler)
+{
+    return beforePublish_.connect(std::move(handler));
+}
+
+fp::Connection HostApplication::connectOnAfterWebPublish(std::function<void(std::shared_ptr<fp::Web>, bool)> handler)
+{
+    return afterPublish_.connect(std::move(handler));
+}
+
 } // namespace fphost

@@ -1,6 +1,6 @@
 #pragma once
 // The application object handed to add-ins: the active web, the active page, the command
-// bars, the version text, and the new-web and web-check events.
+// bars, the version text, and the new-web, web-check and publish events.
 #include "host/addins/command_bars.h"
 #include "platform/objectmodel.h"
 
@@ -33,7 +33,18 @@ public:
     void setDocumentSource(DocumentSource source) { documentSource_ = std::move(source); }
     // Where setStatusBar's texts go (the main window's status bar).
     void setStatusSink(StatusSink sink) { statusSink_ = std::move(sink); }
+    fp::Connection connectOnBeforeWebPublish(std::function<void(std::shared_ptr<fp::Web>, bool&)> handler) override;
+    fp::Connection connectOnAfterWebPublish(std::function<void(std::shared_ptr<fp::Web>, bool)> handler) override;
+
     void raiseWebNew(const std::shared_ptr<fp::Web>& web) { webNew_.raise(web); }
+    // Whether a sink cancelled the publish.
+    bool raiseBeforeWebPublish(const std::shared_ptr<fp::Web>& web)
+    {
+        bool cancel = false;
+        beforePublish_.raise(web, cancel);
+        return cancel;
+    }
+    void raiseAfterWebPublish(const std::shared_ptr<fp::Web>& web, bool succeeded) { afterPublish_.raise(web, succeeded); }
     void raiseWebCheck(const std::shared_ptr<fp::Web>& web, const std::shared_ptr<fp::Report>& report)
     {
         webCheck_.raise(web, report);
@@ -48,6 +59,8 @@ private:
     StatusSink statusSink_;
     fp::Signal<std::shared_ptr<fp::Web>> webNew_;
     fp::Signal<std::shared_ptr<fp::Web>, std::shared_ptr<fp::Report>> webCheck_;
+    fp::Signal<std::shared_ptr<fp::Web>, bool&> beforePublish_;
+    fp::Signal<std::shared_ptr<fp::Web>, bool> afterPublish_;
 };
 
 } // namespace fphost

@@ -19,7 +19,8 @@ const std::map<std::string, Handler>& requests()
     static const std::map<std::string, Handler> all = [] {
         std::map<std::string, Handler> merged;
         for (auto* table : {&hostRequests(), &webRequests(), &pageRequests(), &previewRequests(), &windowRequests(),
-                            &addinRequests(), &barRequests(), &formRequests(), &dialogRequests(), &settingRequests()})
+                            &addinRequests(), &barRequests(), &formRequests(), &dialogRequests(), &settingRequests(),
+                            &publishRequests()})
             merged.insert(table->begin(), table->end());
         return merged;
     }();

@@ -48,6 +48,7 @@ const RequestTable& barRequests();
 const RequestTable& formRequests();
 const RequestTable& dialogRequests();
 const RequestTable& settingRequests();
+const RequestTable& publishRequests();
 
 // Runs one request line; gives the reply (without the events).
 nlohmann::json runRequest(RequestContext& context, const std::string& line);

@@ -23,6 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kInsideTheWeb = "A web cannot be published into its own folder: choose a destination outside ";
+constexpr const char* kChangedSincePlanned = " cannot be written: it was changed there since the publish was planned.";
 constexpr const char* kAroundTheWeb = "A web cannot be published into a folder that holds it: ";
 
 // ---- A web on a server --------------------------------------------------------------------
@@ -54,10 +55,13 @@ public:
     {
         guarded([&] {
             try {
+                const dav::Address file = address(path, false);
                 if (when == WriteWhen::Absent)
-                    dav::put(address(path, false), std::move(bytes), dav::PutWhen::Absent);
+                    dav::put(file, std::move(bytes), dav::PutWhen::Absent);
+                else if (dav::isWeak(tag))
+                    replaceUnderLock(file, std::move(bytes), tag);
                 else
-                    dav::put(address(path, false), std::move(bytes), dav::PutWhen::Unchanged, strongForm(tag));
+                    dav::put(file, std::move(bytes), dav::PutWhen::Unchanged, tag);
             } catch (const dav::ConditionFailed& e) {
                 throw ChangedThere(e.what());
             }
@@ -75,9 +79,24 @@ public:
     }
 
 private:
-    // Apache gives a weak tag for a file changed within the last second, and If-Match compares
-    // strongly: the strong form names the content the plan saw.
-    static std::string strongForm(const std::string& tag) { return dav::isWeak(tag) ? tag.substr(2) : tag; }
+    // Apache gives a weak tag to a file changed within the last second, and If-Match never
+    // matches a weak tag: the tag is checked under the file's write lock instead (or, on a server
+    // that does not lock, just before the write).
+    static void replaceUnderLock(const dav::Address& file, std::string bytes, const std::string& tag)
+    {
+        const auto token = dav::lock(file, true);
+        try {
+            if (!sameTag(dav::currentEtag(file, dav::Purpose::Save), tag))
+                throw ChangedThere("The file " + file.text() + kChangedSincePlanned);
+            dav::put(file, std::move(bytes), dav::PutWhen::Always, {}, token.value_or(std::string()));
+        } catch (...) {
+            if (token)
+                dav::unlock(file, *token);
+            throw;
+        }
+        if (token)
+            dav::unlock(file, *token);
+    }
 
     template <typename Call>
     auto guarded(Call call) -> decltype(call())
@@ -187,7 +206,7 @@ public:
                 return;
             }
             if (folderTag(target) != tag)
-                throw ChangedThere("The file " + target.string() + " cannot be written: it was changed there since the publish was planned.");
+                throw ChangedThere("The file " + target.string() + kChangedSincePlanned);
             file.replaceTarget();
         } catch (const fp::FileError& e) {
             throw fp::HostError(e.what());

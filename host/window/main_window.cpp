@@ -99,6 +99,8 @@ MainWindow::MainWindow(std::shared_ptr<HostApplication> app, QWidget* parent)
     chooseFolder_ = [this](const std::string& title, const std::vector<std::string>& offered) {
         return askWebLocation(this, title, title == kNewWebTitle, offered);
     };
+    confirmPlan_ = [this](const std::string& text, bool deleteExtra) { return confirmPlanInDialog(this, text, deleteExtra); };
+    makePublishProgress_ = [this](const std::string& to) { return publishProgressDialog(this, to); };
     barView_ = new BarView(*this, app_->bars());
     buildHostMenus();
     barView_->flush();
@@ -184,6 +186,7 @@ void MainWindow::buildHostMenus()
     addHostCommand(kFileMenu, "Close &Page", false, &MainWindow::commandClosePage, {Key::Close});
     addHostCommand(kFileMenu, "&Save", true, &MainWindow::commandSave, {Key::Save});
     addHostCommand(kFileMenu, "Preview in &Browser", false, &MainWindow::commandPreviewInBrowser);
+    addHostCommand(kFileMenu, "Publish &Web...", false, &MainWindow::commandPublishWeb);
     addRecentWebsMenu();
     addHostCommand(kFileMenu, "E&xit", true, &MainWindow::commandExit, {Key::Quit});
     addHostCommand(kEditMenu, "&Undo", false, &MainWindow::commandUndo, {Key::Undo});
@@ -634,6 +637,25 @@ void MainWindow::commandCloseWeb() { closeWeb(); }
 void MainWindow::commandClosePage() { closePage(); }
 void MainWindow::commandSave() { savePage(); }
 void MainWindow::commandPreviewInBrowser() { previewInBrowser(); }
+
+void MainWindow::commandPublishWeb()
+{
+    const auto web = app_->ActiveWeb();
+    if (!web)
+        throw fp::HostError(fp::kNoWebOpen);
+    const std::string remembered = rememberedDestination(web->Url());
+    if (const auto to = chooseFolder_(kPublishWebTitle, remembered.empty() ? std::vector<std::string>{}
+                                                                           : std::vector<std::string>{remembered}))
+        publishWeb({*to, false});
+}
+
+std::optional<publish::Outcome> MainWindow::publishWeb(const PublishChoices& choices)
+{
+    const auto web = app_->ActiveWeb();
+    if (!web)
+        throw fp::HostError(fp::kNoWebOpen);
+    return fphost::publishWeb(*app_, web, choices, confirmPlan_, makePublishProgress_(choices.to));
+}
 void MainWindow::commandExit() { close(); }
 void MainWindow::commandUndo() { page_->editor()->undo(); }
 void MainWindow::commandRedo() { page_->editor()->redo(); }

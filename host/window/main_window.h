@@ -2,6 +2,7 @@
 // The host's main window: menu bar and tool bars from the command-bar model, the folder list
 // of the active web, the page editor and the status bar. Its operations are the host's own
 // (open, new and close a web; open, save and close a page); each raises fp::Error on failure.
+#include "host/window/publish_web.h"
 #include "host/addins/application.h"
 #include "host/window/page_document.h"
 
@@ -83,6 +84,13 @@ public:
     void tellNote(const std::string& note);
     // Replaces the location dialog of Open Web and New Web.
     void setFolderChooser(FolderChooser chooser) { chooseFolder_ = std::move(chooser); }
+    // How File > Publish Web... shows its plan for confirmation (a dialog of the window until set).
+    void setPlanConfirmation(PlanConfirmation confirm) { confirmPlan_ = std::move(confirm); }
+    // How a publish shows its progress (a progress dialog until set): made for each publish.
+    using PublishProgressMaker = std::function<PublishProgress(const std::string& to)>;
+    void setPublishProgress(PublishProgressMaker make) { makePublishProgress_ = std::move(make); }
+    // Publishes the open web; nullopt when cancelled before anything was sent. Raises fp::HostError.
+    std::optional<publish::Outcome> publishWeb(const PublishChoices& choices);
 
 signals:
     // The window was closed: the host is to end.
@@ -142,6 +150,7 @@ private:
     void commandClosePage();
     void commandSave();
     void commandPreviewInBrowser();
+    void commandPublishWeb();
     void commandExit();
     void commandUndo();
     void commandRedo();
@@ -161,6 +170,8 @@ private:
     BarView* barView_;
     std::vector<fp::Connection> commandConnections_;
     FolderChooser chooseFolder_;
+    PlanConfirmation confirmPlan_;
+    PublishProgressMaker makePublishProgress_;
     std::string lastNote_; // told during the running save
     FindReplaceDialog* findReplace_ = nullptr;
     PageViewer* viewer_ = nullptr;
