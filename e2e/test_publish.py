@@ -13,6 +13,7 @@ from fphost_driver import Host, Profile, events_of
 from test_host_webs import read, write
 
 USER, PASSWORD = "ann", "s3cret pass"
+TESTADDIN = os.environ["FP_TESTADDIN"]
 PAGES = ("index.htm", "news/today.htm", "news/old/1998.htm")
 PICTURES = ("images/logo.gif", "images/buttons/buy.gif", "style.css")
 
@@ -120,6 +121,29 @@ class PlanAndPublish(PublishCase):
         self.assertEqual(sorted(self.host.ok("web.publish", to=folder)["sent"]), sorted(PAGES + PICTURES))
         self.assertEqual(files_below(folder), files_below(self.web))
         self.assertEqual(self.host.ok("web.publish", to=folder)["sent"], [])
+
+
+class AddinEvents(PublishCase):
+    def setUp(self):
+        super().setUp()
+        self.host.quit()
+        self.profile.register(TESTADDIN)
+        self.host = Host(self.profile)
+        self.addCleanup(self.host.quit)
+        self.host.ok("web.open", path=self.web)
+
+    def told(self):
+        return self.host.ok("settings.get", app="FpTestAddin", section="Counts", key="LastPublish")["value"]
+
+    def test_the_addins_hear_before_and_after_and_may_cancel(self):
+        self.host.ok("web.publish", to=self.url)
+        self.assertEqual(self.told(), "succeeded " + "file://" + self.web)
+        self.host.ok("settings.set", app="FpTestAddin", section="Counts", key="CancelPublish", value="1")
+        self.change_web("index.htm", b"<p>later</p>")
+        reply = self.host.send("web.publish", to=self.url)
+        self.assertEqual(reply["error"], "An add-in cancelled the publish; nothing was sent.")
+        self.assertEqual(self.told(), "before " + "file://" + self.web)
+        self.assertNotEqual(self.published()["index.htm"], b"<p>later</p>")
 
 
 class Conflicts(PublishCase):

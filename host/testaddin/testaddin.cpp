@@ -54,6 +54,10 @@ constexpr const char* kClicksKey = "Clicks";
 constexpr const char* kWebNewKey = "WebNew";
 constexpr const char* kLastWebNewKey = "LastWebNew";
 constexpr const char* kDisconnectionsKey = "Disconnections";
+// The publish events: what they were told, and a setting that makes the add-in cancel a publish.
+constexpr const char* kPublishesKey = "Publishes";
+constexpr const char* kLastPublishKey = "LastPublish";
+constexpr const char* kCancelPublishKey = "CancelPublish";
 
 std::atomic<int> liveObjects{0};
 
@@ -107,6 +111,16 @@ public:
             increment(kWebNewKey);
             fp::Settings().SaveSetting(kSettingsApp, kSettingsSection, kLastWebNewKey, web->Url());
         });
+        beforePublish_ = app_->connectOnBeforeWebPublish([](std::shared_ptr<fp::Web> web, bool& cancel) {
+            fp::Settings settings;
+            settings.SaveSetting(kSettingsApp, kSettingsSection, kLastPublishKey, "before " + web->Url());
+            cancel = settings.GetSetting(kSettingsApp, kSettingsSection, kCancelPublishKey) == "1";
+        });
+        afterPublish_ = app_->connectOnAfterWebPublish([](std::shared_ptr<fp::Web> web, bool succeeded) {
+            increment(kPublishesKey);
+            fp::Settings().SaveSetting(kSettingsApp, kSettingsSection, kLastPublishKey,
+                                       std::string(succeeded ? "succeeded " : "failed ") + web->Url());
+        });
         auto bars = app_->CommandBars();
         connectClick(menuButton(*bars));
         connectClick(barButton(*bars));
@@ -122,6 +136,8 @@ public:
         increment(kDisconnectionsKey);
         clicks_.clear();
         webNew_.reset();
+        beforePublish_.reset();
+        afterPublish_.reset();
         app_.reset();
     }
 
@@ -205,6 +221,8 @@ private:
     std::shared_ptr<fp::Application> app_;
     QPointer<TestForm> form_;
     fp::Connection webNew_;
+    fp::Connection beforePublish_;
+    fp::Connection afterPublish_;
     std::vector<fp::Connection> clicks_;
 };
 
