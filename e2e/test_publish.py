@@ -61,7 +61,9 @@ class PublishCase(unittest.TestCase):
         return [line.split()[1] for line in self.server.requests() if line.split()[0] == method]
 
     def published(self):
-        return files_below(os.path.join(self.served, "site"))
+        """The served files, without what Apache leaves of a PUT cut off by its death."""
+        served = files_below(os.path.join(self.served, "site"))
+        return {path: data for path, data in served.items() if not os.path.basename(path).startswith(".davfs.tmp")}
 
 
 class PlanAndPublish(PublishCase):

@@ -73,16 +73,21 @@ def breaches(root):
 
 
 def graph(root):
-    """Each of the host's folders: its files, its lines, and the includes of the host's other folders."""
+    """Each of the host's folders: its files, its lines, and its includes of the host's other
+    folders (those of its unit tests apart: tests may include any of the host's parts)."""
     for folder in (f for f in ALLOWED if f == "host" or f.startswith("host/")):
-        count, edges = 0, collections.Counter()
-        for _, _, _, included in lines(root, folder):
+        count, edges, test_edges = 0, collections.Counter(), collections.Counter()
+        for path, _, _, included in lines(root, folder):
             count += 1
             if included and included != folder and included.startswith("host"):
-                edges[included] += 1
+                (test_edges if path.endswith("_test.cpp") else edges)[included] += 1
         files = sum(1 for _ in sources(root, folder))
-        targets = ", ".join(f"{target} ({n})" for target, n in sorted(edges.items())) or "-"
-        yield f"{folder + '/':18} {files:3} files {count:6} lines  includes {targets}"
+        line = f"{folder + '/':18} {files:3} files {count:6} lines  includes {listed(edges)}"
+        yield line + (f"; its tests also {listed(test_edges)}" if test_edges else "")
+
+
+def listed(edges):
+    return ", ".join(f"{target} ({n})" for target, n in sorted(edges.items())) or "-"
 
 
 def main():

@@ -39,7 +39,7 @@ AddinLoader& RequestContext::loader() const
 PageEditor& RequestContext::openPage() const
 {
     auto& page = window.page();
-    if (!page.isOpen())
+    if (!page.page().isOpen())
         throw fp::HostError(kNoPageOpen);
     return page;
 }

@@ -20,8 +20,8 @@ json hostState(RequestContext& context, const json&)
     auto& page = context.window.page();
     return {{"version", context.window.app().Version()},
             {"activeWeb", web ? json(web->Url()) : json(nullptr)},
-            {"activePage", page.isOpen() ? json(page.relativePath()) : json(nullptr)},
-            {"view", page.isOpen() ? json(viewName(page.view())) : json(nullptr)}};
+            {"activePage", page.page().isOpen() ? json(page.page().relativePath()) : json(nullptr)},
+            {"view", page.page().isOpen() ? json(viewName(page.view())) : json(nullptr)}};
 }
 
 json quit(RequestContext& context, const json&)

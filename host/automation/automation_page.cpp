@@ -3,7 +3,7 @@
 
 #include "host/automation/automation_request.h"
 #include "host/window/main_window.h"
-#include "host/window/page_document.h"
+#include "host/window/page_editor.h"
 #include "platform/errors.h"
 
 namespace fphost {
@@ -21,7 +21,7 @@ json pageOpen(RequestContext& context, const json& r)
 {
     const std::string path = textArgument(r, "path");
     context.window.openPage(path);
-    auto& page = context.window.page();
+    const auto& page = context.window.page().page();
     if (!page.isOpen() || page.relativePath() != path)
         throw fp::HostError(kPageKeptOpen);
     return {{"path", page.relativePath()}, {"encoding", encodingName(page.encoding())}};
@@ -56,7 +56,7 @@ json pageSelect(RequestContext& context, const json& r)
     }
     const auto start = offsetArgument(r, "start");
     const auto end = offsetArgument(r, "end");
-    const auto length = page.charLength();
+    const auto length = page.page().charLength();
     if (start > length || end > length)
         throw fp::HostError("The page has only " + std::to_string(length) + " characters.");
     page.selectChars(start, end);
@@ -65,7 +65,7 @@ json pageSelect(RequestContext& context, const json& r)
 
 json pageText(RequestContext& context, const json&)
 {
-    return {{"text", context.openPage().text()}};
+    return {{"text", context.openPage().page().text()}};
 }
 
 json pageSelection(RequestContext& context, const json&)

@@ -3,7 +3,6 @@
 
 #include "host/automation/automation_request.h"
 #include "host/window/main_window.h"
-#include "host/webs/web_disk.h"
 #include "platform/errors.h"
 
 namespace fphost {
@@ -31,14 +30,7 @@ void listFolder(const fp::WebFolder& folder, const std::string& relative, json& 
 json webOpen(RequestContext& context, const json& r)
 {
     auto& window = context.window;
-    bool opened = false;
-    if (r.contains("path")) {
-        opened = window.openLocation(textArgument(r, "path"));
-    } else {
-        const std::string url = textArgument(r, "url");
-        opened = url.rfind(kFileUrlPrefix, 0) == 0 ? window.openLocation(url) : window.openServerWeb(url);
-    }
-    if (!opened)
+    if (!window.openWeb(textArgument(r, r.contains("path") ? "path" : "url")))
         throw fp::HostError(kPageKeptOpen);
     return {{"url", window.app().ActiveWeb()->Url()}};
 }

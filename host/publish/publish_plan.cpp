@@ -77,7 +77,7 @@ Plan makePlan(const SourceListing& source, const DestinationListing& destination
         case Verdict::Unchanged: {
             plan.unchanged.push_back(file.path);
             const auto sent = record.find(file.path);
-            if (sent == record.end() || sent->second.digest != file.digest || sent->second.tag != at->second)
+            if (sent == record.end() || sent->second.digest != file.digest || !sameTag(sent->second.tag, at->second))
                 plan.learned[file.path] = {file.digest, at->second};
             break;
         }

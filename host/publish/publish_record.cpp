@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace fphost::publish {
@@ -83,6 +84,18 @@ void RecordStore::keep(const std::string& path, const RecordEntry& entry)
     const auto [folder, name] = folderAndName(path);
     entries_[folder][name] = entry;
     write(folder);
+}
+
+void RecordStore::keepAll(const Record& entries)
+{
+    std::set<std::string> folders;
+    for (const auto& [path, entry] : entries) {
+        const auto [folder, name] = folderAndName(path);
+        entries_[folder][name] = entry;
+        folders.insert(folder);
+    }
+    for (const auto& folder : folders)
+        write(folder);
 }
 
 void RecordStore::forget(const std::string& path)

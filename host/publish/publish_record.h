@@ -19,6 +19,8 @@ public:
     // Raises fp::HostError naming the file that cannot be read.
     Record load();
     void keep(const std::string& path, const RecordEntry& entry);
+    // Keeps them all, writing each folder's file once.
+    void keepAll(const Record& entries);
     void forget(const std::string& path);
 
 private:

@@ -103,8 +103,7 @@ public:
 
     Outcome run(const Options& options)
     {
-        for (const auto& [path, entry] : plan_.learned)
-            record_.keep(path, entry);
+        record_.keepAll(plan_.learned);
         const std::vector<std::string> files = sendingOrder(plan_, options);
         for (const auto& file : files)
             state_.totalBytes += sizes_[file];
@@ -192,11 +191,13 @@ private:
         } catch (const fp::HostError&) {
             // Left without a tag, a file is compared by its bytes the next time.
         }
+        Record learned;
         for (const auto& [path, digest] : sent) {
             const auto tag = tags.find(nameOf(path));
             if (tag != tags.end())
-                record_.keep(path, {digest, tag->second});
+                learned[path] = {digest, tag->second};
         }
+        record_.keepAll(learned);
         sent.clear();
     }
 

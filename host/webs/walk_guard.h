@@ -29,6 +29,21 @@ bool mayEnter(const std::vector<Folder>& chain, const Folder& candidate)
     return chain.size() <= kMaxWalkDepth && std::find(chain.begin(), chain.end(), candidate) == chain.end();
 }
 
+// A listing cut to what a walk gives: the first `allowed` entries, subfolders first.
+template <typename Folders, typename Files>
+bool cutTo(std::size_t allowed, Folders& folders, Files& files)
+{
+    if (allowed >= folders.size() + files.size())
+        return false;
+    if (allowed <= folders.size()) {
+        folders.resize(allowed);
+        files.clear();
+    } else {
+        files.resize(allowed - folders.size());
+    }
+    return true;
+}
+
 // What one walk has given so far, shared by every folder object of the walk. A folder is known
 // by its identity (what it is however it is reached).
 template <typename Identity, typename Hash = std::hash<Identity>>
@@ -43,6 +58,31 @@ public:
         const auto [at, first] = places_.try_emplace(child, Place{parent, name, {}});
         return first || (at->second.parent == parent && at->second.name == name);
     }
+
+    // The listing of `folder` as the walk gives it, and in `cut` whether the walk's bound cut it:
+    // `read()` gives its folders and files, and is not called when the walk gives the folder
+    // nothing; a subfolder `admitted(name)` refuses is left out.
+    template <typename Listing, typename Read, typename Admitted>
+    Listing give(const Identity& folder, Read read, Admitted admitted, bool& cut)
+    {
+        if (givesNothingTo(folder)) {
+            cut = true;
+            return {};
+        }
+        Listing listing = read();
+        std::erase_if(listing.folders, [&](const std::string& name) { return !admitted(name); });
+        cut = cutTo(allowance(folder, listing.folders.size() + listing.files.size()), listing.folders, listing.files);
+        return listing;
+    }
+
+private:
+    static constexpr std::size_t kWhole = std::numeric_limits<std::size_t>::max();
+
+    struct Place {
+        Identity parent;
+        std::string name;
+        std::optional<std::size_t> allowed;
+    };
 
     // Whether a folder not listed yet in this walk would be given nothing: it need not be read.
     bool givesNothingTo(const Identity& folder) const
@@ -63,15 +103,6 @@ public:
             place.allowed = firstAllowance(entries);
         return std::min(entries, *place.allowed);
     }
-
-private:
-    static constexpr std::size_t kWhole = std::numeric_limits<std::size_t>::max();
-
-    struct Place {
-        Identity parent;
-        std::string name;
-        std::optional<std::size_t> allowed;
-    };
 
     std::size_t firstAllowance(std::size_t entries)
     {
@@ -95,20 +126,5 @@ private:
     std::size_t entries_ = 0;
     bool exhausted_ = false;
 };
-
-// A listing cut to what a walk gives: the first `allowed` entries, subfolders first.
-template <typename Folders, typename Files>
-bool cutTo(std::size_t allowed, Folders& folders, Files& files)
-{
-    if (allowed >= folders.size() + files.size())
-        return false;
-    if (allowed <= folders.size()) {
-        folders.resize(allowed);
-        files.clear();
-    } else {
-        files.resize(allowed - folders.size());
-    }
-    return true;
-}
 
 } // namespace fphost

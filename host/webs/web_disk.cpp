@@ -1,8 +1,8 @@
 #include "host/webs/web_disk.h"
 
 #include "host/webs/walk_guard.h"
+#include "host/webs/web_folder.h"
 #include "host/webs/web_names.h"
-#include "host/webs/web_writes.h"
 #include "platform/ansi.h"
 #include "platform/atomic_file.h"
 #include "platform/errors.h"
@@ -192,98 +192,58 @@ struct GivenListing {
     bool cut = false;
 };
 
-std::shared_ptr<DiskFolder> makeFolder(std::shared_ptr<const DiskWebData> web, std::string relative,
-                                       DiskWalkPlace place);
-
-class DiskFolder : public fp::WebFolder, public std::enable_shared_from_this<DiskFolder> {
+class DiskFolder : public HostFolder {
 public:
     DiskFolder(std::shared_ptr<const DiskWebData> web, std::string relative, DiskWalkPlace place)
-        : web_(std::move(web)), relative_(std::move(relative)), place_(std::move(place))
+        : HostFolder(web->url, std::move(relative), web->writes), web_(std::move(web)), place_(std::move(place))
     {
     }
 
-    std::string Url() const override
-    {
-        return relative_.empty() ? web_->url : web_->url + "/" + relative_;
-    }
-    std::string Name() const override
-    {
-        return relative_.empty() ? web_->root.filename().string() : name();
-    }
-    std::shared_ptr<fp::WebFolders> Folders() const override;
-    std::shared_ptr<fp::WebFiles> Files() const override;
     fp::FolderContents Contents() const override
     {
         auto given = givenListing();
         fp::FolderContents contents;
-        contents.folders = subfolders(given);
+        contents.folders.reserve(given.listing.folders.size());
+        for (std::size_t i = 0; i < given.listing.folders.size(); ++i)
+            contents.folders.push_back(child(given.listing.folders[i], given.folderIds[i]));
         contents.files.reserve(given.listing.files.size());
         for (auto& name : given.listing.files)
-            contents.files.push_back(file(std::move(name)));
+            contents.files.push_back(file(name));
         contents.cut = given.cut;
         return contents;
     }
 
-    // Every entry the folder holds now.
-    FolderListing listing() const { return listWebFolder(web_->root, place_.chain); }
-
-    // The entries this folder's walk gives: a subfolder the walk gave at another place is left
-    // out, and the walk's bound may cut the rest.
-    GivenListing givenListing() const
-    {
-        GivenListing given;
-        if (place_.walk->givesNothingTo(place_.id)) {
-            given.cut = true;
-            return given;
-        }
-        given.listing = listing();
-        auto& folders = given.listing.folders;
-        std::erase_if(folders, [&](const std::string& name) {
-            const auto id = folderIdOf(realEntry(name));
-            if (!id || !place_.walk->admits(place_.id, name, *id))
-                return true;
-            given.folderIds.push_back(*id);
-            return false;
-        });
-        const auto allowed = place_.walk->allowance(place_.id, folders.size() + given.listing.files.size());
-        given.cut = cutTo(allowed, folders, given.listing.files);
-        given.folderIds.resize(folders.size());
-        return given;
-    }
-
-    std::vector<std::shared_ptr<fp::WebFolder>> subfolders(const GivenListing& given) const
-    {
-        std::vector<std::shared_ptr<fp::WebFolder>> folders;
-        folders.reserve(given.listing.folders.size());
-        for (std::size_t i = 0; i < given.listing.folders.size(); ++i)
-            folders.push_back(child(given.listing.folders[i], given.folderIds[i]));
-        return folders;
-    }
-
-    const fs::path& realPath() const { return place_.chain.back(); }
-
-    void tellWritten() const { web_->writes->folderWritten(relative_); }
-
-    std::shared_ptr<DiskFolder> child(const std::string& name) const
+    std::shared_ptr<fp::WebFolder> child(const std::string& name) const override
     {
         const fs::path real = realEntry(name);
         return child(name, folderIdOf(real).value_or(DiskFolderId{}));
     }
 
-    std::shared_ptr<DiskFolder> child(const std::string& name, const DiskFolderId& id) const
+    std::shared_ptr<fp::WebFile> file(const std::string& name) const override
     {
-        auto chain = place_.chain;
-        chain.push_back(realEntry(name));
-        return makeFolder(web_, joinRelative(relative_, name), {place_.walk, id, std::move(chain)});
+        return std::make_shared<DiskFile>(std::static_pointer_cast<const DiskFolder>(shared_from_this()), name);
     }
 
-    std::shared_ptr<DiskFile> file(std::string name) const
+    bool holdsFolder(const std::string& name) const override
     {
-        return std::make_shared<DiskFile>(shared_from_this(), std::move(name));
+        const auto names = listing().folders;
+        return std::find(names.begin(), names.end(), name) != names.end();
+    }
+
+    bool makeFolder(const std::string& name) const override
+    {
+        checkFolderName(name, isDiskEntryName);
+        if (holdsFolder(name))
+            return false;
+        std::error_code ec;
+        if (!fs::create_directory(realPath() / name, ec) || ec)
+            throw fp::HostError("The folder \"" + name + "\" cannot be created in " + Url() +
+                                (ec ? ": " + ec.message() : ": a file has that name") + ".");
+        return true;
     }
 
     // The one entry of that name, judged as the listing judges it.
-    std::shared_ptr<DiskFile> findFile(const std::string& name) const
+    std::shared_ptr<fp::WebFile> findFile(const std::string& name) const override
     {
         if (!isDiskEntryName(name))
             return nullptr;
@@ -299,6 +259,20 @@ public:
         return file(name);
     }
 
+    void putFile(const std::string& localPath, const std::string& name, bool overwrite) const override
+    {
+        const fs::path target = realPath() / name;
+        std::error_code ec;
+        const auto targetStatus = fs::symlink_status(target, ec);
+        if (fs::exists(targetStatus)) {
+            if (fs::is_directory(targetStatus))
+                throw folderNameTaken(name, Url());
+            if (!overwrite)
+                throw fileNameTaken(name, Url());
+        }
+        copyFileAtomic(localPath, target);
+    }
+
     // The entry of that name, or the target of a link of that name.
     fs::path realEntry(const std::string& name) const
     {
@@ -310,14 +284,37 @@ public:
     }
 
 private:
-    std::string name() const
+    // Every entry the folder holds now.
+    FolderListing listing() const { return listWebFolder(web_->root, place_.chain); }
+
+    // The entries this folder's walk gives: a subfolder the walk gave at another place is left
+    // out, and the walk's bound may cut the rest.
+    GivenListing givenListing() const
     {
-        const auto slash = relative_.rfind('/');
-        return slash == std::string::npos ? relative_ : relative_.substr(slash + 1);
+        GivenListing given;
+        const auto admitted = [&](const std::string& name) {
+            const auto id = folderIdOf(realEntry(name));
+            if (!id || !place_.walk->admits(place_.id, name, *id))
+                return false;
+            given.folderIds.push_back(*id);
+            return true;
+        };
+        given.listing = place_.walk->give<FolderListing>(place_.id, [this] { return listing(); }, admitted, given.cut);
+        given.folderIds.resize(given.listing.folders.size());
+        return given;
+    }
+
+    const fs::path& realPath() const { return place_.chain.back(); }
+
+    std::shared_ptr<fp::WebFolder> child(const std::string& name, const DiskFolderId& id) const
+    {
+        auto chain = place_.chain;
+        chain.push_back(realEntry(name));
+        return std::make_shared<DiskFolder>(web_, joinRelative(relative(), name),
+                                            DiskWalkPlace{place_.walk, id, std::move(chain)});
     }
 
     std::shared_ptr<const DiskWebData> web_;
-    std::string relative_;
     DiskWalkPlace place_;
 };
 
@@ -338,103 +335,16 @@ void DiskFile::WriteBytes(const std::string& bytes)
     folder_->tellWritten();
 }
 
-std::shared_ptr<DiskFolder> makeFolder(std::shared_ptr<const DiskWebData> web, std::string relative,
-                                       DiskWalkPlace place)
-{
-    return std::make_shared<DiskFolder>(std::move(web), std::move(relative), std::move(place));
-}
-
-class DiskFolders : public fp::WebFolders {
+class DiskPageStore final : public PageStore {
 public:
-    explicit DiskFolders(std::shared_ptr<const DiskFolder> folder) : folder_(std::move(folder)) {}
-
-    std::vector<std::shared_ptr<fp::WebFolder>> Items() const override
-    {
-        return folder_->subfolders(folder_->givenListing());
-    }
-
-    std::shared_ptr<fp::WebFolder> Item(const std::string& name) const override
-    {
-        if (!holdsFolder(name))
-            throw fp::HostError("The folder \"" + name + "\" is not in " + folder_->Url() + ".");
-        return folder_->child(name);
-    }
-
-    std::shared_ptr<fp::WebFolder> Add(const std::string& name) override
-    {
-        checkFolderName(name, isDiskEntryName);
-        if (holdsFolder(name))
-            return folder_->child(name);
-        std::error_code ec;
-        if (!fs::create_directory(folder_->realPath() / name, ec) || ec)
-            throw fp::HostError("The folder \"" + name + "\" cannot be created in " +
-                                folder_->Url() + (ec ? ": " + ec.message() : ": a file has that name") + ".");
-        folder_->tellWritten();
-        return folder_->child(name);
-    }
+    explicit DiskPageStore(std::string path) : path_(std::move(path)) {}
+    std::string read() override { return fp::readFileBytes(path_); }
+    void write(const std::string& bytes) override { writeFileAtomic(path_, bytes); }
+    std::string address() const override { return path_; }
 
 private:
-    bool holdsFolder(const std::string& name) const
-    {
-        const auto names = folder_->listing().folders;
-        return std::find(names.begin(), names.end(), name) != names.end();
-    }
-
-    std::shared_ptr<const DiskFolder> folder_;
+    std::string path_;
 };
-
-class DiskFiles : public fp::WebFiles {
-public:
-    explicit DiskFiles(std::shared_ptr<const DiskFolder> folder) : folder_(std::move(folder)) {}
-
-    std::vector<std::shared_ptr<fp::WebFile>> Items() const override
-    {
-        std::vector<std::shared_ptr<fp::WebFile>> items;
-        for (const auto& name : folder_->givenListing().listing.files)
-            items.push_back(folder_->file(name));
-        return items;
-    }
-
-    std::shared_ptr<fp::WebFile> Find(const std::string& name) const override
-    {
-        return folder_->findFile(name);
-    }
-
-    std::shared_ptr<fp::WebFile> Add(const std::string& localPath, bool overwrite) override
-    {
-        const fs::path source(localPath);
-        std::error_code ec;
-        if (!fs::is_regular_file(source, ec))
-            throw fp::HostError("The file " + localPath + " does not exist.");
-        const std::string name = source.filename().string();
-        const fs::path target = folder_->realPath() / name;
-        const auto targetStatus = fs::symlink_status(target, ec);
-        if (fs::exists(targetStatus)) {
-            if (fs::is_directory(targetStatus))
-                throw fp::HostError("A folder named \"" + name + "\" is already in " + folder_->Url() + ".");
-            if (!overwrite)
-                throw fp::HostError("A file named \"" + name + "\" is already in " + folder_->Url() + ".");
-        }
-        copyFileAtomic(source, target);
-        folder_->tellWritten();
-        return folder_->file(name);
-    }
-
-private:
-    std::shared_ptr<const DiskFolder> folder_;
-};
-
-std::shared_ptr<fp::WebFolders> DiskFolder::Folders() const
-{
-    return std::make_shared<DiskFolders>(shared_from_this());
-}
-
-std::shared_ptr<fp::WebFiles> DiskFolder::Files() const
-{
-    return std::make_shared<DiskFiles>(shared_from_this());
-}
-
-} // namespace
 
 class DiskWeb : public HostWeb {
 public:
@@ -446,14 +356,25 @@ public:
         if (::stat(data_->root.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
             throw fp::HostError("The web folder " + data_->root.string() + " is no longer there.");
         const DiskFolderId id{info.st_dev, info.st_ino};
-        return makeFolder(data_, "", {std::make_shared<DiskWalk>(id), id, {data_->root}});
+        return std::make_shared<DiskFolder>(data_, "", DiskWalkPlace{std::make_shared<DiskWalk>(id), id, {data_->root}});
     }
 
-    const fs::path& folder() const { return data_->root; }
+    std::string location() const override { return data_->root.string(); }
+    std::optional<fs::path> localFolder() const override { return data_->root; }
+    std::unique_ptr<PageStore> pageStore(const std::string& relative) const override
+    {
+        return diskPageStore(fileAddress(relative));
+    }
+    std::string fileAddress(const std::string& relative) const override
+    {
+        return pageFile(data_->root, relative).string();
+    }
 
 private:
     std::shared_ptr<const DiskWebData> data_;
 };
+
+} // namespace
 
 std::string diskWebUrl(const fs::path& folder)
 {
@@ -505,20 +426,6 @@ FolderListing listWebFolder(const fs::path& webRoot, const WalkChain& chain)
     return listing;
 }
 
-namespace {
-
-// "scheme://...", as RFC 3986 spells a scheme.
-bool hasScheme(const std::string& location)
-{
-    const auto end = location.find("://");
-    return end != std::string::npos && end > 0 && std::isalpha(static_cast<unsigned char>(location[0])) &&
-           std::all_of(location.begin(), location.begin() + static_cast<std::ptrdiff_t>(end), [](unsigned char c) {
-               return std::isalnum(c) || c == '+' || c == '-' || c == '.';
-           });
-}
-
-} // namespace
-
 std::string locationAsMeant(const std::string& location, const fs::path& home, const fs::path& base)
 {
     if (location.empty() || hasScheme(location))
@@ -531,7 +438,7 @@ std::string locationAsMeant(const std::string& location, const fs::path& home, c
     return fs::path(location).is_absolute() ? location : (base / location).string();
 }
 
-std::shared_ptr<fp::Web> openDiskWeb(const std::string& folder)
+std::shared_ptr<HostWeb> openDiskWeb(const std::string& folder)
 {
     const fs::path given(folder);
     if (!given.is_absolute())
@@ -547,27 +454,45 @@ std::shared_ptr<fp::Web> openDiskWeb(const std::string& folder)
     return std::make_shared<DiskWeb>(std::make_shared<DiskWebData>(diskWebUrl(root), root));
 }
 
-std::optional<fs::path> diskWebFolder(const fp::Web& web)
+void checkNewDiskWeb(const std::string& folder)
 {
-    if (auto disk = dynamic_cast<const DiskWeb*>(&web))
-        return disk->folder();
-    return std::nullopt;
+    const fs::path path(folder);
+    if (!path.is_absolute())
+        throw fp::HostError("A new web is given as an absolute folder path: " + folder);
+    std::error_code ec;
+    if (fs::exists(path, ec) && !(fs::is_directory(path, ec) && fs::is_empty(path, ec)))
+        throw fp::HostError("The folder " + folder + " already exists and is not empty.");
+}
+
+void createDiskWeb(const std::string& folder, const std::string& starterName, const std::string& starterPage)
+{
+    checkNewDiskWeb(folder);
+    const fs::path path(folder);
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    if (ec)
+        throw fp::HostError("The folder " + folder + " cannot be created: " + ec.message() + ".");
+    writeFileAtomic(path / starterName, starterPage);
+}
+
+std::unique_ptr<PageStore> diskPageStore(const std::string& filePath)
+{
+    return std::make_unique<DiskPageStore>(filePath);
 }
 
 fs::path pageFile(const fs::path& webFolder, const std::string& relative)
 {
+    checkPagePath(relative);
     const fs::path given(relative);
-    if (relative.empty() || given.is_absolute())
-        throw fp::HostError("A page is named by its path below the web's folder, not \"" + relative + "\".");
     for (const auto& part : given)
         if (part == "..")
-            throw fp::HostError("The page " + relative + " is not inside the web.");
+            throw pageOutsideWeb(relative);
     std::error_code ec;
     const fs::path real = fs::canonical(webFolder / given, ec);
     if (ec)
         throw fp::HostError("The page " + relative + " does not exist.");
     if (!isInside(webFolder, real))
-        throw fp::HostError("The page " + relative + " is not inside the web.");
+        throw pageOutsideWeb(relative);
     if (!fs::is_regular_file(real, ec))
         throw fp::HostError("The page " + relative + " is not a file.");
     return real;

@@ -7,11 +7,10 @@
 // link is followed only when it leads to an entry inside the web and, for a folder, not back
 // into one of the folders it is listed under. Walks are bounded as every walk is (host/walk_guard.h): folders deeper
 // than kMaxWalkDepth below the root are not listed.
-#include "platform/objectmodel.h"
+#include "host/webs/host_web.h"
 
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string_view>
 #include <string>
 #include <vector>
@@ -45,10 +44,12 @@ std::string locationAsMeant(const std::string& location, const std::filesystem::
 // Opens an existing folder as a web (removing the temporary files that killed hosts left in
 // it); raises fp::HostError when it is missing, not a folder
 // or unreadable.
-std::shared_ptr<fp::Web> openDiskWeb(const std::string& folder);
+std::shared_ptr<HostWeb> openDiskWeb(const std::string& folder);
 
-// The folder of a web on disk; nullopt for a web that is not on disk.
-std::optional<std::filesystem::path> diskWebFolder(const fp::Web& web);
+// Raises fp::HostError unless a new web can be made at the folder: an absolute path, missing or empty.
+void checkNewDiskWeb(const std::string& folder);
+// Makes a new web there (checked as checkNewDiskWeb checks): the folder and a starter page.
+void createDiskWeb(const std::string& folder, const std::string& starterName, const std::string& starterPage);
 
 // The file of the page at `relative` ("news/today.htm") below the web's folder. Raises
 // fp::HostError for a path that is empty, absolute, climbs out of the web (also through a

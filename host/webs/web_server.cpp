@@ -1,8 +1,8 @@
 #include "host/webs/web_server.h"
 
 #include "host/webs/walk_guard.h"
+#include "host/webs/web_folder.h"
 #include "host/webs/web_names.h"
-#include "host/webs/web_writes.h"
 #include "platform/ansi.h"
 #include "platform/errors.h"
 
@@ -175,7 +175,8 @@ std::string trimTrailingSlashes(std::string address)
 }
 
 struct ServerWebData {
-    std::string url; // as given, without a trailing slash
+    std::string typed; // the address as the author typed it
+    std::string url;   // as given, without a trailing slash
     dav::Address root;
     std::shared_ptr<SeenVersions> seen = std::make_shared<SeenVersions>();
     std::shared_ptr<WebWrites> writes = std::make_shared<WebWrites>();
@@ -224,40 +225,116 @@ struct GivenListing {
     bool cut = false;
 };
 
-class ServerFolder : public fp::WebFolder, public std::enable_shared_from_this<ServerFolder> {
+bool contains(const std::vector<std::string>& names, const std::string& name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+class ServerFolder : public HostFolder {
 public:
     ServerFolder(std::shared_ptr<const ServerWebData> web, std::string relative, dav::Address address,
                  std::vector<std::string> chain, std::shared_ptr<ServerWalk> walk)
-        : web_(std::move(web)), relative_(std::move(relative)), address_(std::move(address)), chain_(std::move(chain)),
-          walk_(std::move(walk))
+        : HostFolder(web->url, std::move(relative), web->writes), web_(std::move(web)), address_(std::move(address)),
+          chain_(std::move(chain)), walk_(std::move(walk))
     {
     }
 
-    std::string Url() const override { return relative_.empty() ? web_->url : web_->url + "/" + relative_; }
-    std::string Name() const override
+    fp::FolderContents Contents() const override
     {
-        const std::string& path = relative_.empty() ? web_->url : relative_;
-        return path.substr(path.rfind('/') + 1);
+        const auto given = givenListing();
+        fp::FolderContents contents;
+        for (const auto& name : given.listing.folders)
+            contents.folders.push_back(child(name));
+        for (const auto& name : given.listing.files)
+            contents.files.push_back(file(name));
+        contents.cut = given.cut;
+        return contents;
     }
-    std::shared_ptr<fp::WebFolders> Folders() const override;
-    std::shared_ptr<fp::WebFiles> Files() const override;
-    fp::FolderContents Contents() const override;
 
+    std::shared_ptr<fp::WebFolder> child(const std::string& name) const override
+    {
+        auto chain = chain_;
+        chain.push_back(joinRelative(relative(), name));
+        return std::make_shared<ServerFolder>(web_, chain.back(), dav::childAddress(address_, name, true),
+                                              std::move(chain), walk_);
+    }
+
+    std::shared_ptr<fp::WebFile> file(const std::string& name) const override
+    {
+        return std::make_shared<ServerFile>(Url() + "/" + name, name, dav::childAddress(address_, name, false), web_,
+                                            relative());
+    }
+
+    bool holdsFolder(const std::string& name) const override
+    {
+        return mayEnter(name) && contains(listing().folders, name);
+    }
+
+    bool makeFolder(const std::string& name) const override
+    {
+        checkFolderName(name);
+        forgetListing();
+        if (contains(listing().folders, name))
+            return false;
+        dav::makeFolder(dav::childAddress(address_, name, true));
+        forgetListing();
+        return true;
+    }
+
+    std::shared_ptr<fp::WebFile> findFile(const std::string& name) const override
+    {
+        if (!isEntryName(name))
+            return nullptr;
+        // The version found is the one a later Add over it may replace.
+        const dav::Address file = dav::childAddress(address_, name, false);
+        try {
+            if (dav::holdsFile(address_, name)) {
+                seen().saw(file, {true, dav::currentEtag(file)});
+                return this->file(name);
+            }
+        } catch (const dav::NotThere&) {
+            // Gone between the two requests: it is absent, as the server says now.
+        }
+        seen().saw(file, {false, {}});
+        return nullptr;
+    }
+
+    void putFile(const std::string& localPath, const std::string& name, bool overwrite) const override
+    {
+        forgetListing();
+        if (contains(listing().folders, name))
+            throw folderNameTaken(name, Url());
+        std::string bytes;
+        try {
+            bytes = fp::readFileBytes(localPath);
+        } catch (const fp::Error& e) {
+            throw fp::HostError("The file " + localPath + " cannot be read: " + e.what());
+        }
+        const dav::Address file = dav::childAddress(address_, name, false);
+        if (overwrite && contains(listing().files, name))
+            writeOver(file, bytes);
+        else
+            writeNew(file, std::move(bytes), name);
+        forgetListing();
+    }
+
+    // A listing read elsewhere at `readAt`, kept as if this folder had read it then.
+    void takeListing(dav::Listing listing, Clock::time_point readAt) const
+    {
+        listing_ = std::move(listing);
+        readAt_ = readAt;
+    }
+
+private:
     // The entries this folder's walk gives; once the walk is at its bound, the server is not
     // asked for a folder it has not listed.
     GivenListing givenListing() const
     {
         GivenListing given;
-        if (walk_->givesNothingTo(relative_)) {
-            given.cut = true;
-            return given;
-        }
-        given.listing = listing();
-        std::erase_if(given.listing.folders, [&](const std::string& name) {
-            return !mayEnter(name) || !walk_->admits(relative_, name, joinRelative(relative_, name));
-        });
-        auto& [folders, files, tags] = given.listing;
-        given.cut = cutTo(walk_->allowance(relative_, folders.size() + files.size()), folders, files);
+        const auto admitted = [this](const std::string& name) {
+            return mayEnter(name) && walk_->admits(relative(), name, joinRelative(relative(), name));
+        };
+        given.listing = walk_->give<dav::Listing>(relative(), [this] { return listing(); }, admitted, given.cut);
         return given;
     }
 
@@ -270,150 +347,21 @@ public:
         return *listing_;
     }
     void forgetListing() const { listing_.reset(); }
-    // A listing read elsewhere at `readAt`, kept as if this folder had read it then.
-    void takeListing(dav::Listing listing, Clock::time_point readAt) const
-    {
-        listing_ = std::move(listing);
-        readAt_ = readAt;
-    }
 
-    bool mayEnter(const std::string& name) const { return fphost::mayEnter(chain_, joinRelative(relative_, name)); }
+    bool mayEnter(const std::string& name) const { return fphost::mayEnter(chain_, joinRelative(relative(), name)); }
 
-    std::shared_ptr<ServerFolder> child(const std::string& name) const
-    {
-        auto chain = chain_;
-        chain.push_back(joinRelative(relative_, name));
-        return std::make_shared<ServerFolder>(web_, chain.back(), dav::childAddress(address_, name, true),
-                                              std::move(chain), walk_);
-    }
-
-    std::shared_ptr<ServerFile> file(const std::string& name) const
-    {
-        return std::make_shared<ServerFile>(Url() + "/" + name, name, dav::childAddress(address_, name, false), web_,
-                                            relative_);
-    }
-
-    void tellWritten() const { web_->writes->folderWritten(relative_); }
-
-    const dav::Address& address() const { return address_; }
     SeenVersions& seen() const { return *web_->seen; }
 
-private:
-    std::shared_ptr<const ServerWebData> web_;
-    std::string relative_;
-    dav::Address address_;
-    std::vector<std::string> chain_; // the relative paths from the root ("") down to this folder
-    std::shared_ptr<ServerWalk> walk_;
-    mutable std::optional<dav::Listing> listing_;
-    mutable Clock::time_point readAt_;
-};
-
-bool contains(const std::vector<std::string>& names, const std::string& name)
-{
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-class ServerFolders : public fp::WebFolders {
-public:
-    explicit ServerFolders(std::shared_ptr<const ServerFolder> folder) : folder_(std::move(folder)) {}
-
-    std::vector<std::shared_ptr<fp::WebFolder>> Items() const override
-    {
-        std::vector<std::shared_ptr<fp::WebFolder>> items;
-        for (const auto& name : folder_->givenListing().listing.folders)
-            items.push_back(folder_->child(name));
-        return items;
-    }
-
-    std::shared_ptr<fp::WebFolder> Item(const std::string& name) const override
-    {
-        if (!folder_->mayEnter(name) || !contains(folder_->listing().folders, name))
-            throw fp::HostError("The folder \"" + name + "\" is not in " + folder_->Url() + ".");
-        return folder_->child(name);
-    }
-
-    std::shared_ptr<fp::WebFolder> Add(const std::string& name) override
-    {
-        checkFolderName(name);
-        folder_->forgetListing();
-        if (contains(folder_->listing().folders, name))
-            return folder_->child(name);
-        dav::makeFolder(dav::childAddress(folder_->address(), name, true));
-        folder_->forgetListing();
-        folder_->tellWritten();
-        return folder_->child(name);
-    }
-
-private:
-    std::shared_ptr<const ServerFolder> folder_;
-};
-
-class ServerFiles : public fp::WebFiles {
-public:
-    explicit ServerFiles(std::shared_ptr<const ServerFolder> folder) : folder_(std::move(folder)) {}
-
-    std::vector<std::shared_ptr<fp::WebFile>> Items() const override
-    {
-        std::vector<std::shared_ptr<fp::WebFile>> items;
-        for (const auto& name : folder_->givenListing().listing.files)
-            items.push_back(folder_->file(name));
-        return items;
-    }
-
-    std::shared_ptr<fp::WebFile> Find(const std::string& name) const override
-    {
-        if (!isEntryName(name))
-            return nullptr;
-        // The version found is the one a later Add over it may replace.
-        const dav::Address file = dav::childAddress(folder_->address(), name, false);
-        try {
-            if (dav::holdsFile(folder_->address(), name)) {
-                folder_->seen().saw(file, {true, dav::currentEtag(file)});
-                return folder_->file(name);
-            }
-        } catch (const dav::NotThere&) {
-            // Gone between the two requests: it is absent, as the server says now.
-        }
-        folder_->seen().saw(file, {false, {}});
-        return nullptr;
-    }
-
-    std::shared_ptr<fp::WebFile> Add(const std::string& localPath, bool overwrite) override
-    {
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(localPath, ec))
-            throw fp::HostError("The file " + localPath + " does not exist.");
-        const std::string name = std::filesystem::path(localPath).filename().string();
-        folder_->forgetListing();
-        if (contains(folder_->listing().folders, name))
-            throw fp::HostError("A folder named \"" + name + "\" is already in " + folder_->Url() + ".");
-        std::string bytes;
-        try {
-            bytes = fp::readFileBytes(localPath);
-        } catch (const fp::Error& e) {
-            throw fp::HostError("The file " + localPath + " cannot be read: " + e.what());
-        }
-        const dav::Address file = dav::childAddress(folder_->address(), name, false);
-        if (overwrite && contains(folder_->listing().files, name))
-            writeOver(file, bytes);
-        else
-            writeNew(file, std::move(bytes), name);
-        folder_->forgetListing();
-        folder_->tellWritten();
-        return folder_->file(name);
-    }
-
-private:
     // Never over a version this host has not seen: the one it read or found, else the one there
     // when the lock is taken; a file it saw absent that is there now was made by someone else.
     void writeOver(const dav::Address& file, const std::string& bytes) const
     {
-        const auto seen = folder_->seen().find(file);
+        const auto seen = this->seen().find(file);
         if (seen && !seen->present)
             throw fileChanged(file);
-        const std::string etag = writeUnderLock(file, kFileKind, bytes, folder_->seen().etagOf(file),
+        const std::string etag = writeUnderLock(file, kFileKind, bytes, this->seen().etagOf(file),
                                                 [&file] { return fileChanged(file); });
-        folder_->seen().saw(file, {true, etag});
+        this->seen().saw(file, {true, etag});
     }
 
     void writeNew(const dav::Address& file, std::string bytes, const std::string& name) const
@@ -421,62 +369,17 @@ private:
         try {
             dav::put(file, std::move(bytes), dav::PutWhen::Absent);
         } catch (const dav::ConditionFailed&) {
-            throw fp::HostError("A file named \"" + name + "\" is already in " + folder_->Url() + ".");
+            throw fileNameTaken(name, Url());
         }
-        folder_->seen().forget(file);
+        seen().forget(file);
     }
 
-    std::shared_ptr<const ServerFolder> folder_;
-};
-
-std::shared_ptr<fp::WebFolders> ServerFolder::Folders() const
-{
-    return std::make_shared<ServerFolders>(shared_from_this());
-}
-
-std::shared_ptr<fp::WebFiles> ServerFolder::Files() const
-{
-    return std::make_shared<ServerFiles>(shared_from_this());
-}
-
-fp::FolderContents ServerFolder::Contents() const
-{
-    const auto given = givenListing();
-    fp::FolderContents contents;
-    for (const auto& name : given.listing.folders)
-        contents.folders.push_back(child(name));
-    for (const auto& name : given.listing.files)
-        contents.files.push_back(file(name));
-    contents.cut = given.cut;
-    return contents;
-}
-
-class ServerWeb : public HostWeb {
-public:
-    // `opening`: the root's listing that opening the web read to see that it is there.
-    ServerWeb(std::shared_ptr<const ServerWebData> data, dav::Listing opening)
-        : HostWeb(data->writes), data_(std::move(data)), opening_(std::move(opening)), openedAt_(Clock::now())
-    {
-    }
-    std::string Url() const override { return data_->url; }
-    std::shared_ptr<fp::WebFolder> RootFolder() const override
-    {
-        auto root = std::make_shared<ServerFolder>(data_, "", data_->root, std::vector<std::string>{""},
-                                                   std::make_shared<ServerWalk>(""));
-        // The first look into the web, which follows its opening, asks the server again only
-        // once that listing is as old as any other folder's may be.
-        if (opening_) {
-            root->takeListing(std::move(*opening_), openedAt_);
-            opening_.reset();
-        }
-        return root;
-    }
-    const dav::Address& root() const { return data_->root; }
-
-private:
-    std::shared_ptr<const ServerWebData> data_;
-    mutable std::optional<dav::Listing> opening_;
-    const Clock::time_point openedAt_;
+    std::shared_ptr<const ServerWebData> web_;
+    dav::Address address_;
+    std::vector<std::string> chain_; // the relative paths from the root ("") down to this folder
+    std::shared_ptr<ServerWalk> walk_;
+    mutable std::optional<dav::Listing> listing_;
+    mutable Clock::time_point readAt_;
 };
 
 class ServerPageStore final : public PageStore {
@@ -508,6 +411,43 @@ private:
     std::string etag_;
 };
 
+class ServerWeb : public HostWeb {
+public:
+    // `opening`: the root's listing that opening the web read to see that it is there.
+    ServerWeb(std::shared_ptr<const ServerWebData> data, dav::Listing opening)
+        : HostWeb(data->writes), data_(std::move(data)), opening_(std::move(opening)), openedAt_(Clock::now())
+    {
+    }
+    std::string Url() const override { return data_->url; }
+    std::shared_ptr<fp::WebFolder> RootFolder() const override
+    {
+        auto root = std::make_shared<ServerFolder>(data_, "", data_->root, std::vector<std::string>{""},
+                                                   std::make_shared<ServerWalk>(""));
+        // The first look into the web, which follows its opening, asks the server again only
+        // once that listing is as old as any other folder's may be.
+        if (opening_) {
+            root->takeListing(std::move(*opening_), openedAt_);
+            opening_.reset();
+        }
+        return root;
+    }
+    std::string location() const override { return data_->typed; }
+    std::optional<std::filesystem::path> localFolder() const override { return std::nullopt; }
+    std::unique_ptr<PageStore> pageStore(const std::string& relative) const override
+    {
+        return std::make_unique<ServerPageStore>(serverPageAddress(data_->root, relative));
+    }
+    std::string fileAddress(const std::string& relative) const override
+    {
+        return serverPageAddress(data_->root, relative).text();
+    }
+
+private:
+    std::shared_ptr<const ServerWebData> data_;
+    mutable std::optional<dav::Listing> opening_;
+    const Clock::time_point openedAt_;
+};
+
 dav::Address addressOf(const std::string& address)
 {
     if (!isServerAddress(address))
@@ -531,12 +471,12 @@ bool isServerAddress(const std::string& address)
     return startsWith("http://") || startsWith("https://");
 }
 
-std::shared_ptr<fp::Web> openServerWeb(const std::string& address)
+std::shared_ptr<HostWeb> openServerWeb(const std::string& address)
 {
     const dav::Address root = addressOf(address);
     auto listing = dav::list(root);
-    return std::make_shared<ServerWeb>(std::make_shared<ServerWebData>(ServerWebData{trimTrailingSlashes(address), root}),
-                                       std::move(listing));
+    return std::make_shared<ServerWeb>(
+        std::make_shared<ServerWebData>(ServerWebData{address, trimTrailingSlashes(address), root}), std::move(listing));
 }
 
 void createServerWeb(const std::string& address, const std::string& starterName, const std::string& starterPage)
@@ -546,34 +486,21 @@ void createServerWeb(const std::string& address, const std::string& starterName,
     dav::put(dav::childAddress(root, starterName, false), starterPage, dav::PutWhen::Absent);
 }
 
-std::optional<dav::Address> serverWebAddress(const fp::Web& web)
-{
-    if (auto server = dynamic_cast<const ServerWeb*>(&web))
-        return server->root();
-    return std::nullopt;
-}
-
 void setServerNotes(std::function<void(const std::string&)> tell)
 {
     noteTeller() = std::move(tell);
 }
 
-std::unique_ptr<PageStore> serverPageStore(const dav::Address& page)
-{
-    return std::make_unique<ServerPageStore>(page);
-}
-
 dav::Address serverPageAddress(const dav::Address& root, const std::string& relative)
 {
-    if (relative.empty() || relative.front() == '/')
-        throw fp::HostError("A page is named by its path below the web's folder, not \"" + relative + "\".");
+    checkPagePath(relative);
     dav::Address address = root;
     std::size_t start = 0;
     for (;;) {
         const auto slash = relative.find('/', start);
         const std::string part = relative.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         if (part.empty() || part == "." || part == "..")
-            throw fp::HostError("The page " + relative + " is not inside the web.");
+            throw pageOutsideWeb(relative);
         address = dav::childAddress(address, part, slash != std::string::npos);
         if (slash == std::string::npos)
             return address;

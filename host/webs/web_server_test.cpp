@@ -1,5 +1,6 @@
 #include "host/webs/web_server.h"
 
+#include "host/webs/open_web.h"
 #include "host/window/folder_list.h"
 #include "host/webs/web_writes.h"
 #include "platform/errors.h"
@@ -165,6 +166,93 @@ TEST_F(ServerWebTest, TheFolderListReadsAWrittenFolderOnceNoCallIsWaitedFor)
     while (!listed() && waited.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(listed());
+}
+
+// The served folder is both a folder on disk and the server's web: each location names the same
+// pages, and the location alone says which kind of web opens.
+TEST_F(ServerWebTest, AWebOpensAsTheKindItsLocationNames)
+{
+    const std::string folder = fs::canonical(served).string();
+    const std::string upper = "HTTP" + url.substr(4);
+    const struct {
+        std::string location;
+        std::string webUrl;
+        std::optional<fs::path> localFolder;
+        std::string page;
+    } cases[] = {
+        {folder, "file://" + folder, folder, folder + "/a.htm"},
+        {"file://" + folder, "file://" + folder, folder, folder + "/a.htm"},
+        {url, url, std::nullopt, url + "/a.htm"},
+        {url + "/", url, std::nullopt, url + "/a.htm"},
+        {upper, upper, std::nullopt, url + "/a.htm"}, // the server is asked by the address as parsed
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.location);
+        const auto web = openWebAt(c.location);
+        EXPECT_EQ(web->Url(), c.webUrl);
+        EXPECT_EQ(web->localFolder(), c.localFolder);
+        EXPECT_EQ(web->location(), c.localFolder ? folder : c.location) << "Recent Webs keeps it so";
+        EXPECT_EQ(web->fileAddress("a.htm"), c.page);
+        EXPECT_EQ(web->pageStore("a.htm")->read(), "old");
+        EXPECT_NE(web->RootFolder()->Files()->Find("a.htm"), nullptr);
+    }
+    // Neither a folder nor a server: refused as such, not as a folder that is not there.
+    for (const std::string other : {"ftp://127.0.0.1/web", "webdav://127.0.0.1/web"}) {
+        SCOPED_TRACE(other);
+        for (const auto& make : {openWebAt, newWebAt}) {
+            try {
+                make(other);
+                ADD_FAILURE() << "no web is made of it";
+            } catch (const fp::HostError& e) {
+                EXPECT_NE(std::string(e.what()).find("an http or https address, not \"" + other + "\""),
+                          std::string::npos)
+                    << e.what();
+            }
+        }
+    }
+}
+
+TEST_F(ServerWebTest, ANewWebIsMadeWhereItsLocationSaysWithTheStarterPage)
+{
+    const struct {
+        std::string location;
+        fs::path starter; // where the starter page lands on disk
+    } cases[] = {
+        {home.path("made"), home.path("made") + "/index.htm"},
+        {"file://" + home.path("via-url"), home.path("via-url") + "/index.htm"},
+        {url + "/fresh", served / "fresh" / "index.htm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.location);
+        checkNewWebAt(c.location);
+        const auto web = newWebAt(c.location);
+        EXPECT_NE(contentOf(c.starter).find("<title>New Page</title>"), std::string::npos);
+        EXPECT_NE(web->RootFolder()->Files()->Find(kStarterPageName), nullptr);
+    }
+    for (const std::string& refused : {served.string(), std::string("relative/web")}) {
+        SCOPED_TRACE(refused);
+        EXPECT_THROW(checkNewWebAt(refused), fp::HostError);
+        EXPECT_THROW(newWebAt(refused), fp::HostError);
+    }
+    EXPECT_THROW(newWebAt(url + "/fresh"), fp::HostError) << "a server folder that is there is not made again";
+}
+
+TEST_F(ServerWebTest, AWebFolderIsGoneOnlyForAFolderOnDiskThatIsNotThere)
+{
+    const struct {
+        std::string location;
+        bool gone;
+    } cases[] = {
+        {served.string(), false},
+        {"file://" + served.string(), false},
+        {home.path("none"), true},
+        {"file://" + home.path("none"), true},
+        {(served / "a.htm").string(), true},
+        {url + "/none", false},
+        {"ftp://127.0.0.1/web", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(webFolderGone(c.location), c.gone) << c.location;
 }
 
 } // namespace

@@ -7,7 +7,6 @@
 #include "platform/objectmodel.h"
 
 #include <functional>
-#include <memory>
 #include <string>
 
 namespace fphost {
@@ -24,21 +23,7 @@ private:
     fp::Signal<const std::string&> written_;
 };
 
-// A web the host opened itself, on disk or on a server.
-class HostWeb : public fp::Web {
-public:
-    explicit HostWeb(std::shared_ptr<WebWrites> writes) : writes_(std::move(writes)) {}
-    WebWrites& writes() const { return *writes_; }
-
-private:
-    std::shared_ptr<WebWrites> writes_;
-};
-
-// The writes of a web the host opened; nullptr for any other web.
-inline WebWrites* writesOf(const fp::Web& web)
-{
-    const auto* own = dynamic_cast<const HostWeb*>(&web);
-    return own ? &own->writes() : nullptr;
-}
+// The writes of a web the host opened (host/webs/host_web.h); nullptr for any other web.
+WebWrites* writesOf(const fp::Web& web);
 
 } // namespace fphost

@@ -1,6 +1,6 @@
 #include "host/window/find_replace_dialog.h"
 
-#include "host/window/page_document.h"
+#include "host/window/page_editor.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -62,7 +62,7 @@ FindReplaceDialog::FindReplaceDialog(PageEditor& page, std::function<void(const 
 
 bool FindReplaceDialog::readyToSearch()
 {
-    if (!page_.isOpen()) {
+    if (!page_.page().isOpen()) {
         tell_(QString::fromUtf8(kNoPageOpen));
         return false;
     }

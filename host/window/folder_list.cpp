@@ -1,7 +1,5 @@
 #include "host/window/folder_list.h"
 
-#include "host/webs/web_disk.h"
-#include "host/webs/web_writes.h"
 #include "platform/errors.h"
 #include "platform/network_wait.h"
 
@@ -104,7 +102,7 @@ bool FolderList::isNote(const QTreeWidgetItem& item)
     return item.data(0, kNoteRole).toBool();
 }
 
-void FolderList::showWeb(std::shared_ptr<fp::Web> web)
+void FolderList::showWeb(std::shared_ptr<HostWeb> web)
 {
     clear();
     delete watcher_;
@@ -115,9 +113,8 @@ void FolderList::showWeb(std::shared_ptr<fp::Web> web)
     diskRoot_.clear();
     if (!web_)
         return;
-    if (auto* writes = writesOf(*web_))
-        writes_ = writes->connect([this](const std::string& relative) { folderWritten(relative); });
-    if (const auto folder = diskWebFolder(*web_)) {
+    writes_ = web_->writes().connect([this](const std::string& relative) { folderWritten(relative); });
+    if (const auto folder = web_->localFolder()) {
         diskRoot_ = folder->string();
         watcher_ = new QFileSystemWatcher(this);
         connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &FolderList::folderChangedOnDisk);

@@ -1,11 +1,11 @@
 #pragma once
 // The folder list of the main window: the active web's folders and files in host order, each
 // folder read when it is first expanded. It follows changes instead of being rebuilt: one folder is read again when the host writes
-// into it (host/web_writes.h) or, for a web on disk, when a file-system watcher sees it change. Expanded folders, the
+// into it (host/webs/web_writes.h) or, for a web on disk, when a file-system watcher sees it change. Expanded folders, the
 // selection and the scroll position stay as they are; the open page is marked. A folder whose
 // listing the walk's bound cut (platform/objectmodel.h) ends with a note row that more were not
 // listed.
-#include "platform/objectmodel.h"
+#include "host/webs/host_web.h"
 
 #include <QTreeWidget>
 
@@ -32,7 +32,7 @@ public:
     explicit FolderList(QWidget* parent = nullptr);
 
     // Shows the web (nullptr: none) with only its root expanded and read.
-    void showWeb(std::shared_ptr<fp::Web> web);
+    void showWeb(std::shared_ptr<HostWeb> web);
     // Reads every folder that was read again, keeping what is expanded and selected.
     void refresh();
     // Reads one folder again ("" for the root); a folder not read yet is left for its expanding.
@@ -73,7 +73,7 @@ private:
     void readWrittenFolders();
     void setOpenMark(QTreeWidgetItem* item, bool open);
 
-    std::shared_ptr<fp::Web> web_;
+    std::shared_ptr<HostWeb> web_;
     std::string diskRoot_; // the web's folder, "" for a web that is not on disk
     QFileSystemWatcher* watcher_ = nullptr;
     fp::Connection writes_;

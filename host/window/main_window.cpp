@@ -7,10 +7,10 @@
 #include "host/page/page_text.h"
 #include "host/preview/page_viewer.h"
 #include "host/webs/recent_webs.h"
+#include "host/webs/open_web.h"
 #include "host/webs/web_disk.h"
 #include "host/window/web_location_dialog.h"
 #include "host/webs/web_server.h"
-#include "host/webs/web_writes.h"
 #include "platform/dialog_folders.h"
 #include "platform/errors.h"
 #include "platform/services.h"
@@ -36,9 +36,6 @@ namespace fphost {
 
 namespace {
 
-constexpr const char* kStarterPageName = "index.htm";
-constexpr const char* kStarterPage =
-    "<html>\r\n<head>\r\n<title>New Page</title>\r\n</head>\r\n<body>\r\n</body>\r\n</html>\r\n";
 constexpr const char* kAboutText = "fphost, a web-authoring host for add-ins.";
 constexpr const char* kAboutVersion = "Version ";
 constexpr const char* kProgramVersion = FPHOST_VERSION;
@@ -110,7 +107,7 @@ MainWindow::MainWindow(std::shared_ptr<HostApplication> app, QWidget* parent)
     connect(folderList_, &FolderList::listingFailed, this,
             [this](const QString& message) { showStatus(message.toStdString()); });
     connect(page_, &PageEditor::pageStateChanged, this,
-            [this] { folderList_->markOpenPage(page_->isOpen() ? page_->relativePath() : std::string()); });
+            [this] { folderList_->markOpenPage(page_->page().isOpen() ? page_->page().relativePath() : std::string()); });
     connect(page_, &PageEditor::pageStateChanged, this, &MainWindow::updateTitle);
     connect(page_, &PageEditor::pageStateChanged, this, &MainWindow::showViewChecks);
     app_->setStatusSink([this](const std::string& text) { showStatus(text); });
@@ -145,7 +142,7 @@ void MainWindow::previewPageRequested(const QString& relativePath)
 {
     reportingFailures([&] {
         openPage(relativePath.toStdString());
-        if (page_->isOpen() && page_->relativePath() == relativePath.toStdString())
+        if (page_->page().isOpen() && page_->page().relativePath() == relativePath.toStdString())
             page_->setView(PageView::Preview);
     });
 }
@@ -214,8 +211,8 @@ void MainWindow::addViewCommands()
 
 void MainWindow::showViewChecks()
 {
-    normalView_->setChecked(page_->isOpen() && page_->view() == PageView::Normal);
-    previewView_->setChecked(page_->isOpen() && page_->view() == PageView::Preview);
+    normalView_->setChecked(page_->page().isOpen() && page_->view() == PageView::Normal);
+    previewView_->setChecked(page_->page().isOpen() && page_->view() == PageView::Preview);
 }
 
 void MainWindow::addRecentWebsMenu()
@@ -280,8 +277,7 @@ void MainWindow::openRecentWeb(const std::string& location)
 
 void MainWindow::openOrForgetRecentWeb(const std::string& location)
 {
-    std::error_code ec;
-    if (!isServerAddress(location) && !fs::is_directory(location, ec)) {
+    if (webFolderGone(location)) {
         const auto answer = fp::MsgBox(kRecentWebGone + location + kRecentWebGoneQuestion, fp::MsgButtons::YesNo,
                                        fp::MsgIcon::Question, kHostTitle);
         if (answer == fp::MsgAnswer::Yes) {
@@ -293,23 +289,12 @@ void MainWindow::openOrForgetRecentWeb(const std::string& location)
     openWebWithHomePage(location);
 }
 
-bool MainWindow::openLocation(const std::string& given)
-{
-    const std::string location = asMeantInHome(given);
-    if (isServerAddress(location))
-        return openServerWeb(location);
-    const std::string fileUrl = kFileUrlPrefix;
-    return openWeb(location.rfind(fileUrl, 0) == 0 ? location.substr(fileUrl.size()) : location);
-}
-
 bool MainWindow::openWebWithHomePage(const std::string& location)
 {
-    if (!openLocation(location))
+    if (!openWeb(location))
         return false;
-    const auto web = app_->ActiveWeb();
-    const auto folder = diskWebFolder(*web);
-    rememberWeb(folder ? folder->string() : location);
-    auto root = web->RootFolder();
+    rememberWeb(web_->location());
+    auto root = web_->RootFolder();
     for (const char* name : kHomePages)
         if (root->Files()->Find(name)) {
             openPage(name);
@@ -342,18 +327,9 @@ void MainWindow::runCommand(void (MainWindow::*command)())
     reportingFailures([this, command] { (this->*command)(); });
 }
 
-bool MainWindow::openWeb(const std::string& folder)
+bool MainWindow::openWeb(const std::string& given)
 {
-    auto web = openDiskWeb(folder);
-    if (!closePage())
-        return false;
-    setActiveWeb(std::move(web));
-    return true;
-}
-
-bool MainWindow::openServerWeb(const std::string& url)
-{
-    auto web = fphost::openServerWeb(url);
+    auto web = openWebAt(asMeantInHome(given));
     if (!closePage())
         return false;
     setActiveWeb(std::move(web));
@@ -362,35 +338,15 @@ bool MainWindow::openServerWeb(const std::string& url)
 
 bool MainWindow::newWeb(const std::string& given)
 {
-    const std::string folder = asMeantInHome(given);
-    if (isServerAddress(folder))
-        return newServerWeb(folder);
-    const fs::path path(folder);
-    if (!path.is_absolute())
-        throw fp::HostError("A new web is given as an absolute folder path: " + folder);
-    std::error_code ec;
-    if (fs::exists(path, ec) && !(fs::is_directory(path, ec) && fs::is_empty(path, ec)))
-        throw fp::HostError("The folder " + folder + " already exists and is not empty.");
+    const std::string location = asMeantInHome(given);
+    checkNewWebAt(location);
     if (!closePage())
         return false;
-    fs::create_directories(path, ec);
-    if (ec)
-        throw fp::HostError("The folder " + folder + " cannot be created: " + ec.message() + ".");
-    writeFileAtomic(path / kStarterPageName, kStarterPage);
-    startNewWeb(openDiskWeb(folder));
+    startNewWeb(newWebAt(location));
     return true;
 }
 
-bool MainWindow::newServerWeb(const std::string& url)
-{
-    if (!closePage())
-        return false;
-    createServerWeb(url, kStarterPageName, kStarterPage);
-    startNewWeb(fphost::openServerWeb(url));
-    return true;
-}
-
-void MainWindow::startNewWeb(const std::shared_ptr<fp::Web>& web)
+void MainWindow::startNewWeb(const std::shared_ptr<HostWeb>& web)
 {
     setActiveWeb(web);
     // The web is made and open whatever an add-in's handler says; the user hears of it.
@@ -407,10 +363,11 @@ bool MainWindow::closeWeb()
     return true;
 }
 
-void MainWindow::setActiveWeb(std::shared_ptr<fp::Web> web)
+void MainWindow::setActiveWeb(std::shared_ptr<HostWeb> web)
 {
+    web_ = web;
     app_->setActiveWeb(web);
-    const auto folder = web ? diskWebFolder(*web) : std::nullopt;
+    const auto folder = web ? web->localFolder() : std::nullopt;
     fp::setOpenWebFolder(folder ? folder->string() : std::string());
     folderList_->showWeb(std::move(web));
     updateTitle();
@@ -439,13 +396,12 @@ MainWindow::Opened MainWindow::openFile(const std::string& relativePath)
 {
     if (isHtmlPageName(relativePath)) {
         openPage(relativePath);
-        return page_->isOpen() && page_->relativePath() == relativePath ? Opened::Editor : Opened::Refused;
+        return page_->page().isOpen() && page_->page().relativePath() == relativePath ? Opened::Editor : Opened::Refused;
     }
-    const auto web = app_->ActiveWeb();
-    if (!web)
+    if (!web_)
         throw fp::HostError(fp::kNoWebOpen);
-    if (const auto folder = diskWebFolder(*web)) {
-        const std::string file = pageFile(*folder, relativePath).string();
+    if (const auto folder = web_->localFolder()) {
+        const std::string file = web_->fileAddress(relativePath);
         if (isPictureName(relativePath)) {
             showInViewer(file, folder->string());
             return Opened::Viewer;
@@ -453,10 +409,9 @@ MainWindow::Opened MainWindow::openFile(const std::string& relativePath)
         fp::addressOpener().open(file);
         return Opened::Opener;
     }
-    const auto root = serverWebAddress(*web);
-    if (!root || !isPictureName(relativePath))
+    if (!isPictureName(relativePath))
         throw fp::HostError(relativePath + kServerFileRefused);
-    const std::string address = serverPageAddress(*root, relativePath).text();
+    const std::string address = web_->fileAddress(relativePath);
     viewer().showServerFile(address);
     emit viewerShown(QString::fromStdString(address));
     return Opened::Viewer;
@@ -491,8 +446,7 @@ void MainWindow::viewLocalAddress(const std::string& address)
                               : address;
     if (!isHtmlPageName(file.string()) && !isPictureName(file.string()))
         throw fp::HostError("The file " + file.string() + kNotShownWithoutOpener);
-    const auto web = app_->ActiveWeb();
-    const auto webFolder = web ? diskWebFolder(*web) : std::nullopt;
+    const auto webFolder = web_ ? web_->localFolder() : std::nullopt;
     const bool inWeb = webFolder && file.lexically_normal().string().rfind(webFolder->string() + "/", 0) == 0;
     viewer().showFile(file.string(), inWeb ? webFolder->string() : file.parent_path().string());
     emit viewerShown(QString::fromStdString(address));
@@ -500,19 +454,18 @@ void MainWindow::viewLocalAddress(const std::string& address)
 
 void MainWindow::openPage(const std::string& relativePath)
 {
-    auto web = app_->ActiveWeb();
-    if (!web)
+    if (!web_)
         throw fp::HostError(fp::kNoWebOpen);
-    auto store = pageStore(*web, relativePath);
+    auto store = web_->pageStore(relativePath);
     // Read before the open page is closed, so that a page that cannot be read leaves it open.
     std::string bytes = readPage(*store, relativePath);
-    const bool savesThisPage = page_->isModified() && page_->relativePath() == relativePath;
+    const bool savesThisPage = page_->page().isModified() && page_->page().relativePath() == relativePath;
     if (!closePage())
         return;
     if (savesThisPage)
         bytes = readPage(*store, relativePath);
-    page_->open(std::move(store), relativePath, bytes);
-    if (page_->encoding() == PageEncoding::Windows1252)
+    page_->page().open(std::move(store), relativePath, bytes);
+    if (page_->page().encoding() == PageEncoding::Windows1252)
         showStatus(relativePath + kOpenedAsAnsi);
     else
         showStatus("Opened " + relativePath + ".");
@@ -520,27 +473,18 @@ void MainWindow::openPage(const std::string& relativePath)
 
 bool MainWindow::closePage()
 {
-    if (!page_->isOpen())
+    if (!page_->page().isOpen())
         return true;
-    if (page_->isModified()) {
-        const auto answer = fp::MsgBox(kSaveChangesPrompt + page_->relativePath() + "?",
+    if (page_->page().isModified()) {
+        const auto answer = fp::MsgBox(kSaveChangesPrompt + page_->page().relativePath() + "?",
                                        fp::MsgButtons::YesNoCancel, fp::MsgIcon::Exclamation, kHostTitle);
         if (answer == fp::MsgAnswer::Cancel)
             return false;
         if (answer == fp::MsgAnswer::Yes)
             savePage();
     }
-    page_->close();
+    page_->page().close();
     return true;
-}
-
-std::unique_ptr<PageStore> MainWindow::pageStore(const fp::Web& web, const std::string& relativePath) const
-{
-    if (const auto folder = diskWebFolder(web))
-        return diskPageStore(pageFile(*folder, relativePath).string());
-    if (const auto root = serverWebAddress(web))
-        return serverPageStore(serverPageAddress(*root, relativePath));
-    throw fp::HostError("The page " + relativePath + " cannot be opened in this web.");
 }
 
 void MainWindow::tellNote(const std::string& note)
@@ -553,30 +497,29 @@ void MainWindow::savePage()
 {
     lastNote_.clear();
     try {
-        page_->save();
+        page_->page().save();
     } catch (const PageChangedOnServer& e) {
         const auto answer = fp::MsgBox(e.what() + std::string(kPageChangedQuestion), fp::MsgButtons::YesNo,
                                        fp::MsgIcon::Exclamation, kHostTitle);
         if (answer == fp::MsgAnswer::No)
-            page_->reload();
+            page_->page().reload();
         throw;
     }
     // What the server wanted known during the save stays in sight beside it.
-    showStatus("Saved " + page_->relativePath() + "." + (lastNote_.empty() ? "" : " " + lastNote_));
+    showStatus("Saved " + page_->page().relativePath() + "." + (lastNote_.empty() ? "" : " " + lastNote_));
     lastNote_.clear();
     // Only the page's own folder can have changed (a server may have made the page).
-    const auto slash = page_->relativePath().find_last_of('/');
-    const auto web = app_->ActiveWeb();
-    if (auto* writes = web ? writesOf(*web) : nullptr)
-        writes->folderWritten(slash == std::string::npos ? std::string() : page_->relativePath().substr(0, slash));
+    const auto slash = page_->page().relativePath().find_last_of('/');
+    if (web_)
+        web_->writes().folderWritten(slash == std::string::npos ? std::string() : page_->page().relativePath().substr(0, slash));
 }
 
 void MainWindow::previewInBrowser()
 {
-    if (!page_->isOpen())
+    if (!page_->page().isOpen())
         throw fp::HostError(kNoPageOpen);
     savePage();
-    fp::addressOpener().open(page_->address());
+    fp::addressOpener().open(page_->page().address());
 }
 
 void MainWindow::showStatus(const std::string& message)
@@ -601,8 +544,8 @@ void MainWindow::updateTitle()
 {
     auto web = app_->ActiveWeb();
     setWindowTitle(QString::fromStdString(windowTitleFor(web ? web->Url() : std::string(),
-                                                         page_->isOpen() ? page_->relativePath() : std::string(),
-                                                         page_->isModified())));
+                                                         page_->page().isOpen() ? page_->page().relativePath() : std::string(),
+                                                         page_->page().isModified())));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -674,7 +617,7 @@ FindReplaceDialog& MainWindow::findReplaceDialog()
 
 void MainWindow::commandFindReplace()
 {
-    if (!page_->isOpen())
+    if (!page_->page().isOpen())
         throw fp::HostError(kNoPageOpen);
     auto& dialog = findReplaceDialog();
     dialog.show();
@@ -684,20 +627,20 @@ void MainWindow::commandFindReplace()
 
 void MainWindow::commandFindNext()
 {
-    if (!page_->isOpen())
+    if (!page_->page().isOpen())
         throw fp::HostError(kNoPageOpen);
     findReplaceDialog().findNext();
 }
 
 void MainWindow::commandNormalView()
 {
-    if (page_->isOpen())
+    if (page_->page().isOpen())
         page_->setView(PageView::Normal);
 }
 
 void MainWindow::commandPreviewView()
 {
-    if (page_->isOpen())
+    if (page_->page().isOpen())
         page_->setView(PageView::Preview);
 }
 

@@ -4,7 +4,7 @@
 // (open, new and close a web; open, save and close a page); each raises fp::Error on failure.
 #include "host/window/publish_web.h"
 #include "host/addins/application.h"
-#include "host/window/page_document.h"
+#include "host/window/page_editor.h"
 
 #include <QKeySequence>
 #include <QMainWindow>
@@ -24,6 +24,7 @@ namespace fphost {
 class BarView;
 class FindReplaceDialog;
 class FolderList;
+class HostWeb;
 class PageViewer;
 
 // "PAGE – WEB – fphost": the open page (marked when it has unsaved changes) and the last
@@ -51,19 +52,18 @@ public:
 
     // Each closes the open page first, asking about unsaved changes; false when the user
     // chose to keep the page open.
-    bool openWeb(const std::string& folder);
-    bool openServerWeb(const std::string& url);
-    // A folder, "file://" and a folder, or an http(s) address. "~" and "~/x" are in the home
-    // folder, and so is a relative folder, as in the address box of File > Open Web....
-    bool openLocation(const std::string& location);
+    //
+    // Opens a folder, "file://" and a folder, or an http(s) address. "~" and "~/x" are in the
+    // home folder, and so is a relative folder, as in the address box of File > Open Web....
+    bool openWeb(const std::string& location);
     // Opens a folder or server address as a web as the user does (File > Open Web..., Recent
     // Webs, the command line): then its home page when it has one, and the web goes first in
     // Recent Webs.
     bool openWebWithHomePage(const std::string& location);
-    // Creates the folder (which must not exist, or be empty; read as openLocation reads it) with a
+    // Creates the folder (which must not exist, or be empty; read as openWeb reads it) with a
     // starter page, makes it the active web and raises the new-web event. An http(s) address makes
     // the web on its server.
-    bool newWeb(const std::string& folder);
+    bool newWeb(const std::string& location);
     bool closeWeb();
 
     void openPage(const std::string& relativePath);
@@ -129,10 +129,8 @@ private:
     // Hands an address to the desktop's opener; a failure is told in a message box.
     void openAddress(const std::string& address);
     FindReplaceDialog& findReplaceDialog();
-    void setActiveWeb(std::shared_ptr<fp::Web> web);
-    bool newServerWeb(const std::string& url);
-    void startNewWeb(const std::shared_ptr<fp::Web>& web);
-    std::unique_ptr<PageStore> pageStore(const fp::Web& web, const std::string& relativePath) const;
+    void setActiveWeb(std::shared_ptr<HostWeb> web);
+    void startNewWeb(const std::shared_ptr<HostWeb>& web);
     void openItem(QTreeWidgetItem* item);
     Opened openFile(const std::string& relativePath);
     PageViewer& viewer();
@@ -165,6 +163,8 @@ private:
     void commandAbout();
 
     std::shared_ptr<HostApplication> app_;
+    // The active web, the one the application hands to the add-ins.
+    std::shared_ptr<HostWeb> web_;
     PageEditor* page_;
     FolderList* folderList_;
     BarView* barView_;

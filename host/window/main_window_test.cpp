@@ -72,10 +72,10 @@ TEST_F(MainWindowTest, TheFolderListShowsTheWebAndADoubleClickOpensAPage)
     root->child(0)->setExpanded(true);
     EXPECT_EQ(texts(root), (QStringList{"images", "  logo.gif", "index.htm"}));
     emit folderList().itemDoubleClicked(root->child(1), 0);
-    EXPECT_EQ(window_.page().relativePath(), "index.htm");
-    EXPECT_EQ(window_.page().text(), "<p>home</p>");
+    EXPECT_EQ(window_.page().page().relativePath(), "index.htm");
+    EXPECT_EQ(window_.page().page().text(), "<p>home</p>");
     emit folderList().itemDoubleClicked(root->child(0), 0);
-    EXPECT_EQ(window_.page().relativePath(), "index.htm") << "a folder opens no page";
+    EXPECT_EQ(window_.page().page().relativePath(), "index.htm") << "a folder opens no page";
 }
 
 TEST_F(MainWindowTest, ANewWebExistsWithItsStarterPageWhenTheEventIsRaised)
@@ -101,7 +101,7 @@ TEST_F(MainWindowTest, AFailedOpenKeepsTheWebAndPageThatWereOpen)
     EXPECT_THROW(window_.openWeb((base_ / "none").string()), fp::HostError);
     EXPECT_THROW(window_.openPage("none.htm"), fp::HostError);
     EXPECT_EQ(app_->ActiveWeb()->Url(), "file://" + web());
-    EXPECT_EQ(window_.page().relativePath(), "index.htm");
+    EXPECT_EQ(window_.page().page().relativePath(), "index.htm");
 }
 
 TEST(WindowTitle, NamesThePageTheWebAndTheHost)

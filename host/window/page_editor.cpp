@@ -1,9 +1,7 @@
-#include "host/window/page_document.h"
+#include "host/window/page_editor.h"
 
 #include "host/preview/page_preview.h"
 #include "host/page/text_edits.h"
-#include "host/webs/web_disk.h"
-#include "platform/ansi.h"
 #include "platform/errors.h"
 
 #include <Qsci/qscilexerhtml.h>
@@ -27,7 +25,7 @@ public:
     PageRef(PageEditor* editor, unsigned generation) : editor_(editor), generation_(generation) {}
     PageEditor& editor() const
     {
-        if (!editor_ || !editor_->isOpen() || editor_->generation() != generation_)
+        if (!editor_ || !editor_->page().isOpen() || editor_->page().generation() != generation_)
             throw fp::HostError(kPageClosed);
         return *editor_;
     }
@@ -42,7 +40,7 @@ public:
     PageTextRange(PageRef page, std::size_t start, std::size_t end) : page_(page), start_(start), end_(end) {}
     std::string htmlText() const override
     {
-        const std::string text = page_.editor().text();
+        const std::string text = page_.editor().page().text();
         const auto start = std::min(start_, text.size());
         return text.substr(start, std::min(end_, text.size()) - start);
     }
@@ -102,7 +100,7 @@ public:
     }
     std::shared_ptr<fp::TextRange> createTextRange() override
     {
-        return std::make_shared<PageTextRange>(page_, 0, page_.editor().text().size());
+        return std::make_shared<PageTextRange>(page_, 0, page_.editor().page().byteLength());
     }
 
 private:
@@ -110,131 +108,36 @@ private:
     std::string url_;
 };
 
-class DiskPageStore final : public PageStore {
-public:
-    explicit DiskPageStore(std::string path) : path_(std::move(path)) {}
-    std::string read() override { return fp::readFileBytes(path_); }
-    void write(const std::string& bytes) override { writeFileAtomic(path_, bytes); }
-    std::string address() const override { return path_; }
-
-private:
-    std::string path_;
-};
-
 } // namespace
 
-std::unique_ptr<PageStore> diskPageStore(const std::string& filePath)
-{
-    return std::make_unique<DiskPageStore>(filePath);
-}
-
 PageEditor::PageEditor(QWidget* parent)
-    : QWidget(parent), stack_(new QStackedWidget(this)), editor_(new QsciScintilla(stack_))
+    : QWidget(parent), page_(new PageDocument(this)), stack_(new QStackedWidget(this)),
+      editor_(new QsciScintilla(stack_))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(stack_);
     stack_->addWidget(editor_);
+    // The view shows the page's own text: the lexer and its styles go with that text.
+    editor_->setDocument(page_->sharedText());
     editor_->setUtf8(true);
     editor_->setLexer(new QsciLexerHTML(editor_));
     editor_->setMarginLineNumbers(0, true);
     editor_->setMarginWidth(0, QStringLiteral("00000"));
     editor_->setEnabled(false);
-    connect(editor_, &QsciScintilla::modificationChanged, this, &PageEditor::pageStateChanged);
+    connect(page_, &PageDocument::modificationChanged, this, &PageEditor::pageStateChanged);
+    connect(page_, &PageDocument::replaced, this, &PageEditor::pageReplaced);
 }
 
-void PageEditor::open(const std::string& filePath, const std::string& relativePath)
+// What was shown of the page before goes: the caret to the start, the Normal view.
+void PageEditor::pageReplaced()
 {
-    open(diskPageStore(filePath), relativePath);
-}
-
-std::string readPage(PageStore& store, const std::string& relativePath)
-{
-    try {
-        return store.read();
-    } catch (const fp::Error& e) {
-        throw fp::HostError("The page " + relativePath + " cannot be read: " + e.what());
-    }
-}
-
-void PageEditor::open(std::unique_ptr<PageStore> store, const std::string& relativePath)
-{
-    const std::string bytes = readPage(*store, relativePath);
-    open(std::move(store), relativePath, bytes);
-}
-
-void PageEditor::open(std::unique_ptr<PageStore> store, const std::string& relativePath, const std::string& bytes)
-{
-    show(bytes);
-    store_ = std::move(store);
-    relativePath_ = relativePath;
-    open_ = true;
-    startNewGeneration();
-}
-
-void PageEditor::reload()
-{
-    if (!open_)
-        throw fp::HostError(kNoPageOpen);
-    show(readPage(*store_, relativePath_));
-    startNewGeneration();
-}
-
-// What was taken of the page before (documents, ranges) no longer applies; the Normal view shows.
-void PageEditor::startNewGeneration()
-{
-    ++generation_;
+    editor_->SendScintilla(QsciScintilla::SCI_GOTOPOS, 0UL);
+    editor_->setEnabled(page_->isOpen());
+    if (preview_ && !page_->isOpen())
+        preview_->clearPage();
     setView(PageView::Normal);
     emit pageStateChanged();
-}
-
-void PageEditor::show(const std::string& bytes)
-{
-    const auto page = decodePage(bytes);
-    editor_->SendScintilla(QsciScintilla::SCI_CLEARALL);
-    editor_->SendScintilla(QsciScintilla::SCI_APPENDTEXT, page.text.size(), page.text.data());
-    editor_->setEolMode(page.text.find("\r\n") != std::string::npos ? QsciScintilla::EolWindows
-                                                                    : QsciScintilla::EolUnix);
-    editor_->SendScintilla(QsciScintilla::SCI_EMPTYUNDOBUFFER);
-    editor_->SendScintilla(QsciScintilla::SCI_GOTOPOS, 0UL);
-    editor_->setModified(false);
-    editor_->setEnabled(true);
-    encoding_ = page.encoding;
-}
-
-void PageEditor::close()
-{
-    editor_->SendScintilla(QsciScintilla::SCI_CLEARALL);
-    editor_->SendScintilla(QsciScintilla::SCI_EMPTYUNDOBUFFER);
-    editor_->setModified(false);
-    editor_->setEnabled(false);
-    if (preview_)
-        preview_->clearPage();
-    open_ = false;
-    store_.reset();
-    relativePath_.clear();
-    encoding_ = PageEncoding::Utf8;
-    startNewGeneration();
-}
-
-void PageEditor::save()
-{
-    if (!open_)
-        throw fp::HostError(kNoPageOpen);
-    std::string bytes;
-    try {
-        bytes = encodePage(text(), encoding_);
-    } catch (const fp::EncodingError& e) {
-        throw fp::HostError("The page " + relativePath_ + " is kept in Windows-1252 and cannot hold its text: " +
-                            e.what());
-    }
-    store_->write(bytes);
-    editor_->setModified(false);
-}
-
-bool PageEditor::isModified() const
-{
-    return open_ && editor_->isModified();
 }
 
 PagePreview& PageEditor::preview()
@@ -253,7 +156,7 @@ PagePreview& PageEditor::preview()
 void PageEditor::setView(PageView view)
 {
     view_ = view;
-    previewPending_ = view == PageView::Preview && open_;
+    previewPending_ = view == PageView::Preview && page_->isOpen();
     if (previewPending_ && isVisible())
         renderPreview();
     else
@@ -264,7 +167,7 @@ void PageEditor::setView(PageView view)
 void PageEditor::renderPreview()
 {
     previewPending_ = false;
-    preview().showPage(text(), address(), relativePath_);
+    preview().showPage(page_->text(), page_->address(), page_->relativePath());
     stack_->setCurrentWidget(preview_);
 }
 
@@ -278,34 +181,12 @@ void PageEditor::showEvent(QShowEvent* event)
 
 PagePreview* PageEditor::shownPreview() const
 {
-    return open_ && view_ == PageView::Preview && !previewPending_ ? preview_ : nullptr;
-}
-
-std::string PageEditor::text() const
-{
-    const auto length = static_cast<std::size_t>(editor_->SendScintilla(QsciScintilla::SCI_GETLENGTH));
-    std::string bytes(length + 1, '\0');
-    editor_->SendScintilla(QsciScintilla::SCI_GETTEXT, length + 1, bytes.data());
-    bytes.resize(length);
-    return bytes;
-}
-
-std::string_view PageEditor::textView() const
-{
-    // The editor's own buffer, made contiguous: no copy of a large page for each request.
-    const auto length = static_cast<std::size_t>(editor_->SendScintilla(QsciScintilla::SCI_GETLENGTH));
-    const auto* bytes = reinterpret_cast<const char*>(editor_->SendScintilla(QsciScintilla::SCI_GETCHARACTERPOINTER));
-    return {bytes, length};
-}
-
-std::size_t PageEditor::charLength() const
-{
-    return charCount(textView());
+    return page_->isOpen() && view_ == PageView::Preview && !previewPending_ ? preview_ : nullptr;
 }
 
 void PageEditor::selectChars(std::size_t start, std::size_t end)
 {
-    const auto current = textView();
+    const auto current = page_->textView();
     const auto from = byteOffsetOfChar(current, std::min(start, end));
     const auto to = byteOffsetOfChar(current, std::max(start, end));
     editor_->SendScintilla(QsciScintilla::SCI_SETSEL, from, static_cast<long>(to));
@@ -335,7 +216,7 @@ std::pair<std::size_t, std::size_t> PageEditor::selectionBytes() const
 std::pair<std::size_t, std::size_t> PageEditor::selectionChars() const
 {
     const auto [start, end] = selectionBytes();
-    const auto current = textView();
+    const auto current = page_->textView();
     return {charIndexOfByte(current, start), charIndexOfByte(current, end)};
 }
 
@@ -347,32 +228,16 @@ std::size_t PageEditor::firstLineShown() const
 
 void PageEditor::replaceBytes(std::size_t start, std::size_t end, const std::string& replacement)
 {
-    const auto length = static_cast<std::size_t>(editor_->SendScintilla(QsciScintilla::SCI_GETLENGTH));
-    start = std::min(start, length);
-    end = std::clamp(end, start, length);
-    editor_->SendScintilla(QsciScintilla::SCI_BEGINUNDOACTION);
-    editor_->SendScintilla(QsciScintilla::SCI_SETTARGETSTART, start);
-    editor_->SendScintilla(QsciScintilla::SCI_SETTARGETEND, end);
-    editor_->SendScintilla(QsciScintilla::SCI_REPLACETARGET, replacement.size(), replacement.data());
-    editor_->SendScintilla(QsciScintilla::SCI_ENDUNDOACTION);
-    editor_->SendScintilla(QsciScintilla::SCI_GOTOPOS, start + replacement.size());
+    const auto at = std::min(start, page_->byteLength());
+    page_->replaceBytes(start, end, replacement);
+    editor_->SendScintilla(QsciScintilla::SCI_GOTOPOS, at + replacement.size());
 }
 
 void PageEditor::replaceParts(const std::vector<fp::TextEdit>& edits)
 {
-    checkEdits(textView(), edits);
     const auto anchor = static_cast<std::size_t>(editor_->SendScintilla(QsciScintilla::SCI_GETANCHOR));
     const auto caret = static_cast<std::size_t>(editor_->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS));
-
-    // From the last part back, so that the offsets of the parts before stay true.
-    editor_->SendScintilla(QsciScintilla::SCI_BEGINUNDOACTION);
-    for (auto edit = edits.rbegin(); edit != edits.rend(); ++edit) {
-        editor_->SendScintilla(QsciScintilla::SCI_SETTARGETSTART, edit->start);
-        editor_->SendScintilla(QsciScintilla::SCI_SETTARGETEND, edit->end);
-        editor_->SendScintilla(QsciScintilla::SCI_REPLACETARGET, edit->text.size(), edit->text.data());
-    }
-    editor_->SendScintilla(QsciScintilla::SCI_ENDUNDOACTION);
-
+    page_->replaceParts(edits);
     // The editor moves a position inside a replaced part to the part's start; ours go to its
     // end. Neither call scrolls, and the editor keeps its first line shown on the same text
     // when lines come or go above it: the view stays where the author had it.
@@ -382,13 +247,13 @@ void PageEditor::replaceParts(const std::vector<fp::TextEdit>& edits)
 
 bool PageEditor::takesPastedHtml() const
 {
-    return open_ && view_ == PageView::Normal && isHtmlPageName(relativePath_);
+    return page_->isOpen() && view_ == PageView::Normal && isHtmlPageName(page_->relativePath());
 }
 
 void PageEditor::pasteBytes(std::size_t start, std::size_t end, const std::string& html)
 {
     replaceBytes(start, end, html);
-    emit pasted(QString::fromStdString(relativePath_), static_cast<qsizetype>(charCount(html)));
+    emit pasted(QString::fromStdString(page_->relativePath()), static_cast<qsizetype>(charCount(html)));
 }
 
 long PageEditor::searchBytes(std::size_t from, std::size_t to, const std::string& needle) const
@@ -405,7 +270,7 @@ void PageEditor::setSearchCase(bool matchCase) const
 
 bool PageEditor::findNext(const std::string& needle, bool matchCase)
 {
-    if (!open_ || needle.empty())
+    if (!page_->isOpen() || needle.empty())
         return false;
     setSearchCase(matchCase);
     const auto length = static_cast<std::size_t>(editor_->SendScintilla(QsciScintilla::SCI_GETLENGTH));
@@ -433,7 +298,7 @@ bool PageEditor::selectionMatches(const std::string& needle, bool matchCase) con
 
 bool PageEditor::replaceNext(const std::string& needle, const std::string& replacement, bool matchCase)
 {
-    if (!open_ || needle.empty())
+    if (!page_->isOpen() || needle.empty())
         return false;
     if (selectionMatches(needle, matchCase)) {
         const auto [start, end] = selectionBytes();
@@ -444,7 +309,7 @@ bool PageEditor::replaceNext(const std::string& needle, const std::string& repla
 
 std::size_t PageEditor::replaceAll(const std::string& needle, const std::string& replacement, bool matchCase)
 {
-    if (!open_ || needle.empty())
+    if (!page_->isOpen() || needle.empty())
         return 0;
     setSearchCase(matchCase);
     std::size_t count = 0;
@@ -464,9 +329,9 @@ std::size_t PageEditor::replaceAll(const std::string& needle, const std::string&
 
 std::shared_ptr<fp::HtmlDocument> PageEditor::document(const std::string& webUrl)
 {
-    if (!open_)
+    if (!page_->isOpen())
         return nullptr;
-    return std::make_shared<PageHtmlDocument>(PageRef(this, generation_), webUrl + "/" + relativePath_);
+    return std::make_shared<PageHtmlDocument>(PageRef(this, page_->generation()), webUrl + "/" + page_->relativePath());
 }
 
 } // namespace fphost

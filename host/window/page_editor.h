@@ -1,16 +1,14 @@
 #pragma once
-// The page editor: the HTML text of one page of the web with its caret and selection
-// (Normal view), or the page rendered read-only (Preview view); and the page document that
+// The views of one page: its HTML text with a caret and a selection (Normal view), or the page
+// rendered read-only (Preview view); find and replace in the text; and the page document that
 // add-ins reach through the application object.
-#include "host/webs/page_store.h"
-#include "host/page/page_text.h"
+#include "host/page/page_document.h"
 #include "platform/objectmodel.h"
 
 #include <QWidget>
 
 #include <memory>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,42 +21,19 @@ class PagePreview;
 
 enum class PageView { Normal, Preview };
 
-// Reads a page from its store; raises fp::HostError naming the page.
-std::string readPage(PageStore& store, const std::string& relativePath);
-
 class PageEditor : public QWidget {
     Q_OBJECT
 public:
     explicit PageEditor(QWidget* parent = nullptr);
 
-    // Opens the page in the Normal view with the caret at 0; raises fp::HostError.
-    void open(std::unique_ptr<PageStore> store, const std::string& relativePath);
-    // The same with the bytes already read from the store.
-    void open(std::unique_ptr<PageStore> store, const std::string& relativePath, const std::string& bytes);
-    void open(const std::string& filePath, const std::string& relativePath);
-    // Reads the open page again from its store, dropping the edits.
-    void reload();
-    // Closes the page without asking.
-    void close();
-    // Writes the page to its store as a whole; raises fp::Error.
-    void save();
-
-    bool isOpen() const { return open_; }
-    bool isModified() const;
-    const std::string& relativePath() const { return relativePath_; }
-    // Where a browser opens the page.
-    std::string address() const { return store_ ? store_->address() : std::string(); }
-    PageEncoding encoding() const { return encoding_; }
+    // The page the views show; opening, saving and closing it go through it.
+    PageDocument& page() const { return *page_; }
 
     PageView view() const { return view_; }
     void setView(PageView view);
 
-    // The page text as it stands, UTF-8.
-    std::string text() const;
     // Selects characters [start, end) (an empty selection is a caret), clamped to the text.
     void selectChars(std::size_t start, std::size_t end);
-    // The number of characters (code points) of the text.
-    std::size_t charLength() const;
     // Puts the caret after (or before) the first occurrence of `needle`, matched exactly;
     // false when there is none.
     bool placeCaretBy(const std::string& needle, bool after);
@@ -69,8 +44,8 @@ public:
     std::size_t firstLineShown() const;
     // Replaces bytes [start, end) with `text` as one undoable edit; the caret goes after it.
     void replaceBytes(std::size_t start, std::size_t end, const std::string& text);
-    // Replaces these byte ranges of the text (see fp::TextRange::replaceParts) as one undoable
-    // edit; the caret, the selection and the first line shown keep their place around them.
+    // The page's replaceParts; the caret, the selection and the first line shown keep their
+    // place around the parts.
     void replaceParts(const std::vector<fp::TextEdit>& edits);
     // Whether an add-in's HTML may be pasted now: an HTML page open in the Normal view.
     bool takesPastedHtml() const;
@@ -84,8 +59,6 @@ public:
     // Replaces every occurrence as one undoable edit; how many were replaced.
     std::size_t replaceAll(const std::string& needle, const std::string& replacement, bool matchCase);
 
-    // Identifies the page now open; a new value after every open and close.
-    unsigned generation() const { return generation_; }
     // The page document of the page open in the web at `webUrl`, or nullptr when no page is open.
     std::shared_ptr<fp::HtmlDocument> document(const std::string& webUrl);
 
@@ -94,7 +67,7 @@ public:
     PagePreview* shownPreview() const;
 
 signals:
-    // A page was opened or closed, or its modified state changed.
+    // A page was opened or closed, its modified state changed, or the view changed.
     void pageStateChanged();
     // An add-in pasted this many characters of HTML into the page.
     void pasted(const QString& relativePath, qsizetype characters);
@@ -109,27 +82,20 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void pageReplaced();
     long searchBytes(std::size_t from, std::size_t to, const std::string& needle) const;
     void setSearchCase(bool matchCase) const;
     bool selectionMatches(const std::string& needle, bool matchCase) const;
     PagePreview& preview();
     void renderPreview();
-    std::string_view textView() const;
 
+    PageDocument* page_;
     QStackedWidget* stack_;
     QsciScintilla* editor_;
     // Made when first shown: the browser engine is not needed before.
     PagePreview* preview_ = nullptr;
     bool previewPending_ = false;
-    void show(const std::string& bytes);
-    void startNewGeneration();
-
-    bool open_ = false;
-    std::unique_ptr<PageStore> store_;
-    std::string relativePath_;
-    PageEncoding encoding_ = PageEncoding::Utf8;
     PageView view_ = PageView::Normal;
-    unsigned generation_ = 0;
 };
 
 } // namespace fphost

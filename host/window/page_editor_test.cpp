@@ -1,4 +1,4 @@
-#include "host/window/page_document.h"
+#include "host/window/page_editor.h"
 
 #include "host/webs/web_disk.h"
 #include "platform/errors.h"
@@ -32,7 +32,7 @@ protected:
     {
         const auto path = (folder_ / name).string();
         std::ofstream(path, std::ios::binary) << bytes;
-        editor_.open(path, name);
+        editor_.page().open(path, name);
         return path;
     }
     static std::string read(const std::string& path)
@@ -70,15 +70,15 @@ TEST_F(PageEditorTest, PasteReplacesTheSelectionOrInsertsAtTheCaretExactly)
         page("<p>caf\xC3\xA9</p>\r\n");
         editor_.selectChars(c.start, c.end);
         range()->pasteHTML("<b>x</b>\r\n");
-        EXPECT_EQ(editor_.text(), c.expected) << c.what;
-        EXPECT_TRUE(editor_.isModified()) << c.what;
+        EXPECT_EQ(editor_.page().text(), c.expected) << c.what;
+        EXPECT_TRUE(editor_.page().isModified()) << c.what;
     }
 }
 
 TEST_F(PageEditorTest, OffsetsCountCodePointsWhateverTheirLength)
 {
     page("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\r\nb");
-    EXPECT_EQ(editor_.charLength(), 7u);
+    EXPECT_EQ(editor_.page().charLength(), 7u);
     const std::size_t bytes[] = {0, 1, 3, 6, 10, 11, 12, 13, 13};
     for (std::size_t index = 0; index < std::size(bytes); ++index) {
         editor_.selectChars(index, index);
@@ -98,8 +98,8 @@ TEST_F(PageEditorTest, APasteIsOneUndoableEditAndLeavesTheCaretAfterIt)
     EXPECT_EQ(start, 11u);
     EXPECT_EQ(end, 11u);
     editor_.editor()->undo();
-    EXPECT_EQ(editor_.text(), "<p>Hello</p>");
-    EXPECT_FALSE(editor_.isModified());
+    EXPECT_EQ(editor_.page().text(), "<p>Hello</p>");
+    EXPECT_FALSE(editor_.page().isModified());
 }
 
 TEST_F(PageEditorTest, ARangeReadsTheSelectedSourceAsTheEditorHoldsIt)
@@ -127,9 +127,9 @@ TEST_F(PageEditorTest, TheWholePageRangeReadsAndReplacesThePageAsOneEdit)
     auto whole = document->createTextRange();
     EXPECT_EQ(whole->htmlText(), "<p>caf\xC3\xA9</p>\r\n");
     whole->pasteHTML("<p>tea</p>\r\n");
-    EXPECT_EQ(editor_.text(), "<p>tea</p>\r\n");
+    EXPECT_EQ(editor_.page().text(), "<p>tea</p>\r\n");
     editor_.editor()->undo();
-    EXPECT_EQ(editor_.text(), "<p>caf\xC3\xA9</p>\r\n");
+    EXPECT_EQ(editor_.page().text(), "<p>caf\xC3\xA9</p>\r\n");
 }
 
 TEST_F(PageEditorTest, ReplacedPartsKeepTheSelectionAndTheViewWhereTheyWereAsOneEdit)
@@ -158,18 +158,18 @@ TEST_F(PageEditorTest, ReplacedPartsKeepTheSelectionAndTheViewWhereTheyWereAsOne
     QObject::connect(&editor_, &PageEditor::pasted, [] { ADD_FAILURE() << "replacing parts is no paste"; });
 
     editor_.document(kWebUrl)->createTextRange()->replaceParts(edits);
-    EXPECT_EQ(editor_.text(), after);
+    EXPECT_EQ(editor_.page().text(), after);
     const long grown = static_cast<long>(edits[0].text.size() + edits[1].text.size()) - 6;
     EXPECT_EQ(editor_.editor()->SendScintilla(QsciScintilla::SCI_GETANCHOR), static_cast<long>(anchor) + grown);
     EXPECT_EQ(editor_.editor()->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS),
               static_cast<long>(edits[0].start + edits[0].text.size()));
     EXPECT_EQ(editor_.editor()->SendScintilla(QsciScintilla::SCI_GETFIRSTVISIBLELINE), 12) << "the same line shown";
-    EXPECT_TRUE(editor_.isModified());
+    EXPECT_TRUE(editor_.page().isModified());
     editor_.editor()->undo();
-    EXPECT_EQ(editor_.text(), before) << "one undo takes both parts back";
+    EXPECT_EQ(editor_.page().text(), before) << "one undo takes both parts back";
 
     EXPECT_THROW(editor_.document(kWebUrl)->createTextRange()->replaceParts({{5, 2, "x"}}), fp::HostError);
-    EXPECT_EQ(editor_.text(), before) << "parts that do not fit change nothing";
+    EXPECT_EQ(editor_.page().text(), before) << "parts that do not fit change nothing";
 }
 
 TEST_F(PageEditorTest, ThePreviewViewGivesARangeThatIsNotATextRange)
@@ -218,14 +218,14 @@ TEST_F(PageEditorTest, FindWrapsRoundAndReplaceAllIsOneUndoableEdit)
 
     editor_.selectChars(0, 0);
     EXPECT_TRUE(editor_.replaceNext("cat", "dog", false)) << "the first replace only finds";
-    EXPECT_EQ(editor_.text(), "<p>Cat cat CAT</p>");
+    EXPECT_EQ(editor_.page().text(), "<p>Cat cat CAT</p>");
     EXPECT_TRUE(editor_.replaceNext("cat", "dog", false));
-    EXPECT_EQ(editor_.text(), "<p>dog cat CAT</p>");
+    EXPECT_EQ(editor_.page().text(), "<p>dog cat CAT</p>");
 
     EXPECT_EQ(editor_.replaceAll("cat", "cats", false), 2u) << "a replacement holding the text is not found again";
-    EXPECT_EQ(editor_.text(), "<p>dog cats cats</p>");
+    EXPECT_EQ(editor_.page().text(), "<p>dog cats cats</p>");
     editor_.editor()->undo();
-    EXPECT_EQ(editor_.text(), "<p>dog cat CAT</p>");
+    EXPECT_EQ(editor_.page().text(), "<p>dog cat CAT</p>");
     EXPECT_EQ(editor_.replaceAll("", "x", false), 0u);
 }
 
@@ -234,13 +234,13 @@ TEST_F(PageEditorTest, ADocumentOfAClosedPageFails)
     page("<p>Hello</p>");
     auto document = editor_.document(kWebUrl);
     auto kept = range();
-    editor_.close();
+    editor_.page().close();
     EXPECT_EQ(editor_.document(kWebUrl), nullptr);
     EXPECT_THROW(document->selection(), fp::HostError);
     EXPECT_THROW(kept->pasteHTML("x"), fp::HostError);
     page("<p>Other</p>");
     EXPECT_THROW(kept->pasteHTML("x"), fp::HostError) << "a range belongs to the page it was made on";
-    EXPECT_EQ(editor_.text(), "<p>Other</p>");
+    EXPECT_EQ(editor_.page().text(), "<p>Other</p>");
 }
 
 TEST_F(PageEditorTest, SavingKeepsThePagesEncoding)
@@ -248,25 +248,25 @@ TEST_F(PageEditorTest, SavingKeepsThePagesEncoding)
     const auto utf8 = page("<p>caf\xC3\xA9</p>\n");
     editor_.selectChars(0, 0);
     range()->pasteHTML("\xE2\x82\xAC");
-    editor_.save();
+    editor_.page().save();
     EXPECT_EQ(read(utf8), "\xE2\x82\xAC<p>caf\xC3\xA9</p>\n");
-    EXPECT_FALSE(editor_.isModified());
+    EXPECT_FALSE(editor_.page().isModified());
 
     const auto ansi = page("<p>caf\xE9</p>");
-    EXPECT_EQ(editor_.encoding(), PageEncoding::Windows1252);
-    EXPECT_EQ(editor_.text(), "<p>caf\xC3\xA9</p>");
+    EXPECT_EQ(editor_.page().encoding(), PageEncoding::Windows1252);
+    EXPECT_EQ(editor_.page().text(), "<p>caf\xC3\xA9</p>");
     range()->pasteHTML("\xE2\x82\xAC");
-    editor_.save();
+    editor_.page().save();
     EXPECT_EQ(read(ansi), "\x80<p>caf\xE9</p>");
     range()->pasteHTML("\xE2\x98\x83");
-    EXPECT_THROW(editor_.save(), fp::HostError);
+    EXPECT_THROW(editor_.page().save(), fp::HostError);
     EXPECT_EQ(read(ansi), "\x80<p>caf\xE9</p>") << "a refused save leaves the file as it was";
 }
 
 TEST_F(PageEditorTest, AnUnreadablePageFailsToOpen)
 {
-    EXPECT_THROW(editor_.open((folder_ / "missing.htm").string(), "missing.htm"), fp::HostError);
-    EXPECT_FALSE(editor_.isOpen());
+    EXPECT_THROW(editor_.page().open((folder_ / "missing.htm").string(), "missing.htm"), fp::HostError);
+    EXPECT_FALSE(editor_.page().isOpen());
 }
 
 } // namespace
