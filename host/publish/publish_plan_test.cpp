@@ -29,23 +29,24 @@ struct FileCase {
     std::optional<RecordEntry> recorded;
     const char* place;
     int reads;
+    bool learned; // the record is written afresh for it
 };
 
 TEST(PublishPlan, EachFileIsJudgedByTheRecordOrElseByItsBytesReadOnce)
 {
     const FileCase cases[] = {
-        {"not there", std::nullopt, "", std::nullopt, "new", 0},
-        {"not there, though sent before", std::nullopt, "", RecordEntry{"web", "\"t1\""}, "new", 0},
-        {"recorded tag, same bytes", "\"t1\"", "x", RecordEntry{"web", "\"t1\""}, "unchanged", 0},
-        {"recorded weak tag now strong", "\"t1\"", "x", RecordEntry{"web", "W/\"t1\""}, "unchanged", 0},
-        {"recorded tag, the web changed", "\"t1\"", "x", RecordEntry{"old", "\"t1\""}, "changed", 0},
-        {"first time, same bytes there", "\"t1\"", "web", std::nullopt, "unchanged", 1},
-        {"first time, other bytes there", "\"t1\"", "other", std::nullopt, "changed", 1},
-        {"tag not known after sending, our bytes there", "\"t2\"", "old", RecordEntry{"old", ""}, "changed", 1},
-        {"changed there since, to the web's bytes", "\"t2\"", "web", RecordEntry{"old", "\"t1\""}, "unchanged", 1},
-        {"changed there since by another", "\"t2\"", "theirs", RecordEntry{"old", "\"t1\""}, "conflict", 1},
-        {"changed there since, web unchanged", "\"t2\"", "theirs", RecordEntry{"web", "\"t1\""}, "conflict", 1},
-        {"no tag given", "", "web", RecordEntry{"web", ""}, "unchanged", 1},
+        {"not there", std::nullopt, "", std::nullopt, "new", 0, false},
+        {"not there, though sent before", std::nullopt, "", RecordEntry{"web", "\"t1\""}, "new", 0, false},
+        {"recorded tag, same bytes", "\"t1\"", "x", RecordEntry{"web", "\"t1\""}, "unchanged", 0, false},
+        {"recorded weak tag now strong", "\"t1\"", "x", RecordEntry{"web", "W/\"t1\""}, "unchanged", 0, false},
+        {"recorded tag, the web changed", "\"t1\"", "x", RecordEntry{"old", "\"t1\""}, "changed", 0, false},
+        {"first time, same bytes there", "\"t1\"", "web", std::nullopt, "unchanged", 1, true},
+        {"first time, other bytes there", "\"t1\"", "other", std::nullopt, "changed", 1, false},
+        {"tag not known after sending, our bytes there", "\"t2\"", "old", RecordEntry{"old", ""}, "changed", 1, false},
+        {"changed there since, to the web's bytes", "\"t2\"", "web", RecordEntry{"old", "\"t1\""}, "unchanged", 1, true},
+        {"changed there since by another", "\"t2\"", "theirs", RecordEntry{"old", "\"t1\""}, "conflict", 1, false},
+        {"changed there since, web unchanged", "\"t2\"", "theirs", RecordEntry{"web", "\"t1\""}, "conflict", 1, false},
+        {"no tag given", "", "web", RecordEntry{"web", ""}, "unchanged", 1, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -63,6 +64,7 @@ TEST(PublishPlan, EachFileIsJudgedByTheRecordOrElseByItsBytesReadOnce)
         });
         EXPECT_EQ(placeOf(plan, "a.htm"), c.place);
         EXPECT_EQ(reads, c.reads);
+        EXPECT_EQ(plan.learned.contains("a.htm"), c.learned);
     }
 }
 
