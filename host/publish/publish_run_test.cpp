@@ -67,6 +67,12 @@ TEST_F(PublishToFolder, SendsFoldersThenOtherFilesThenPagesAndAfterwardsOnlyWhat
     EXPECT_TRUE(first.failed.empty());
     EXPECT_EQ(order, (Paths{"images/logo.gif", "index.htm", "news/today.htm"}));
     EXPECT_EQ(bytesOf(to_ / "news/today.htm"), "today");
+    std::vector<fs::perms> recordModes;
+    for (const auto& kept : fs::recursive_directory_iterator(home_.path("state/fphost/publish")))
+        if (kept.is_regular_file() && kept.path().extension() == ".json")
+            recordModes.push_back(fs::status(kept).permissions() & fs::perms::all);
+    // One private file for each folder of the web.
+    EXPECT_EQ(recordModes, std::vector<fs::perms>(3, fs::perms::owner_read | fs::perms::owner_write));
 
     EXPECT_TRUE(publishNow().sent.empty());
     later();
