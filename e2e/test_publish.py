@@ -171,7 +171,7 @@ class Conflicts(PublishCase):
         self.assertEqual(self.published()["index.htm"], theirs)
 
         self.host.ok("msgbox.queue", button="ok")
-        self.host.ok("msgbox.queue", button="no")
+        self.host.ok("msgbox.queue", button="yes")
         self.assertEqual(self.host.ok("web.publish", to=self.url)["sent"], ["index.htm"])
         self.assertEqual(self.published()["index.htm"], b"<p>ours</p>")
 

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kNoFiles = "The web has no files: there is nothing to publish.";
 constexpr const char* kNotPlanned = "Nothing was published: ";
-constexpr const char* kVanished = "it is no longer in the web, so it was not sent.";
+constexpr const char* kVanished = "it is no longer in the web.";
 constexpr const char* kDeletesLeft = "Nothing was deleted at the destination, as not everything was written.";
 
 std::string readBytes(const fs::path& file)

@@ -25,8 +25,7 @@ constexpr const char* kDestinationsSection = "Publish Destinations";
 constexpr const char* kOnlyDiskWebs = "Only a web on disk can be published; open the web's folder to publish it.";
 constexpr const char* kAddinCancelled = "An add-in cancelled the publish; nothing was sent.";
 constexpr const char* kDeleteTick = "&Delete the files at the destination that the web lacks";
-constexpr const char* kConflictsQuestion =
-    " since the last publish, by someone else. Keep them as they are there? (No replaces them with the web's.)";
+constexpr const char* kConflictsQuestion = " since the last publish, by someone else. Replace them with the web's?";
 constexpr std::uint64_t kMegabyte = 1'000'000;
 constexpr int kProgressDelayMs = 500;
 // A long list is cut in the message, which must stay on the screen.
@@ -47,14 +46,15 @@ std::string counted(std::size_t count, const char* one, const char* many)
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-bool keepConflictsThere(const publish::Plan& plan, const std::string& to)
+bool replaceConflicts(const publish::Plan& plan, const std::string& to)
 {
     if (plan.conflicts.empty())
-        return true;
+        return false;
     const std::string text = counted(plan.conflicts.size(), "file", "files") + " at " + to +
                              (plan.conflicts.size() == 1 ? " was" : " were") + " changed there" + kConflictsQuestion +
                              listed(plan.conflicts);
-    return fp::MsgBox(text, fp::MsgButtons::YesNo, fp::MsgIcon::Exclamation, kHostTitle) != fp::MsgAnswer::No;
+    return fp::MsgBox(text, fp::MsgButtons::YesNo, fp::MsgIcon::Exclamation, kHostTitle, fp::MsgAnswer::No) ==
+           fp::MsgAnswer::Yes;
 }
 
 void tellOutcome(const publish::Outcome& outcome, const std::string& to)
@@ -99,7 +99,7 @@ std::optional<publish::Outcome> publishWeb(HostApplication& app, const std::shar
     const auto deleteExtra = confirm(planText(prepared.plan, choices.to), choices.deleteExtra);
     if (!deleteExtra)
         return std::nullopt;
-    const publish::Options options{*deleteExtra, !keepConflictsThere(prepared.plan, choices.to)};
+    const publish::Options options{*deleteExtra, replaceConflicts(prepared.plan, choices.to)};
     if (app.raiseBeforeWebPublish(web))
         throw fp::HostError(kAddinCancelled);
     const publish::Outcome outcome = publish::publish(prepared, options, progress);
@@ -125,16 +125,21 @@ std::string progressText(const publish::Progress& progress)
 
 PublishProgress publishProgressDialog(QWidget* parent, const std::string& to)
 {
-    auto dialog = std::make_shared<QProgressDialog>(parent);
-    dialog->setWindowTitle(QString::fromStdString(kPublishWebTitle + std::string(" to ") + to));
-    dialog->setMinimumDuration(kProgressDelayMs);
-    dialog->setWindowModality(Qt::WindowModal);
-    return [dialog](const publish::Progress& progress) {
-        dialog->setMaximum(static_cast<int>(progress.totalFiles));
-        dialog->setLabelText(QString::fromStdString(progressText(progress)));
-        dialog->setValue(static_cast<int>(progress.files));
+    // Made at the first file, so that it never shows over the plan's confirmation.
+    auto dialog = std::make_shared<std::unique_ptr<QProgressDialog>>();
+    return [dialog, parent, to](const publish::Progress& progress) {
+        if (!*dialog) {
+            *dialog = std::make_unique<QProgressDialog>(parent);
+            (*dialog)->setWindowTitle(QString::fromStdString(kPublishWebTitle + std::string(" to ") + to));
+            (*dialog)->setMinimumDuration(kProgressDelayMs);
+            (*dialog)->setWindowModality(Qt::WindowModal);
+        }
+        QProgressDialog& shown = **dialog;
+        shown.setMaximum(static_cast<int>(progress.totalFiles));
+        shown.setLabelText(QString::fromStdString(progressText(progress)));
+        shown.setValue(static_cast<int>(progress.files));
         QApplication::processEvents();
-        return !dialog->wasCanceled();
+        return !shown.wasCanceled();
     };
 }
 
