@@ -33,6 +33,13 @@ public:
     explicit ServerDestination(const std::string& to) : given_(to), root_(dav::folderAddress(fp::http::parseAddress(to))) {}
 
     std::string name() const override { return given_; }
+    std::string key() const override
+    {
+        std::string text = root_.text();
+        while (text.ends_with('/'))
+            text.pop_back();
+        return text;
+    }
 
     DestinationListing list() override
     {
@@ -169,6 +176,7 @@ public:
     FolderDestination(std::string given, fs::path root) : given_(std::move(given)), root_(std::move(root)) {}
 
     std::string name() const override { return given_; }
+    std::string key() const override { return root_.string(); }
 
     DestinationListing list() override
     {

@@ -30,6 +30,9 @@ public:
     virtual ~Destination() = default;
     // The address or folder, as the user gave it.
     virtual std::string name() const = 0;
+    // The same destination however it was written: its address without the trailing '/', or
+    // its folder's absolute path.
+    virtual std::string key() const = 0;
     // Everything at the destination; empty when its root is not there yet.
     virtual DestinationListing list() = 0;
     virtual std::string readDigest(const std::string& path) = 0;

@@ -266,7 +266,7 @@ Prepared preparePublish(const std::string& webUrl, const std::string& webFolder,
     prepared.source = readSource(webFolder);
     if (prepared.source.files.empty())
         throw fp::HostError(kNoFiles);
-    prepared.record = std::make_unique<RecordStore>(webUrl, to);
+    prepared.record = std::make_unique<RecordStore>(webUrl, prepared.destination->key());
     const Record record = prepared.record->load();
     Destination& destination = *prepared.destination;
     try {

@@ -75,6 +75,8 @@ TEST_F(PublishToFolder, SendsFoldersThenOtherFilesThenPagesAndAfterwardsOnlyWhat
     EXPECT_EQ(recordModes, std::vector<fs::perms>(3, fs::perms::owner_read | fs::perms::owner_write));
 
     EXPECT_TRUE(publishNow().sent.empty());
+    // The same folder written another way is the same destination, with the same record.
+    EXPECT_TRUE(preparePublish("file://" + web_.string(), web_.string(), to_.string() + "/").plan.learned.empty());
     later();
     put(web_ / "news/today.htm", "tomorrow");
     const Plan plan = planNow();
