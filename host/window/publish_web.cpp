@@ -146,12 +146,14 @@ PublishProgress publishProgressDialog(QWidget* parent, const std::string& to)
 std::optional<bool> confirmPlanInDialog(QWidget* parent, const std::string& planText, bool deleteExtra)
 {
     QDialog dialog(parent);
+    dialog.setObjectName("PublishPlan");
     dialog.setWindowTitle(kPublishWebTitle);
     auto* layout = new QVBoxLayout(&dialog);
     auto* plan = new QPlainTextEdit(QString::fromStdString(planText), &dialog);
     plan->setReadOnly(true);
     plan->setAccessibleName("Plan");
     auto* tick = new QCheckBox(kDeleteTick, &dialog);
+    tick->setObjectName("DeleteExtra");
     tick->setChecked(deleteExtra);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     buttons->button(QDialogButtonBox::Ok)->setText("&Publish");
