@@ -186,7 +186,7 @@ public:
             listing.rootThere = false;
             return listing;
         }
-        listFolder("", listing);
+        readable([&] { listFolder("", listing); });
         return listing;
     }
 
@@ -224,9 +224,11 @@ public:
     std::map<std::string, std::string> tagsIn(const std::string& path) override
     {
         std::map<std::string, std::string> tags;
-        for (const auto& entry : fs::directory_iterator(root_ / path))
-            if (entry.is_regular_file() && !entry.is_symlink())
-                tags[entry.path().filename().string()] = folderTag(entry.path());
+        readable([&] {
+            for (const auto& entry : fs::directory_iterator(root_ / path))
+                if (entry.is_regular_file() && !entry.is_symlink())
+                    tags[entry.path().filename().string()] = folderTag(entry.path());
+        });
         return tags;
     }
 
@@ -239,6 +241,16 @@ public:
     }
 
 private:
+    template <typename Reading>
+    void readable(Reading reading) const
+    {
+        try {
+            reading();
+        } catch (const fs::filesystem_error& e) {
+            throw fp::HostError("The folder " + e.path1().string() + " cannot be read: " + e.code().message() + ".");
+        }
+    }
+
     void listFolder(const std::string& path, DestinationListing& out)
     {
         for (const auto& entry : fs::directory_iterator(root_ / path)) {
@@ -275,8 +287,11 @@ std::unique_ptr<Destination> destinationAt(const std::string& to, const std::str
         return std::make_unique<ServerDestination>(to);
     const std::string meant = locationAsMeant(to, QDir::homePath().toStdString(), QDir::homePath().toStdString());
     const std::string path = meant.rfind(kFileUrlPrefix, 0) == 0 ? meant.substr(std::strlen(kFileUrlPrefix)) : meant;
-    const fs::path folder = fs::weakly_canonical(path);
-    const fs::path web = fs::weakly_canonical(webFolder);
+    std::error_code error;
+    const fs::path folder = fs::weakly_canonical(path, error);
+    const fs::path web = fs::weakly_canonical(webFolder, error);
+    if (error)
+        throw fp::HostError("The folder " + path + " cannot be published to: " + error.message() + ".");
     if (isInside(folder, web))
         throw fp::HostError(kInsideTheWeb + web.string() + ".");
     if (isInside(web, folder))

@@ -247,8 +247,12 @@ private:
 SourceListing readSource(const std::string& webFolder)
 {
     SourceListing source;
-    WalkChain chain{fs::canonical(webFolder)};
-    readFolder(chain.front(), chain, "", source);
+    try {
+        WalkChain chain{fs::canonical(webFolder)};
+        readFolder(chain.front(), chain, "", source);
+    } catch (const fs::filesystem_error& e) {
+        throw fp::HostError("The web " + webFolder + " cannot be read: " + e.code().message() + ".");
+    }
     return source;
 }
 
