@@ -130,15 +130,20 @@ class HostOnly(unittest.TestCase):
         with open(os.path.join(web, "a.htm"), "w") as f:
             f.write("<p>a</p>")
         host.ok("web.open", path=web)
-        self.assertEqual(checks(host, VIEW), {"&Normal": False, "&Preview": False})
+
+        def views():  # the exclusive pair alone, without View's other checkable items
+            return {caption: checked for caption, checked in checks(host, VIEW).items()
+                    if caption in ("&Normal", "&Preview")}
+
+        self.assertEqual(views(), {"&Normal": False, "&Preview": False})
         host.ok("page.open", path="a.htm")
-        self.assertEqual(checks(host, VIEW), {"&Normal": True, "&Preview": False})
+        self.assertEqual(views(), {"&Normal": True, "&Preview": False})
         host.ok("page.view", mode="preview")
-        self.assertEqual(checks(host, VIEW), {"&Normal": False, "&Preview": True})
+        self.assertEqual(views(), {"&Normal": False, "&Preview": True})
         host.ok("bars.click", bar="", path=[VIEW, "&Normal"])
-        self.assertEqual((host.ok("host")["view"], checks(host, VIEW)), ("normal", {"&Normal": True, "&Preview": False}))
+        self.assertEqual((host.ok("host")["view"], views()), ("normal", {"&Normal": True, "&Preview": False}))
         host.ok("page.close")
-        self.assertEqual(checks(host, VIEW), {"&Normal": False, "&Preview": False})
+        self.assertEqual(views(), {"&Normal": False, "&Preview": False})
 
     def test_about_shows_the_programs_version(self):
         host = self.start()

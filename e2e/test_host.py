@@ -57,6 +57,23 @@ class HostWithTestAddin(unittest.TestCase):
         self.assertEqual(self.host.ok("addins")["addins"],
                          [{"progId": PROG_ID, "description": DESCRIPTION, "connected": True}])
 
+    def test_page_spelling_gives_the_misspelt_words_of_the_text_in_characters(self):
+        page = ("<html lang=\"en\">\r\n<body class=\"wrongg\">\r\n<p title=\"b\u00e4dd\">Thiss &amp; teh</p>"
+                "<script>var zzq;</script><!-- commnt -->\r\n<p lang=\"fr\">maison</p>\r\n</body>\r\n</html>\r\n")
+        with open(os.path.join(self.web, "index.htm"), "w", encoding="utf-8", newline="") as f:
+            f.write(page)
+        self.open_page()
+
+        def expected(text):
+            return [{"start": text.index(w), "length": len(w), "word": w} for w in ("Thiss", "teh", "maison")]
+
+        self.assertEqual(self.host.ok("page.spelling")["words"], expected(page))
+        self.host.ok("page.select", after="\r\n<body class=\"wrongg\">")
+        self.host.ok("bars.click", bar="", path=[MENU, MENU_BUTTON])
+        pasted = self.host.ok("page.text")["text"]
+        self.assertIn(PASTED, pasted)
+        self.assertEqual(self.host.ok("page.spelling")["words"], expected(pasted))
+
     def test_its_menu_and_button_appear_with_every_property(self):
         [menu_bar] = self.bar("Menu Bar")
         self.assertEqual([c["caption"] for c in menu_bar["controls"]],

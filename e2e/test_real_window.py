@@ -6,7 +6,7 @@ import time
 import unittest
 
 from fphost_driver import TOLVARIFP, Host, Profile
-from store_web import BASE, StoreWebCase
+from store_web import BASE, PAGE, StoreWebCase
 from tolvari_names import MENU, VIEW_CART
 
 WAIT_SECONDS = 15
@@ -136,6 +136,20 @@ class RealWindow(StoreWebCase, unittest.TestCase):
                                            delta=CENTRE_SLACK)
                 self.host.ok("form.close", form=form)
 
+    def test_ctrl_tab_goes_to_the_next_tab_and_ctrl_w_closes_it_from_the_editor(self):
+        self.host.ok("page.new", name="second.htm")
+        self.desktop.activate("second.htm \u2013 shop \u2013 fphost")
+        window = self.host.ok("window.geometry")  # a click into the editor, which then has the keys
+        self.desktop.xdotool("mousemove", str(window["x"] + window["width"] * 3 // 4),
+                             str(window["y"] + window["height"] // 2), "click", "1")
+        self.desktop.xdotool("type", "z")
+        wait_for(lambda: "z" in self.host.ok("page.text")["text"], "the typing in the editor")
+        self.desktop.xdotool("key", "ctrl+Tab")
+        wait_for(lambda: self.host.ok("host")["activePage"] == PAGE, "Ctrl+Tab to the other tab")
+        self.desktop.xdotool("key", "ctrl+w")
+        wait_for(lambda: [t["path"] for t in self.host.ok("window.tabs")["tabs"]] == ["second.htm"],
+                 "Ctrl+W to close it")
+
     def test_help_is_the_last_menu_and_the_view_menu_checks_the_view_chosen_by_keyboard(self):
         menus = self.host.ok("window.menus")["menus"]
         self.assertEqual([m["caption"] for m in menus][-2:], [MENU, "&Help"])
@@ -146,7 +160,7 @@ class RealWindow(StoreWebCase, unittest.TestCase):
         wait_for(lambda: self.host.ok("host")["view"] == "normal", "View > Normal chosen by keyboard")
         [view] = [m for m in self.host.ok("window.menus")["menus"] if m["caption"] == "&View"]
         self.assertEqual({i["caption"]: i["checked"] for i in view["items"] if i["checkable"]},
-                         {"&Normal": True, "&Preview": False})
+                         {"&Normal": True, "&Preview": False, "&Word Wrap": False})
 
 
 if __name__ == "__main__":

@@ -130,15 +130,14 @@ class Pages(ServerWebCase):
             self.assertEqual(self.host.ok("page.text")["text"], "<p>theirs weak tag</p>")
             self.assertEqual(read(self.served_file("news/today.htm")), b"<p>theirs weak tag</p>")
 
-    def test_a_save_refused_on_the_way_to_another_page_is_told_once_and_keeps_the_page(self):
+    def test_a_save_refused_on_closing_the_page_is_told_once_and_keeps_the_page(self):
         self.host.ok("web.open", url=self.url)
         time.sleep(1.1)  # a strong tag, as above
         self.host.ok("page.open", path="news/today.htm")
         self.host.ok("page.select", start=0, end=3)
         self.host.ok("bars.click", bar="", path=["&Edit", "Cu&t"])
         self.change_on_server("news/today.htm", b"<p>theirs</p>")
-        reply = self.host.ok("window.activate", path="a.htm")  # "Save changes?" takes Yes
-        self.assertEqual(reply["opened"], "refused")
+        reply = self.host.ok("bars.click", bar="", path=["&File", "Close &Page"])  # "Save changes?" takes Yes
         told = messages(reply)
         self.assertEqual(len(told), 2, told)
         self.assertIn("Save changes to news/today.htm?", told[0])

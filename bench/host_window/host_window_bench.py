@@ -1,12 +1,13 @@
 """The host as an editor: start-up to the first automation reply with the add-in connected
-(beside a minimal Qt Widgets program that shows a main window), opening a web of 100,000 files
-in 5,000 folders (beside `find` over it), saving a small page of that web, and selecting and
-pasting in the middle of a 10 MB page.
+(beside a minimal Qt Widgets program that shows a main window and answers the same request),
+opening a web of 100,000 files in 5,000 folders (beside `find` over it), saving a small page of
+that web, and selecting and pasting in the middle of a 10 MB page.
 
     FPHOST=build/bin/fphost TOLVARIFP=build/lib/tolvarifp/TolvariFP.so \\
     FP_TESTADDIN=build/lib/fptestaddin.so MINIMAL=build/bin/bench_minimal_window \\
     python3 bench/host_window/host_window_bench.py
 """
+import json
 import os
 import shutil
 import statistics
@@ -42,8 +43,17 @@ def startup(profile):
 
     def minimal_round():
         start = time.perf_counter()
-        subprocess.run([MINIMAL], env=profile.env(), capture_output=True, check=True, timeout=60)
-        return time.perf_counter() - start
+        with subprocess.Popen([MINIMAL], env=profile.env(), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                              text=True) as minimal:
+            minimal.stdin.write(json.dumps({"cmd": "addins"}) + "\n")
+            minimal.stdin.flush()
+            if not json.loads(minimal.stdout.readline())["ok"]:
+                raise RuntimeError("the minimal window gave no reply")
+            answered = time.perf_counter() - start
+            minimal.stdin.close()
+            if minimal.wait(timeout=60) != 0:
+                raise RuntimeError("the minimal window failed")
+        return answered
 
     host_round(), minimal_round()  # warm the caches
     hosts = [host_round() for _ in range(ROUNDS)]

@@ -46,15 +46,17 @@ AutomationServer::AutomationServer(MainWindow& window, int requestFd, int replyF
       channel_(std::make_unique<AutomationChannel>(requestFd, replyFd, nullptr)),
       context_{window, nullptr, [this] { quit(); }, nullptr}
 {
-    window_.setFolderChooser([](const std::string& title, const std::vector<std::string>& offered)
-                                 -> std::optional<std::string> {
+    const auto queuedAnswer = [](const std::string& title, const std::vector<std::string>& offered)
+        -> std::optional<std::string> {
         auto answer = fp::automation::takeFileDialogAnswer().value_or(std::nullopt);
         fp::automation::recordEvent({{"type", "filedialog"},
                                      {"filter", title},
                                      {"offered", offered},
                                      {"result", answer ? json(*answer) : json(nullptr)}});
         return answer;
-    });
+    };
+    window_.setFolderChooser(queuedAnswer);
+    window_.setNameAsker(queuedAnswer);
     window_.setPlanConfirmation([](const std::string& text, bool deleteExtra) -> std::optional<bool> {
         if (fp::MsgBox(text, fp::MsgButtons::OkCancel, fp::MsgIcon::Question, kHostTitle) != fp::MsgAnswer::Ok)
             return std::nullopt;
@@ -190,7 +192,7 @@ void AutomationServer::quit()
 void AutomationServer::shutdown()
 {
     try {
-        window_.closePage();
+        window_.closeAllPages();
     } catch (const std::exception&) {
         // Quitting goes on; the failure was told in a message box.
     }

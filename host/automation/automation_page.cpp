@@ -75,10 +75,42 @@ json pageSelection(RequestContext& context, const json&)
     return {{"start", start}, {"end", end}, {"firstLine", page.firstLineShown()}};
 }
 
+// The misspelt words as character offsets of the text, with each word as it reads.
+json pageSpelling(RequestContext& context, const json&)
+{
+    auto& page = context.openPage().page();
+    const auto& misspellings = page.spelling().misspellings();
+    const auto text = page.textView();
+    json words = json::array();
+    std::size_t byte = 0;
+    std::size_t character = 0;
+    for (const auto& word : misspellings) {
+        character += charCount(text.substr(byte, word.start - byte));
+        byte = word.start;
+        words.push_back({{"start", character},
+            {"length", charCount(text.substr(word.start, word.end - word.start))}, {"word", word.word}});
+    }
+    return {{"words", std::move(words)}};
+}
+
 json pageSave(RequestContext& context, const json&)
 {
     context.window.savePage();
     return json::object();
+}
+
+json pageNew(RequestContext& context, const json& r)
+{
+    const std::string folder = r.contains("folder") ? textArgument(r, "folder") : std::string();
+    context.window.newPage(folder, textArgument(r, "name"));
+    const auto& page = context.openPage().page();
+    return {{"path", page.relativePath()}, {"encoding", encodingName(page.encoding())}};
+}
+
+json pageSaveAs(RequestContext& context, const json& r)
+{
+    context.window.savePageAs(textArgument(r, "path"));
+    return {{"path", context.openPage().page().relativePath()}};
 }
 
 } // namespace
@@ -92,7 +124,10 @@ const RequestTable& pageRequests()
         {"page.select", pageSelect},
         {"page.text", pageText},
         {"page.selection", pageSelection},
+        {"page.spelling", pageSpelling},
         {"page.save", pageSave},
+        {"page.new", pageNew},
+        {"page.saveAs", pageSaveAs},
     };
     return table;
 }

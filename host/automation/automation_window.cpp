@@ -1,4 +1,4 @@
-// The main window: its folder list, menus, geometry, status bar, and screenshots.
+// The main window: its folder list, page tabs, menus, geometry, status bar, and screenshots.
 #include "host/automation/automation_handlers.h"
 
 #include "host/automation/automation_request.h"
@@ -6,6 +6,7 @@
 #include "host/window/folder_list.h"
 #include "host/automation/form_probe.h"
 #include "host/window/main_window.h"
+#include "host/window/page_tabs.h"
 #include "host/automation/window_probe.h"
 #include "platform/errors.h"
 
@@ -57,6 +58,38 @@ json windowActivate(RequestContext& context, const json& r)
     return {{"opened", openedName(context.window.activateFile(path))}};
 }
 
+json windowTabs(RequestContext& context, const json&)
+{
+    const auto* current = &context.window.page();
+    json tabs = json::array();
+    for (const auto* editor : context.window.tabs().openPages())
+        tabs.push_back({{"path", editor->page().relativePath()},
+                        {"changed", editor->page().isModified()},
+                        {"current", editor == current}});
+    return {{"tabs", tabs}};
+}
+
+PageEditor& tabOf(RequestContext& context, const std::string& path)
+{
+    auto* editor = context.window.tabs().editorOf(path);
+    if (!editor)
+        throw fp::HostError("No tab holds the page " + path + ".");
+    return *editor;
+}
+
+json tabSelect(RequestContext& context, const json& r)
+{
+    context.window.tabs().select(tabOf(context, textArgument(r, "path")));
+    return json::object();
+}
+
+json tabClose(RequestContext& context, const json& r)
+{
+    if (!context.window.closePage(tabOf(context, textArgument(r, "path"))))
+        throw fp::HostError(kPageKeptOpen);
+    return json::object();
+}
+
 json windowMenus(RequestContext& context, const json&)
 {
     context.window.barView().flush();
@@ -70,7 +103,11 @@ json windowGeometry(RequestContext& context, const json&)
 
 json windowStatus(RequestContext& context, const json&)
 {
-    return {{"text", context.window.statusBar()->currentMessage().toStdString()}};
+    const auto texts = context.window.statusTexts();
+    return {{"text", texts.message},
+            {"caret", texts.caret},
+            {"encoding", texts.encoding},
+            {"lineEnds", texts.lineEnds}};
 }
 
 json screenshot(RequestContext& context, const json& r)
@@ -90,6 +127,9 @@ const RequestTable& windowRequests()
         {"window.folders", windowFolders},
         {"window.expand", windowExpand},
         {"window.activate", windowActivate},
+        {"window.tabs", windowTabs},
+        {"tab.select", tabSelect},
+        {"tab.close", tabClose},
         {"window.menus", windowMenus},
         {"window.geometry", windowGeometry},
         {"window.status", windowStatus},

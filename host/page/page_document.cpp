@@ -1,5 +1,6 @@
 #include "host/page/page_document.h"
 
+#include "host/page/editor_accessibility.h"
 #include "host/page/text_edits.h"
 #include "platform/errors.h"
 
@@ -22,6 +23,8 @@ std::string readPage(PageStore& store, const std::string& relativePath)
 PageDocument::PageDocument(QObject* parent) : QObject(parent), buffer_(std::make_unique<QsciScintilla>())
 {
     buffer_->setUtf8(true);
+    quietenEditorForAssistiveTools(*buffer_);
+    spelling_ = std::make_unique<PageSpellCheck>(*buffer_, systemDictionaries());
     connect(buffer_.get(), &QsciScintilla::modificationChanged, this, &PageDocument::modificationChanged);
 }
 
@@ -68,6 +71,7 @@ void PageDocument::reload()
 void PageDocument::startNewGeneration()
 {
     ++generation_;
+    spelling_->restart();
     emit replaced();
 }
 
@@ -95,19 +99,39 @@ void PageDocument::close()
     startNewGeneration();
 }
 
-void PageDocument::save()
+std::string PageDocument::encodedText() const
 {
-    if (!open_)
-        throw fp::HostError(kNoPageOpen);
-    std::string bytes;
     try {
-        bytes = encodePage(text(), encoding_);
+        return encodePage(text(), encoding_);
     } catch (const fp::EncodingError& e) {
         throw fp::HostError("The page " + relativePath_ + " is kept in Windows-1252 and cannot hold its text: " +
                             e.what());
     }
-    store_->write(bytes);
+}
+
+void PageDocument::save()
+{
+    if (!open_)
+        throw fp::HostError(kNoPageOpen);
+    store_->write(encodedText());
     buffer_->setModified(false);
+}
+
+void PageDocument::saveAs(std::unique_ptr<PageStore> store, const std::string& relativePath)
+{
+    if (!open_)
+        throw fp::HostError(kNoPageOpen);
+    store->write(encodedText());
+    store_ = std::move(store);
+    relativePath_ = relativePath;
+    buffer_->setModified(false);
+    emit keepingChanged();
+}
+
+void PageDocument::setEncoding(PageEncoding encoding)
+{
+    encoding_ = encoding;
+    emit keepingChanged();
 }
 
 bool PageDocument::isModified() const

@@ -4,6 +4,7 @@
 // seen in all, and one undo history covers them.
 #include "host/webs/page_store.h"
 #include "host/page/page_text.h"
+#include "host/page/page_spelling.h"
 #include "platform/objectmodel.h"
 
 #include <QObject>
@@ -38,6 +39,10 @@ public:
     void close();
     // Writes the page to its store as a whole; raises fp::Error.
     void save();
+    // Writes the page to another store, which it is then kept in under the new path.
+    void saveAs(std::unique_ptr<PageStore> store, const std::string& relativePath);
+    // Keeps the page in this encoding from the next save on (a new page of a Windows-1252 web).
+    void setEncoding(PageEncoding encoding);
 
     bool isOpen() const { return open_; }
     bool isModified() const;
@@ -63,20 +68,26 @@ public:
 
     // The text and its undo history, for a view to show and edit.
     QsciDocument sharedText() const;
+    // The spell check of the text.
+    PageSpellCheck& spelling() const { return *spelling_; }
 
 signals:
     // Another page was opened, the page read again, or closed: what was taken of the page
     // before (offsets, ranges) no longer applies.
     void replaced();
     void modificationChanged(bool modified);
+    // Where or how the page is kept changed: saved under another path, or kept in another encoding.
+    void keepingChanged();
 
 private:
     long send(unsigned int message, unsigned long wParam = 0, long lParam = 0) const;
     void show(const std::string& bytes);
+    std::string encodedText() const;
     void startNewGeneration();
 
     // Scintilla's text is reached only through an editor: this one is never shown.
     std::unique_ptr<QsciScintilla> buffer_;
+    std::unique_ptr<PageSpellCheck> spelling_;
     bool open_ = false;
     std::unique_ptr<PageStore> store_;
     std::string relativePath_;

@@ -3,7 +3,6 @@
 #include "platform/ansi.h"
 
 #include <algorithm>
-#include <bit>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -23,8 +22,9 @@ int charStartsInWord(const char* at)
 {
     std::uint64_t word;
     std::memcpy(&word, at, sizeof word);
-    const std::uint64_t continuation = word & ~(word << 1) & 0x8080808080808080ULL;
-    return 8 - std::popcount(continuation);
+    const std::uint64_t continuation = (word & ~(word << 1) & 0x8080808080808080ULL) >> 7;
+    // The sum of the eight bytes, each 0 or 1, in the top byte: no popcount instruction needed.
+    return 8 - static_cast<int>((continuation * 0x0101010101010101ULL) >> 56);
 }
 
 } // namespace

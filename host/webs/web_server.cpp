@@ -29,6 +29,7 @@ constexpr const char* kNoLocking =
     "the same moment can slip past.";
 constexpr const char* kLockLeft = " It ends by itself within 30 seconds.";
 constexpr const char* kFileChanged = " was changed on the server since it was read; nothing was written.";
+constexpr const char* kPageMadeMeanwhile = " was made on the server by another author meanwhile; nothing was written.";
 
 std::function<void(const std::string&)>& noteTeller()
 {
@@ -390,11 +391,14 @@ public:
     {
         auto resource = dav::get(page_);
         etag_ = resource.etag;
+        known_ = true;
         return std::move(resource.bytes);
     }
 
     void write(const std::string& bytes) override
     {
+        if (!known_)
+            return writeNew(bytes);
         const auto expected = etag_.empty() ? std::nullopt : std::optional<std::string>(etag_);
         etag_ = writeUnderLock(page_, kPageKind, bytes, expected, [this] { return changed(); });
     }
@@ -402,6 +406,22 @@ public:
     std::string address() const override { return page_.text(); }
 
 private:
+    // A page this store never read is a new one: written only while no other author has made it.
+    void writeNew(const std::string& bytes)
+    {
+        try {
+            dav::put(page_, bytes, dav::PutWhen::Absent);
+        } catch (const dav::ConditionFailed&) {
+            throw fp::HostError("The page " + page_.text() + kPageMadeMeanwhile);
+        }
+        known_ = true;
+        try {
+            etag_ = dav::currentEtag(page_, dav::Purpose::Save);
+        } catch (const fp::Error&) {
+            etag_ = kUnknownEtag;
+        }
+    }
+
     PageChangedOnServer changed() const
     {
         return PageChangedOnServer("The page " + page_.text() + " was changed on the server since it was opened.");
@@ -409,6 +429,7 @@ private:
 
     dav::Address page_;
     std::string etag_;
+    bool known_ = false; // read from or written to the server
 };
 
 class ServerWeb : public HostWeb {

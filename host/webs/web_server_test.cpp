@@ -212,6 +212,26 @@ TEST_F(ServerWebTest, AWebOpensAsTheKindItsLocationNames)
     }
 }
 
+TEST_F(ServerWebTest, ANewPageIsWrittenOnlyWhileNoOtherAuthorHasMadeIt)
+{
+    const auto web = openWebAt(url);
+    auto made = web->pageStore("new.htm");
+    made->write("mine");
+    made->write("mine, saved again"); // now a page it knows: saved over its own version
+    EXPECT_EQ(contentOf(served / "new.htm"), "mine, saved again");
+
+    auto late = web->pageStore("late.htm");
+    std::ofstream(served / "late.htm") << "theirs"; // another author makes it meanwhile
+    try {
+        late->write("mine");
+        ADD_FAILURE() << "the other author's page is written over";
+    } catch (const fp::HostError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "The page " + url + "/late.htm was made on the server by another author meanwhile; nothing was written.");
+    }
+    EXPECT_EQ(contentOf(served / "late.htm"), "theirs");
+}
+
 TEST_F(ServerWebTest, ANewWebIsMadeWhereItsLocationSaysWithTheStarterPage)
 {
     const struct {

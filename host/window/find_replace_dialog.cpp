@@ -30,8 +30,9 @@ QPushButton* addButton(QDialogButtonBox& box, const char* name, const char* capt
 
 } // namespace
 
-FindReplaceDialog::FindReplaceDialog(PageEditor& page, std::function<void(const QString&)> tell, QWidget* parent)
-    : QDialog(parent), page_(page), tell_(std::move(tell)), findWhat_(new QLineEdit(this)),
+FindReplaceDialog::FindReplaceDialog(std::function<PageEditor&()> page, std::function<void(const QString&)> tell,
+                                     QWidget* parent)
+    : QDialog(parent), page_(std::move(page)), tell_(std::move(tell)), findWhat_(new QLineEdit(this)),
       replaceWith_(new QLineEdit(this)), matchCase_(new QCheckBox(QString::fromUtf8(kMatchCaseCaption), this))
 {
     setObjectName(QStringLiteral("frmFindReplace"));
@@ -62,7 +63,7 @@ FindReplaceDialog::FindReplaceDialog(PageEditor& page, std::function<void(const 
 
 bool FindReplaceDialog::readyToSearch()
 {
-    if (!page_.page().isOpen()) {
+    if (!page_().page().isOpen()) {
         tell_(QString::fromUtf8(kNoPageOpen));
         return false;
     }
@@ -72,19 +73,19 @@ bool FindReplaceDialog::readyToSearch()
         return false;
     }
     // Finding works on the source, which only the Normal view shows.
-    page_.setView(PageView::Normal);
+    page_().setView(PageView::Normal);
     return true;
 }
 
 void FindReplaceDialog::findNext()
 {
-    if (readyToSearch() && !page_.findNext(findWhat_->text().toStdString(), matchCase_->isChecked()))
+    if (readyToSearch() && !page_().findNext(findWhat_->text().toStdString(), matchCase_->isChecked()))
         tell_(QString::fromUtf8(kNotFound) + findWhat_->text());
 }
 
 void FindReplaceDialog::replaceNext()
 {
-    if (readyToSearch() && !page_.replaceNext(findWhat_->text().toStdString(), replaceWith_->text().toStdString(),
+    if (readyToSearch() && !page_().replaceNext(findWhat_->text().toStdString(), replaceWith_->text().toStdString(),
                                               matchCase_->isChecked()))
         tell_(QString::fromUtf8(kNotFound) + findWhat_->text());
 }
@@ -93,7 +94,7 @@ void FindReplaceDialog::replaceAll()
 {
     if (!readyToSearch())
         return;
-    const auto count = page_.replaceAll(findWhat_->text().toStdString(), replaceWith_->text().toStdString(),
+    const auto count = page_().replaceAll(findWhat_->text().toStdString(), replaceWith_->text().toStdString(),
                                         matchCase_->isChecked());
     tell_(QString::fromUtf8(kReplacedCount) + QString::number(count) + QStringLiteral("."));
 }

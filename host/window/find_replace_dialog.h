@@ -1,6 +1,6 @@
 #pragma once
 // Edit > Find and Replace: a modeless dialog that finds and replaces text in the source of
-// the open page.
+// the current page.
 #include <QDialog>
 
 #include <functional>
@@ -15,8 +15,9 @@ class PageEditor;
 class FindReplaceDialog : public QDialog {
     Q_OBJECT
 public:
-    // `tell` shows the outcome of a command (the window's status bar).
-    FindReplaceDialog(PageEditor& page, std::function<void(const QString&)> tell, QWidget* parent);
+    // `page` gives the page searched (the current tab's); `tell` shows the outcome of a command
+    // (the window's status bar).
+    FindReplaceDialog(std::function<PageEditor&()> page, std::function<void(const QString&)> tell, QWidget* parent);
 
     // Finds the next occurrence of what the dialog holds (Find Next without the dialog).
     void findNext();
@@ -26,7 +27,7 @@ private:
     void replaceAll();
     bool readyToSearch();
 
-    PageEditor& page_;
+    std::function<PageEditor&()> page_;
     std::function<void(const QString&)> tell_;
     QLineEdit* findWhat_;
     QLineEdit* replaceWith_;

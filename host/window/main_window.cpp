@@ -4,11 +4,13 @@
 #include "host/window/failure_report.h"
 #include "host/window/find_replace_dialog.h"
 #include "host/window/folder_list.h"
+#include "host/page/new_page.h"
 #include "host/page/page_text.h"
 #include "host/preview/page_viewer.h"
 #include "host/webs/recent_webs.h"
 #include "host/webs/open_web.h"
 #include "host/webs/web_disk.h"
+#include "host/webs/web_names.h"
 #include "host/window/web_location_dialog.h"
 #include "host/webs/web_server.h"
 #include "platform/dialog_folders.h"
@@ -21,6 +23,8 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
 #include <QPointer>
 #include <QScreen>
 #include <QSplitter>
@@ -40,7 +44,6 @@ constexpr const char* kAboutText = "fphost, a web-authoring host for add-ins.";
 constexpr const char* kAboutVersion = "Version ";
 constexpr const char* kProgramVersion = FPHOST_VERSION;
 constexpr const char* kViewGroup = "view";
-constexpr const char* kEditorName = "Page editor";
 constexpr const char* kFolderListName = "Folder list";
 constexpr QSize kDefaultSize{1000, 700};
 // Of the screen's free area, what the window takes at most: room is left for its frame.
@@ -63,8 +66,32 @@ constexpr const char* kServerFileRefused =
 constexpr const char* kNotShownWithoutOpener =
     " could not be opened: there is no program to open it on this desktop (xdg-open), and fphost shows only pages "
     "and pictures.";
-// A web's home page, the first of these that it has.
-constexpr const char* kHomePages[] = {"index.htm", "index.html", "default.htm"};
+constexpr const char* kNewPageTitle = "New Page";
+constexpr const char* kNewPageLabel = "Name of the new page:";
+constexpr const char* kNewPageProposed = "new_page.htm";
+constexpr const char* kSaveAsTitle = "Save As";
+constexpr const char* kSaveAsLabel = "Save the page as (a path below the web's root):";
+constexpr const char* kNotAPageName = " is not the name of a page (such as page.htm).";
+constexpr const char* kCaretPlace = "Ln %1, Col %2";
+constexpr const char* kUtf8Name = "UTF-8";
+constexpr const char* kWindows1252Name = "Windows-1252";
+constexpr const char* kCrlfName = "CRLF";
+constexpr const char* kLfName = "LF";
+
+std::string parentOf(const std::string& relativePath)
+{
+    const auto slash = relativePath.find_last_of('/');
+    return slash == std::string::npos ? std::string() : relativePath.substr(0, slash);
+}
+
+std::optional<std::string> askNameInDialog(QWidget* parent, const std::string& title, const char* label,
+                                           const std::string& proposed)
+{
+    bool given = false;
+    const QString name = QInputDialog::getText(parent, QString::fromUtf8(title), QString::fromUtf8(label),
+                                               QLineEdit::Normal, QString::fromStdString(proposed), &given);
+    return given ? std::optional<std::string>(name.trimmed().toStdString()) : std::nullopt;
+}
 
 // The address box reads a relative folder in the home folder, where its Browse... starts: the
 // host's current folder is nothing the user sees.
@@ -77,24 +104,27 @@ std::string asMeantInHome(const std::string& location)
 } // namespace
 
 MainWindow::MainWindow(std::shared_ptr<HostApplication> app, QWidget* parent)
-    : QMainWindow(parent), app_(std::move(app)), page_(new PageEditor), folderList_(new FolderList)
+    : QMainWindow(parent), app_(std::move(app)), tabs_(new PageTabs), folderList_(new FolderList)
 {
     setObjectName(QStringLiteral("fphostMainWindow"));
     auto* splitter = new QSplitter(this);
     splitter->addWidget(folderList_);
-    splitter->addWidget(page_);
+    splitter->addWidget(tabs_);
     splitter->setStretchFactor(1, 3);
     setCentralWidget(splitter);
-    page_->editor()->setAccessibleName(kEditorName);
+    addStatusFields();
     folderList_->setAccessibleName(kFolderListName);
     fitToScreen();
 
     app_->setDocumentSource([this] {
         const auto web = app_->ActiveWeb();
-        return page_->document(web ? web->Url() : std::string());
+        return page().document(web ? web->Url() : std::string());
     });
     chooseFolder_ = [this](const std::string& title, const std::vector<std::string>& offered) {
         return askWebLocation(this, title, title == kNewWebTitle, offered);
+    };
+    askName_ = [this](const std::string& title, const std::vector<std::string>& offered) {
+        return askNameInDialog(this, title, title == kNewPageTitle ? kNewPageLabel : kSaveAsLabel, offered.at(0));
     };
     confirmPlan_ = [this](const std::string& text, bool deleteExtra) { return confirmPlanInDialog(this, text, deleteExtra); };
     makePublishProgress_ = [this](const std::string& to) { return publishProgressDialog(this, to); };
@@ -106,21 +136,27 @@ MainWindow::MainWindow(std::shared_ptr<HostApplication> app, QWidget* parent)
     connect(folderList_, &QTreeWidget::itemDoubleClicked, this, &MainWindow::openItem);
     connect(folderList_, &FolderList::listingFailed, this,
             [this](const QString& message) { showStatus(message.toStdString()); });
-    connect(page_, &PageEditor::pageStateChanged, this,
-            [this] { folderList_->markOpenPage(page_->page().isOpen() ? page_->page().relativePath() : std::string()); });
-    connect(page_, &PageEditor::pageStateChanged, this, &MainWindow::updateTitle);
-    connect(page_, &PageEditor::pageStateChanged, this, &MainWindow::showViewChecks);
+    connect(tabs_, &PageTabs::pagesChanged, this,
+            [this] { folderList_->markOpenPage(page().page().relativePath()); });
+    connect(tabs_, &PageTabs::pagesChanged, this, &MainWindow::updateTitle);
+    connect(tabs_, &PageTabs::pagesChanged, this, &MainWindow::showViewChecks);
+    connect(tabs_, &PageTabs::pagesChanged, this, &MainWindow::showPageStatus);
+    connect(tabs_, &PageTabs::caretMoved, this, &MainWindow::showPageStatus);
+    connect(tabs_, &PageTabs::closeRequested, this,
+            [this](PageEditor* editor) { reportingFailures([&] { closePage(*editor); }); });
     app_->setStatusSink([this](const std::string& text) { showStatus(text); });
     fp::ui::setHostWindow(this);
-    connect(page_, &PageEditor::pasted, this, [this](const QString& page, qsizetype characters) {
+    connect(tabs_, &PageTabs::pasted, this, [this](const QString& page, qsizetype characters) {
         showStatus("Inserted " + std::to_string(characters) + " characters of HTML into " + page.toStdString() + ".");
     });
-    connect(page_, &PageEditor::pageRequested, this, &MainWindow::previewPageRequested);
-    connect(page_, &PageEditor::addressRequested, this,
+    connect(tabs_, &PageTabs::pageRequested, this, &MainWindow::previewPageRequested);
+    connect(tabs_, &PageTabs::addressRequested, this,
             [this](const QString& address) { openAddress(address.toStdString()); });
-    connect(page_, &PageEditor::navigationRefused, this,
+    connect(tabs_, &PageTabs::navigationRefused, this,
             [this](const QString& message) { showStatus(message.toStdString()); });
-    connect(page_, &PageEditor::submissionShown, this, [](const QString& text) {
+    connect(tabs_, &PageTabs::spellingFailed, this,
+            [this](const QString& message) { showStatus(message.toStdString()); });
+    connect(tabs_, &PageTabs::submissionShown, this, [](const QString& text) {
         fp::MsgBox(text.toStdString(), fp::MsgButtons::Ok, fp::MsgIcon::Information, kHostTitle);
     });
     reportOpenerFailures();
@@ -128,6 +164,34 @@ MainWindow::MainWindow(std::shared_ptr<HostApplication> app, QWidget* parent)
     setServerNotes([this](const std::string& note) { tellNote(note); });
     updateTitle();
     showViewChecks();
+}
+
+void MainWindow::addStatusFields()
+{
+    caretField_ = new QLabel;
+    encodingField_ = new QLabel;
+    lineEndsField_ = new QLabel;
+    for (auto* field : {caretField_, encodingField_, lineEndsField_})
+        statusBar()->addPermanentWidget(field);
+    showPageStatus();
+}
+
+void MainWindow::showPageStatus()
+{
+    const auto& editor = page();
+    const bool open = editor.page().isOpen();
+    const auto caret = editor.caretPlace();
+    caretField_->setText(open ? QString::fromUtf8(kCaretPlace).arg(caret.first + 1).arg(caret.second + 1) : QString());
+    const bool ansi = editor.page().encoding() == PageEncoding::Windows1252;
+    encodingField_->setText(open ? QString::fromUtf8(ansi ? kWindows1252Name : kUtf8Name) : QString());
+    const bool crlf = editor.editor()->eolMode() == QsciScintilla::EolWindows;
+    lineEndsField_->setText(open ? QString::fromUtf8(crlf ? kCrlfName : kLfName) : QString());
+}
+
+MainWindow::StatusTexts MainWindow::statusTexts() const
+{
+    return {statusBar()->currentMessage().toStdString(), caretField_->text().toStdString(),
+            encodingField_->text().toStdString(), lineEndsField_->text().toStdString()};
 }
 
 void MainWindow::fitToScreen()
@@ -142,8 +206,8 @@ void MainWindow::previewPageRequested(const QString& relativePath)
 {
     reportingFailures([&] {
         openPage(relativePath.toStdString());
-        if (page_->page().isOpen() && page_->page().relativePath() == relativePath.toStdString())
-            page_->setView(PageView::Preview);
+        if (page().page().isOpen() && page().page().relativePath() == relativePath.toStdString())
+            page().setView(PageView::Preview);
     });
 }
 
@@ -177,11 +241,16 @@ void MainWindow::reportOpenerFailures()
 void MainWindow::buildHostMenus()
 {
     using Key = QKeySequence;
+    addHostCommand(kFileMenu, "New Pa&ge...", false, &MainWindow::commandNewPage, {Key::New});
     addHostCommand(kFileMenu, "&Open Web...", false, &MainWindow::commandOpenWeb, {Key::Open});
     addHostCommand(kFileMenu, "&New Web...", false, &MainWindow::commandNewWeb);
     addHostCommand(kFileMenu, "&Close Web", false, &MainWindow::commandCloseWeb);
     addHostCommand(kFileMenu, "Close &Page", false, &MainWindow::commandClosePage, {Key::Close});
+    addHostCommand(kFileMenu, "Nex&t Page", false, &MainWindow::commandNextPage, {Key::NextChild});
+    addHostCommand(kFileMenu, "Pre&vious Page", false, &MainWindow::commandPreviousPage, {Key::PreviousChild});
     addHostCommand(kFileMenu, "&Save", true, &MainWindow::commandSave, {Key::Save});
+    addHostCommand(kFileMenu, "Save &As...", false, &MainWindow::commandSaveAs, {Key::SaveAs});
+    addHostCommand(kFileMenu, "Save A&ll", false, &MainWindow::commandSaveAll);
     addHostCommand(kFileMenu, "Preview in &Browser", false, &MainWindow::commandPreviewInBrowser);
     addHostCommand(kFileMenu, "Publish &Web...", false, &MainWindow::commandPublishWeb);
     addRecentWebsMenu();
@@ -191,10 +260,13 @@ void MainWindow::buildHostMenus()
     addHostCommand(kEditMenu, "Cu&t", true, &MainWindow::commandCut, {Key::Cut});
     addHostCommand(kEditMenu, "&Copy", false, &MainWindow::commandCopy, {Key::Copy});
     addHostCommand(kEditMenu, "&Paste", false, &MainWindow::commandPaste, {Key::Paste});
+    addHostCommand(kEditMenu, "Select A&ll", false, &MainWindow::commandSelectAll, {Key::SelectAll});
     addHostCommand(kEditMenu, "&Find and Replace...", true, &MainWindow::commandFindReplace,
                    {Key::Find, Key::Replace});
     addHostCommand(kEditMenu, "Find &Next", false, &MainWindow::commandFindNext, {Key::FindNext});
     addViewCommands();
+    wordWrap_ = addHostCommand(kViewMenu, "&Word Wrap", true, &MainWindow::commandWordWrap);
+    wordWrap_->setCheckable(true);
     addHostCommand(kViewMenu, "&Refresh Folder List", true, &MainWindow::commandRefresh, {Key::Refresh});
     addHostCommand(kHelpMenu, "&About fphost", false, &MainWindow::commandAbout);
 }
@@ -211,8 +283,8 @@ void MainWindow::addViewCommands()
 
 void MainWindow::showViewChecks()
 {
-    normalView_->setChecked(page_->page().isOpen() && page_->view() == PageView::Normal);
-    previewView_->setChecked(page_->page().isOpen() && page_->view() == PageView::Preview);
+    normalView_->setChecked(page().page().isOpen() && page().view() == PageView::Normal);
+    previewView_->setChecked(page().page().isOpen() && page().view() == PageView::Preview);
 }
 
 void MainWindow::addRecentWebsMenu()
@@ -330,7 +402,7 @@ void MainWindow::runCommand(void (MainWindow::*command)())
 bool MainWindow::openWeb(const std::string& given)
 {
     auto web = openWebAt(asMeantInHome(given));
-    if (!closePage())
+    if (!closeAllPages())
         return false;
     setActiveWeb(std::move(web));
     return true;
@@ -340,7 +412,7 @@ bool MainWindow::newWeb(const std::string& given)
 {
     const std::string location = asMeantInHome(given);
     checkNewWebAt(location);
-    if (!closePage())
+    if (!closeAllPages())
         return false;
     startNewWeb(newWebAt(location));
     return true;
@@ -357,7 +429,7 @@ void MainWindow::startNewWeb(const std::shared_ptr<HostWeb>& web)
 
 bool MainWindow::closeWeb()
 {
-    if (!closePage())
+    if (!closeAllPages())
         return false;
     setActiveWeb(nullptr);
     return true;
@@ -396,7 +468,7 @@ MainWindow::Opened MainWindow::openFile(const std::string& relativePath)
 {
     if (isHtmlPageName(relativePath)) {
         openPage(relativePath);
-        return page_->page().isOpen() && page_->page().relativePath() == relativePath ? Opened::Editor : Opened::Refused;
+        return page().page().relativePath() == relativePath ? Opened::Editor : Opened::Refused;
     }
     if (!web_)
         throw fp::HostError(fp::kNoWebOpen);
@@ -456,16 +528,16 @@ void MainWindow::openPage(const std::string& relativePath)
 {
     if (!web_)
         throw fp::HostError(fp::kNoWebOpen);
-    auto store = web_->pageStore(relativePath);
-    // Read before the open page is closed, so that a page that cannot be read leaves it open.
-    std::string bytes = readPage(*store, relativePath);
-    const bool savesThisPage = page_->page().isModified() && page_->page().relativePath() == relativePath;
-    if (!closePage())
+    if (auto* open = tabs_->editorOf(relativePath)) {
+        tabs_->select(*open);
         return;
-    if (savesThisPage)
-        bytes = readPage(*store, relativePath);
-    page_->page().open(std::move(store), relativePath, bytes);
-    if (page_->page().encoding() == PageEncoding::Windows1252)
+    }
+    auto store = web_->pageStore(relativePath);
+    // Read before a tab is made, so that a page that cannot be read leaves the tabs as they were.
+    const std::string bytes = readPage(*store, relativePath);
+    auto& editor = tabs_->editorForPage();
+    editor.page().open(std::move(store), relativePath, bytes);
+    if (editor.page().encoding() == PageEncoding::Windows1252)
         showStatus(relativePath + kOpenedAsAnsi);
     else
         showStatus("Opened " + relativePath + ".");
@@ -473,18 +545,95 @@ void MainWindow::openPage(const std::string& relativePath)
 
 bool MainWindow::closePage()
 {
-    if (!page_->page().isOpen())
+    return closePage(page());
+}
+
+bool MainWindow::closePage(PageEditor& editor)
+{
+    auto& page = editor.page();
+    if (!page.isOpen())
         return true;
-    if (page_->page().isModified()) {
-        const auto answer = fp::MsgBox(kSaveChangesPrompt + page_->page().relativePath() + "?",
-                                       fp::MsgButtons::YesNoCancel, fp::MsgIcon::Exclamation, kHostTitle);
+    if (page.isModified()) {
+        tabs_->select(editor);
+        const auto answer = fp::MsgBox(kSaveChangesPrompt + page.relativePath() + "?", fp::MsgButtons::YesNoCancel,
+                                       fp::MsgIcon::Exclamation, kHostTitle);
         if (answer == fp::MsgAnswer::Cancel)
             return false;
         if (answer == fp::MsgAnswer::Yes)
-            savePage();
+            savePage(editor);
     }
-    page_->page().close();
+    page.close();
+    tabs_->removeClosed(editor);
     return true;
+}
+
+bool MainWindow::closeAllPages()
+{
+    for (auto* editor : tabs_->openPages())
+        if (!closePage(*editor))
+            return false;
+    return true;
+}
+
+std::string MainWindow::selectedFolder() const
+{
+    const auto* item = folderList_->currentItem();
+    if (!item || FolderList::isNote(*item))
+        return {};
+    const std::string path = FolderList::pathOf(*item);
+    return FolderList::isFolder(*item) ? path : parentOf(path);
+}
+
+void MainWindow::notifyWritten(const std::string& relativePath)
+{
+    if (web_)
+        web_->writes().folderWritten(parentOf(relativePath));
+}
+
+void MainWindow::newPage(const std::string& folder, const std::string& name)
+{
+    if (!web_)
+        throw fp::HostError(fp::kNoWebOpen);
+    if (!isEntryName(name) || !isHtmlPageName(name))
+        throw fp::HostError("\"" + name + "\"" + kNotAPageName);
+    const std::string relativePath = joinRelative(folder, name);
+    auto store = newPageStore(relativePath);
+    const auto encoding = webEncoding(*web_);
+    const std::string bytes = starterPage(encoding);
+    store->write(bytes);
+    notifyWritten(relativePath);
+    auto& editor = tabs_->editorForPage();
+    editor.page().open(std::move(store), relativePath, bytes);
+    editor.page().setEncoding(encoding);
+    showStatus("Made " + relativePath + ".");
+}
+
+void MainWindow::savePageAs(const std::string& relativePath)
+{
+    if (!web_)
+        throw fp::HostError(fp::kNoWebOpen);
+    auto& editor = page();
+    if (!editor.page().isOpen())
+        throw fp::HostError(kNoPageOpen);
+    editor.page().saveAs(newPageStore(relativePath), relativePath);
+    notifyWritten(relativePath);
+    showStatus("Saved " + relativePath + ".");
+}
+
+void MainWindow::saveAllPages()
+{
+    for (auto* editor : tabs_->openPages())
+        if (editor->page().isModified())
+            savePage(*editor);
+}
+
+std::unique_ptr<PageStore> MainWindow::newPageStore(const std::string& relativePath) const
+{
+    checkNameFree(*web_, relativePath);
+    // The path's folders are folders the web lists, and its names are entry names.
+    if (const auto folder = web_->localFolder())
+        return diskPageStore((*folder / relativePath).string());
+    return web_->pageStore(relativePath);
 }
 
 void MainWindow::tellNote(const std::string& note)
@@ -495,31 +644,35 @@ void MainWindow::tellNote(const std::string& note)
 
 void MainWindow::savePage()
 {
+    savePage(page());
+}
+
+void MainWindow::savePage(PageEditor& editor)
+{
+    auto& page = editor.page();
     lastNote_.clear();
     try {
-        page_->page().save();
+        page.save();
     } catch (const PageChangedOnServer& e) {
         const auto answer = fp::MsgBox(e.what() + std::string(kPageChangedQuestion), fp::MsgButtons::YesNo,
                                        fp::MsgIcon::Exclamation, kHostTitle);
         if (answer == fp::MsgAnswer::No)
-            page_->page().reload();
+            page.reload();
         throw;
     }
     // What the server wanted known during the save stays in sight beside it.
-    showStatus("Saved " + page_->page().relativePath() + "." + (lastNote_.empty() ? "" : " " + lastNote_));
+    showStatus("Saved " + page.relativePath() + "." + (lastNote_.empty() ? "" : " " + lastNote_));
     lastNote_.clear();
     // Only the page's own folder can have changed (a server may have made the page).
-    const auto slash = page_->page().relativePath().find_last_of('/');
-    if (web_)
-        web_->writes().folderWritten(slash == std::string::npos ? std::string() : page_->page().relativePath().substr(0, slash));
+    notifyWritten(page.relativePath());
 }
 
 void MainWindow::previewInBrowser()
 {
-    if (!page_->page().isOpen())
+    if (!page().page().isOpen())
         throw fp::HostError(kNoPageOpen);
     savePage();
-    fp::addressOpener().open(page_->page().address());
+    fp::addressOpener().open(page().page().address());
 }
 
 void MainWindow::showStatus(const std::string& message)
@@ -544,14 +697,14 @@ void MainWindow::updateTitle()
 {
     auto web = app_->ActiveWeb();
     setWindowTitle(QString::fromStdString(windowTitleFor(web ? web->Url() : std::string(),
-                                                         page_->page().isOpen() ? page_->page().relativePath() : std::string(),
-                                                         page_->page().isModified())));
+                                                         page().page().relativePath(),
+                                                         page().page().isModified())));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     bool pageClosed = false;
-    reportingFailures([&] { pageClosed = closePage(); });
+    reportingFailures([&] { pageClosed = closeAllPages(); });
     if (pageClosed) {
         event->accept();
         emit closed();
@@ -577,7 +730,33 @@ void MainWindow::commandNewWeb()
 }
 
 void MainWindow::commandCloseWeb() { closeWeb(); }
+void MainWindow::commandNewPage()
+{
+    if (!web_)
+        throw fp::HostError(fp::kNoWebOpen);
+    const std::string folder = selectedFolder();
+    if (const auto name = askName_(kNewPageTitle, {kNewPageProposed}))
+        newPage(folder, *name);
+}
+
+void MainWindow::commandSaveAs()
+{
+    if (!page().page().isOpen())
+        throw fp::HostError(kNoPageOpen);
+    if (const auto path = askName_(kSaveAsTitle, {page().page().relativePath()}))
+        savePageAs(*path);
+}
+
+void MainWindow::commandSaveAll() { saveAllPages(); }
+void MainWindow::commandSelectAll() { page().editor()->selectAll(); }
+void MainWindow::commandWordWrap()
+{
+    tabs_->setWordWrap(!tabs_->wordWrap());
+    wordWrap_->setChecked(tabs_->wordWrap());
+}
 void MainWindow::commandClosePage() { closePage(); }
+void MainWindow::commandNextPage() { tabs_->selectNext(1); }
+void MainWindow::commandPreviousPage() { tabs_->selectNext(-1); }
 void MainWindow::commandSave() { savePage(); }
 void MainWindow::commandPreviewInBrowser() { previewInBrowser(); }
 
@@ -600,24 +779,25 @@ std::optional<publish::Outcome> MainWindow::publishWeb(const PublishChoices& cho
     return fphost::publishWeb(*app_, web, choices, confirmPlan_, makePublishProgress_(choices.to));
 }
 void MainWindow::commandExit() { close(); }
-void MainWindow::commandUndo() { page_->editor()->undo(); }
-void MainWindow::commandRedo() { page_->editor()->redo(); }
-void MainWindow::commandCut() { page_->editor()->cut(); }
-void MainWindow::commandCopy() { page_->editor()->copy(); }
-void MainWindow::commandPaste() { page_->editor()->paste(); }
+void MainWindow::commandUndo() { page().editor()->undo(); }
+void MainWindow::commandRedo() { page().editor()->redo(); }
+void MainWindow::commandCut() { page().editor()->cut(); }
+void MainWindow::commandCopy() { page().editor()->copy(); }
+void MainWindow::commandPaste() { page().editor()->paste(); }
 void MainWindow::commandRefresh() { refreshFolderList(); }
 
 FindReplaceDialog& MainWindow::findReplaceDialog()
 {
     if (!findReplace_)
         findReplace_ = new FindReplaceDialog(
-            *page_, [this](const QString& message) { showStatus(message.toStdString()); }, this);
+            [this]() -> PageEditor& { return page(); },
+            [this](const QString& message) { showStatus(message.toStdString()); }, this);
     return *findReplace_;
 }
 
 void MainWindow::commandFindReplace()
 {
-    if (!page_->page().isOpen())
+    if (!page().page().isOpen())
         throw fp::HostError(kNoPageOpen);
     auto& dialog = findReplaceDialog();
     dialog.show();
@@ -627,21 +807,21 @@ void MainWindow::commandFindReplace()
 
 void MainWindow::commandFindNext()
 {
-    if (!page_->page().isOpen())
+    if (!page().page().isOpen())
         throw fp::HostError(kNoPageOpen);
     findReplaceDialog().findNext();
 }
 
 void MainWindow::commandNormalView()
 {
-    if (page_->page().isOpen())
-        page_->setView(PageView::Normal);
+    if (page().page().isOpen())
+        page().setView(PageView::Normal);
 }
 
 void MainWindow::commandPreviewView()
 {
-    if (page_->page().isOpen())
-        page_->setView(PageView::Preview);
+    if (page().page().isOpen())
+        page().setView(PageView::Preview);
 }
 
 void MainWindow::commandAbout()

@@ -1,10 +1,10 @@
 #pragma once
 // The host's main window: menu bar and tool bars from the command-bar model, the folder list
-// of the active web, the page editor and the status bar. Its operations are the host's own
+// of the active web, the open pages as tabs and the status bar. Its operations are the host's own
 // (open, new and close a web; open, save and close a page); each raises fp::Error on failure.
 #include "host/window/publish_web.h"
 #include "host/addins/application.h"
-#include "host/window/page_editor.h"
+#include "host/window/page_tabs.h"
 
 #include <QKeySequence>
 #include <QMainWindow>
@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+class QLabel;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -46,12 +47,14 @@ public:
     ~MainWindow() override;
 
     HostApplication& app() const { return *app_; }
-    PageEditor& page() const { return *page_; }
+    // The current tab's page editor (an empty one with no page open).
+    PageEditor& page() const { return tabs_->current(); }
+    PageTabs& tabs() const { return *tabs_; }
     BarView& barView() const { return *barView_; }
     FolderList& folderList() const { return *folderList_; }
 
-    // Each closes the open page first, asking about unsaved changes; false when the user
-    // chose to keep the page open.
+    // Each closes the open pages first, asking about each one's unsaved changes; false when the
+    // user chose to keep a page open.
     //
     // Opens a folder, "file://" and a folder, or an http(s) address. "~" and "~/x" are in the
     // home folder, and so is a relative folder, as in the address box of File > Open Web....
@@ -66,6 +69,7 @@ public:
     bool newWeb(const std::string& location);
     bool closeWeb();
 
+    // Opens the page in a tab of its own, or makes its tab current when it is open.
     void openPage(const std::string& relativePath);
     // What a double-click on the file's row does: a page opens in the editor, a picture in the
     // viewer, another file of a web on disk goes to the desktop's opener. What cannot be opened
@@ -73,9 +77,20 @@ public:
     Opened activateFile(const std::string& relativePath);
     // Whether the viewer is loading what it was given last.
     bool viewerLoading() const;
-    // Asks about unsaved changes (Yes saves, No discards, Cancel keeps the page open).
+    // Closes the current tab's page, asking about unsaved changes (Yes saves, No discards, Cancel
+    // keeps the page open).
     bool closePage();
+    bool closePage(PageEditor& editor);
+    bool closeAllPages();
+    // Makes the page `name` in the web's folder `folder` ("" for the root) from a starter page in
+    // the web's encoding (that of its home page), and opens it; a name the web has is refused.
+    void newPage(const std::string& folder, const std::string& name);
+    // Saves the current page under another path below the web's root, where the web has nothing,
+    // and keeps it there.
+    void savePageAs(const std::string& relativePath);
+    void saveAllPages();
     void savePage();
+    void savePage(PageEditor& editor);
     void previewInBrowser();
     void refreshFolderList();
     void showStatus(const std::string& message);
@@ -91,6 +106,15 @@ public:
     void setPublishProgress(PublishProgressMaker make) { makePublishProgress_ = std::move(make); }
     // Publishes the open web; nullopt when cancelled before anything was sent. Raises fp::HostError.
     std::optional<publish::Outcome> publishWeb(const PublishChoices& choices);
+    // Replaces the name question of New Page and Save As (offered: the name proposed).
+    void setNameAsker(FolderChooser asker) { askName_ = std::move(asker); }
+
+    // What the status bar shows: the last message, and where the caret is ("Ln 3, Col 7"), the
+    // page's encoding and its line ends (each "" with no page open).
+    struct StatusTexts {
+        std::string message, caret, encoding, lineEnds;
+    };
+    StatusTexts statusTexts() const;
 
 signals:
     // The window was closed: the host is to end.
@@ -109,6 +133,11 @@ private:
     // View > Normal and Preview: one checked, the page's view; neither with no page open.
     void addViewCommands();
     void showViewChecks();
+    void addStatusFields();
+    void showPageStatus();
+    // The folder selected in the folder list, or the folder of the file selected; "" for the root.
+    std::string selectedFolder() const;
+    void notifyWritten(const std::string& relativePath);
     // The default size, made smaller where the screen is (a small screen, a large scale).
     void fitToScreen();
     void reportOpenerFailures();
@@ -131,6 +160,9 @@ private:
     FindReplaceDialog& findReplaceDialog();
     void setActiveWeb(std::shared_ptr<HostWeb> web);
     void startNewWeb(const std::shared_ptr<HostWeb>& web);
+    // The store of a page the open web does not have yet; raises fp::HostError for a path the
+    // web has, or that is not below its root.
+    std::unique_ptr<PageStore> newPageStore(const std::string& relativePath) const;
     void openItem(QTreeWidgetItem* item);
     Opened openFile(const std::string& relativePath);
     PageViewer& viewer();
@@ -145,7 +177,14 @@ private:
     void commandOpenWeb();
     void commandNewWeb();
     void commandCloseWeb();
+    void commandNewPage();
+    void commandSaveAs();
+    void commandSaveAll();
+    void commandSelectAll();
+    void commandWordWrap();
     void commandClosePage();
+    void commandNextPage();
+    void commandPreviousPage();
     void commandSave();
     void commandPreviewInBrowser();
     void commandPublishWeb();
@@ -165,13 +204,14 @@ private:
     std::shared_ptr<HostApplication> app_;
     // The active web, the one the application hands to the add-ins.
     std::shared_ptr<HostWeb> web_;
-    PageEditor* page_;
+    PageTabs* tabs_;
     FolderList* folderList_;
     BarView* barView_;
     std::vector<fp::Connection> commandConnections_;
     FolderChooser chooseFolder_;
     PlanConfirmation confirmPlan_;
     PublishProgressMaker makePublishProgress_;
+    FolderChooser askName_;
     std::string lastNote_; // told during the running save
     FindReplaceDialog* findReplace_ = nullptr;
     PageViewer* viewer_ = nullptr;
@@ -179,6 +219,10 @@ private:
     std::optional<std::string> notOpened_; // given to Open Web, and no web opened since
     std::shared_ptr<HostButton> normalView_;
     std::shared_ptr<HostButton> previewView_;
+    std::shared_ptr<HostButton> wordWrap_;
+    QLabel* caretField_ = nullptr;
+    QLabel* encodingField_ = nullptr;
+    QLabel* lineEndsField_ = nullptr;
     std::vector<fp::Connection> recentConnections_;
 };
 

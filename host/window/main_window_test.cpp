@@ -1,5 +1,7 @@
 #include "host/window/main_window.h"
 
+#include "host/window/folder_list.h"
+
 #include "platform/automation.h"
 #include "platform/errors.h"
 #include "platform/qt_test_app.h"
@@ -12,8 +14,11 @@
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <Qsci/qsciscintilla.h>
 #include <gtest/gtest.h>
 
@@ -137,6 +142,9 @@ TEST_F(MainWindowTest, HostCommandsShowTheDesktopsStandardShortcuts)
         {"&Undo", QKeySequence::Undo},        {"&Redo", QKeySequence::Redo},
         {"&Find and Replace...", QKeySequence::Find}, {"Find &Next", QKeySequence::FindNext},
         {"&Refresh Folder List", QKeySequence::Refresh},
+        {"Nex&t Page", QKeySequence::NextChild}, {"Pre&vious Page", QKeySequence::PreviousChild},
+        {"New Pa&ge...", QKeySequence::New},     {"Save &As...", QKeySequence::SaveAs},
+        {"Select A&ll", QKeySequence::SelectAll},
     };
     for (const auto& [caption, key] : expected) {
         ASSERT_TRUE(shortcuts.count(caption)) << caption;
@@ -191,6 +199,181 @@ TEST_F(MainWindowTest, TheEditorAndTheFolderListHaveAccessibleNames)
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
         ASSERT_NE(accessible, nullptr);
         EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty()) << widget->metaObject()->className();
+    }
+}
+
+class PageTabsTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        std::ofstream(base_ / "web" / "about.htm") << "<p>about</p>";
+        ASSERT_TRUE(window_.openWeb(web()));
+    }
+    // Opens the page and types `typed` at character `at` of it, as the author does.
+    void openAndType(const std::string& page, std::size_t at, const char* typed)
+    {
+        window_.openPage(page);
+        window_.page().selectChars(at, at);
+        window_.page().editor()->insert(QString::fromUtf8(typed));
+    }
+    std::vector<std::string> tabPaths() const
+    {
+        std::vector<std::string> paths;
+        for (const auto* editor : window_.tabs().openPages())
+            paths.push_back(editor->page().relativePath());
+        return paths;
+    }
+    static std::vector<std::string> boxTexts()
+    {
+        std::vector<std::string> texts;
+        for (const auto& event : fp::automation::takeEvents())
+            if (event["type"] == "msgbox")
+                texts.push_back(event["text"]);
+        return texts;
+    }
+};
+
+TEST_F(PageTabsTest, EachTabKeepsItsPagesTextSelectionScrollAndUndo)
+{
+    std::string lines;
+    for (int line = 0; line < 200; ++line)
+        lines += "<p>line " + std::to_string(line) + "</p>\n";
+    std::ofstream(base_ / "web" / "long.htm") << lines;
+    window_.show();
+    window_.openPage("long.htm");
+    window_.page().editor()->SendScintilla(QsciScintilla::SCI_SETFIRSTVISIBLELINE, 120UL);
+    openAndType("index.htm", 3, "x");
+    window_.page().selectChars(1, 4);
+    openAndType("about.htm", 0, "y");
+    EXPECT_EQ(tabPaths(), (std::vector<std::string>{"long.htm", "index.htm", "about.htm"}));
+    EXPECT_EQ(window_.tabs().tabText(1).toStdString(), "*index.htm") << "a changed page's tab is marked";
+    EXPECT_EQ(window_.tabs().tabText(0).toStdString(), "long.htm");
+    EXPECT_TRUE(boxTexts().empty()) << "opening another page asks nothing";
+    window_.openPage("long.htm");
+    EXPECT_EQ(window_.page().firstLineShown(), 120u);
+
+    window_.openPage("index.htm");
+    EXPECT_EQ(window_.page().page().relativePath(), "index.htm") << "its tab is made current";
+    EXPECT_EQ(window_.page().page().text(), "<p>xhome</p>");
+    EXPECT_EQ(window_.page().selectionChars(), std::make_pair(std::size_t{1}, std::size_t{4}));
+    window_.page().editor()->undo();
+    EXPECT_EQ(window_.page().page().text(), "<p>home</p>");
+    window_.page().editor()->undo();
+    EXPECT_EQ(window_.tabs().editorOf("about.htm")->page().text(), "y<p>about</p>")
+        << "undo takes back only the current page's edits";
+}
+
+TEST_F(PageTabsTest, AddinsPasteIntoTheCurrentTab)
+{
+    window_.openPage("index.htm");
+    window_.openPage("about.htm");
+    auto range = [&] {
+        return std::dynamic_pointer_cast<fp::TextRange>(app_->ActiveDocument()->selection()->createRange());
+    };
+    EXPECT_EQ(app_->ActiveDocument()->url(), "file://" + web() + "/about.htm");
+    range()->pasteHTML("<b>a</b>");
+    window_.tabs().select(*window_.tabs().editorOf("index.htm"));
+    EXPECT_EQ(app_->ActiveDocument()->url(), "file://" + web() + "/index.htm");
+    range()->pasteHTML("<b>i</b>");
+    EXPECT_EQ(window_.tabs().editorOf("about.htm")->page().text(), "<b>a</b><p>about</p>");
+    EXPECT_EQ(window_.tabs().editorOf("index.htm")->page().text(), "<b>i</b><p>home</p>");
+}
+
+TEST_F(PageTabsTest, AMiddleClickOnATabClosesItsPage)
+{
+    window_.openPage("index.htm");
+    openAndType("about.htm", 0, "a");
+    auto* bar = window_.tabs().tabBar();
+    const auto middleClick = [&](int index) {
+        const QPointF at = bar->tabRect(index).center();
+        QMouseEvent release(QEvent::MouseButtonRelease, at, bar->mapToGlobal(at), Qt::MiddleButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(bar, &release);
+    };
+    middleClick(0);
+    EXPECT_EQ(tabPaths(), (std::vector<std::string>{"about.htm"}));
+    fp::automation::queueMessageBoxAnswer(fp::MsgAnswer::Cancel);
+    middleClick(0);
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Save changes to about.htm?"}));
+    EXPECT_EQ(tabPaths(), (std::vector<std::string>{"about.htm"}));
+}
+
+TEST_F(PageTabsTest, ClosingTheWebAsksForEachChangedPageAndCancelKeepsTheRest)
+{
+    std::ofstream(base_ / "web" / "plain.htm") << "<p>plain</p>";
+    openAndType("index.htm", 0, "i");
+    window_.openPage("plain.htm");
+    openAndType("about.htm", 0, "a");
+    fp::automation::queueMessageBoxAnswer(fp::MsgAnswer::No);
+    fp::automation::queueMessageBoxAnswer(fp::MsgAnswer::Cancel);
+    EXPECT_FALSE(window_.closeWeb());
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Save changes to index.htm?", "Save changes to about.htm?"}));
+    EXPECT_EQ(tabPaths(), (std::vector<std::string>{"about.htm"}));
+    EXPECT_NE(app_->ActiveWeb(), nullptr);
+
+    fp::automation::queueMessageBoxAnswer(fp::MsgAnswer::Yes);
+    EXPECT_TRUE(window_.closeWeb());
+    EXPECT_TRUE(tabPaths().empty());
+    EXPECT_TRUE(window_.tabs().tabBar()->isHidden()) << "no tabs with no page open";
+    std::ifstream saved(base_ / "web" / "about.htm");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "a<p>about</p>");
+}
+
+TEST_F(PageTabsTest, WordWrapHoldsInEveryTabAndInTabsOpenedAfter)
+{
+    window_.openPage("index.htm");
+    const auto wraps = [&] {
+        std::vector<bool> all;
+        for (const auto* editor : window_.tabs().openPages())
+            all.push_back(editor->editor()->wrapMode() == QsciScintilla::WrapWord);
+        return all;
+    };
+    window_.tabs().setWordWrap(true);
+    window_.openPage("about.htm");
+    EXPECT_EQ(wraps(), (std::vector<bool>{true, true}));
+    window_.tabs().setWordWrap(false);
+    EXPECT_EQ(wraps(), (std::vector<bool>{false, false}));
+}
+
+TEST_F(PageTabsTest, NewPageAsksForANameInTheFolderSelectedInTheFolderList)
+{
+    struct Case {
+        const char* selected; // a row's path; nullptr: no row selected
+        const char* name;
+        const char* made;
+    };
+    const Case cases[] = {
+        {nullptr, "one.htm", "one.htm"},
+        {"images", "two.htm", "images/two.htm"},
+        {"images/logo.gif", "three.htm", "images/three.htm"},
+        {"", "four.htm", "four.htm"},
+    };
+    folderList().topLevelItem(0)->child(0)->setExpanded(true);
+    auto* newPage = [&]() -> QAction* {
+        for (auto* menu : window_.menuBar()->findChildren<QMenu*>())
+            for (auto* action : menu->actions())
+                if (action->text() == "New Pa&ge...")
+                    return action;
+        return nullptr;
+    }();
+    ASSERT_NE(newPage, nullptr);
+    for (const auto& c : cases) {
+        QTreeWidgetItem* row = nullptr;
+        for (QTreeWidgetItemIterator it(&folderList()); c.selected && *it; ++it)
+            if (FolderList::pathOf(**it) == c.selected)
+                row = *it;
+        folderList().setCurrentItem(row);
+        std::vector<std::string> proposed;
+        window_.setNameAsker([&](const std::string&, const std::vector<std::string>& offered) {
+            proposed = offered;
+            return std::optional<std::string>(c.name);
+        });
+        newPage->trigger();
+        EXPECT_TRUE(boxTexts().empty()) << c.made;
+        EXPECT_EQ(proposed, (std::vector<std::string>{"new_page.htm"})) << c.made;
+        EXPECT_TRUE(fs::is_regular_file(base_ / "web" / c.made)) << c.made;
+        EXPECT_EQ(window_.page().page().relativePath(), c.made);
     }
 }
 

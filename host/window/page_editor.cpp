@@ -1,11 +1,14 @@
 #include "host/window/page_editor.h"
 
+#include "host/page/editor_accessibility.h"
 #include "host/preview/page_preview.h"
 #include "host/page/text_edits.h"
 #include "platform/errors.h"
 
 #include <Qsci/qscilexerhtml.h>
 #include <Qsci/qsciscintilla.h>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -18,6 +21,9 @@ namespace {
 
 constexpr const char* kPageClosed = "The page is no longer open.";
 constexpr const char* kNotPastable = "Text can be pasted only into an HTML page in the Normal view.";
+constexpr const char* kNoSuggestions = "(no spelling suggestions)";
+// The context menu offers at most this many of the dictionary's suggestions.
+constexpr std::size_t kMostSuggestions = 8;
 
 // A page document stays tied to the page that was open when it was taken.
 class PageRef {
@@ -121,18 +127,75 @@ PageEditor::PageEditor(QWidget* parent)
     // The view shows the page's own text: the lexer and its styles go with that text.
     editor_->setDocument(page_->sharedText());
     editor_->setUtf8(true);
-    editor_->setLexer(new QsciLexerHTML(editor_));
+    quietenEditorForAssistiveTools(*editor_);
     editor_->setMarginLineNumbers(0, true);
     editor_->setMarginWidth(0, QStringLiteral("00000"));
+    editor_->SendScintilla(QsciScintilla::SCI_INDICSETSTYLE, kSpellingIndicator, QsciScintilla::INDIC_SQUIGGLE);
+    editor_->SendScintilla(QsciScintilla::SCI_INDICSETFORE, kSpellingIndicator, QColor(Qt::red));
+    editor_->viewport()->installEventFilter(this);
     editor_->setEnabled(false);
     connect(page_, &PageDocument::modificationChanged, this, &PageEditor::pageStateChanged);
     connect(page_, &PageDocument::replaced, this, &PageEditor::pageReplaced);
+    connect(page_, &PageDocument::keepingChanged, this, &PageEditor::pageStateChanged);
+    connect(&page_->spelling(), &PageSpellCheck::failed, this, &PageEditor::spellingFailed);
+}
+
+bool PageEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != editor_->viewport() || event->type() != QEvent::ContextMenu)
+        return QWidget::eventFilter(watched, event);
+    const auto* menuEvent = static_cast<QContextMenuEvent*>(event);
+    const long at = editor_->SendScintilla(QsciScintilla::SCI_POSITIONFROMPOINTCLOSE,
+        static_cast<unsigned long>(menuEvent->pos().x()), static_cast<long>(menuEvent->pos().y()));
+    const auto offset = at >= 0 ? static_cast<std::size_t>(at) : selectionBytes().first;
+    std::unique_ptr<QMenu> menu(contextMenuAt(offset));
+    menu->exec(menuEvent->globalPos());
+    return true;
+}
+
+QMenu* PageEditor::contextMenuAt(std::size_t offset)
+{
+    QMenu* menu = editor_->createStandardContextMenu();
+    std::optional<SpelledWord> word;
+    std::vector<std::string> offered;
+    try {
+        word = page_->isOpen() ? page_->spelling().misspellingAt(offset) : std::nullopt;
+        if (word)
+            offered = page_->spelling().suggestions(*word);
+    } catch (const fp::Error& e) {
+        emit spellingFailed(QString::fromStdString(e.what()));
+    }
+    if (!word)
+        return menu;
+    QAction* first = menu->actions().value(0);
+    offered.resize(std::min(offered.size(), kMostSuggestions));
+    for (const auto& suggestion : offered) {
+        auto* action = new QAction(QString::fromStdString(suggestion), menu);
+        connect(action, &QAction::triggered, this, [this, word = *word, suggestion, generation = page_->generation()] {
+            if (page_->generation() == generation)
+                page_->replaceBytes(word.start, word.end, suggestion);
+        });
+        menu->insertAction(first, action);
+    }
+    if (offered.empty()) {
+        auto* none = new QAction(kNoSuggestions, menu);
+        none->setEnabled(false);
+        menu->insertAction(first, none);
+    }
+    menu->insertSeparator(first);
+    return menu;
 }
 
 // What was shown of the page before goes: the caret to the start, the Normal view.
 void PageEditor::pageReplaced()
 {
     editor_->SendScintilla(QsciScintilla::SCI_GOTOPOS, 0UL);
+    // The colouring and its fonts are made with the first page: the host starts without them.
+    if (page_->isOpen() && !editor_->lexer())
+        editor_->setLexer(new QsciLexerHTML(editor_));
+    // Coloured whole now, once: else the first view into the middle of a page of megabytes
+    // waits while the colouring runs there from the start, a tenth of a second and more.
+    editor_->SendScintilla(QsciScintilla::SCI_COLOURISE, 0UL, -1L);
     editor_->setEnabled(page_->isOpen());
     if (preview_ && !page_->isOpen())
         preview_->clearPage();
@@ -218,6 +281,17 @@ std::pair<std::size_t, std::size_t> PageEditor::selectionChars() const
     const auto [start, end] = selectionBytes();
     const auto current = page_->textView();
     return {charIndexOfByte(current, start), charIndexOfByte(current, end)};
+}
+
+std::pair<std::size_t, std::size_t> PageEditor::caretPlace() const
+{
+    const auto caret = editor_->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS);
+    const auto line = editor_->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret));
+    const auto lineStart =
+        editor_->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    const auto column =
+        editor_->SendScintilla(QsciScintilla::SCI_COUNTCHARACTERS, static_cast<unsigned long>(lineStart), caret);
+    return {static_cast<std::size_t>(line), static_cast<std::size_t>(column)};
 }
 
 std::size_t PageEditor::firstLineShown() const

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+class QMenu;
 class QsciScintilla;
 class QStackedWidget;
 
@@ -42,6 +43,8 @@ public:
     // The selection as character offsets (start <= end), and the first line shown (from 0).
     std::pair<std::size_t, std::size_t> selectionChars() const;
     std::size_t firstLineShown() const;
+    // The caret's line and its column in characters, both from 0.
+    std::pair<std::size_t, std::size_t> caretPlace() const;
     // Replaces bytes [start, end) with `text` as one undoable edit; the caret goes after it.
     void replaceBytes(std::size_t start, std::size_t end, const std::string& text);
     // The page's replaceParts; the caret, the selection and the first line shown keep their
@@ -63,6 +66,10 @@ public:
     std::shared_ptr<fp::HtmlDocument> document(const std::string& webUrl);
 
     QsciScintilla* editor() const { return editor_; }
+    // The source view's context menu for a byte of the text: for a misspelt word there the
+    // dictionary's suggestions first, each replacing the word as one undoable edit; then the
+    // editor's own commands. The caller owns the menu.
+    QMenu* contextMenuAt(std::size_t offset);
     // The rendered page of the Preview view (nullptr in the Normal view, or with no page open).
     PagePreview* shownPreview() const;
 
@@ -77,9 +84,12 @@ signals:
     // The previewed page went elsewhere by itself, or the author submitted a form out of the web.
     void navigationRefused(const QString& message);
     void submissionShown(const QString& text);
+    // The page's spelling could not be checked.
+    void spellingFailed(const QString& message);
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void pageReplaced();

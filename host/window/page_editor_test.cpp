@@ -5,6 +5,8 @@
 #include "platform/qt_test_app.h"
 
 #include <Qsci/qsciscintilla.h>
+#include <QMenu>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -267,6 +269,80 @@ TEST_F(PageEditorTest, AnUnreadablePageFailsToOpen)
 {
     EXPECT_THROW(editor_.page().open((folder_ / "missing.htm").string(), "missing.htm"), fp::HostError);
     EXPECT_FALSE(editor_.page().isOpen());
+}
+
+} // namespace
+} // namespace fphost
+
+namespace fphost {
+namespace {
+
+class PageSpellingTest : public PageEditorTest {
+protected:
+    bool underlined(std::size_t offset) const
+    {
+        return editor_.editor()->SendScintilla(QsciScintilla::SCI_INDICATORVALUEAT, kSpellingIndicator, offset) != 0;
+    }
+    // Runs the event loop until the byte at `offset` is underlined (the check runs in the
+    // background), for at most a few seconds.
+    bool underlinedSoon(std::size_t offset) const
+    {
+        for (int round = 0; round < 500 && !underlined(offset); ++round) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(5);
+        }
+        return underlined(offset);
+    }
+    std::size_t at(const std::string& needle) const { return editor_.page().text().find(needle); }
+};
+
+TEST_F(PageSpellingTest, MisspeltWordsOfTheTextAreUnderlinedAndTagsAreNot)
+{
+    page("<p class=\"wrongg\">Thiss is <b title=\"badd\">right</b></p>");
+    EXPECT_TRUE(underlinedSoon(at("Thiss")));
+    EXPECT_TRUE(underlined(at("hiss")));
+    for (const char* unmarked : {"wrongg", "badd", "right", "class", "<b"})
+        EXPECT_FALSE(underlined(at(unmarked))) << unmarked;
+}
+
+TEST_F(PageSpellingTest, AWordTypedIntoATextIsCheckedAtOnce)
+{
+    page("<p>Some text</p>");
+    EXPECT_TRUE(editor_.page().spelling().misspellings().empty());
+    editor_.editor()->SendScintilla(QsciScintilla::SCI_INSERTTEXT, at("text"), "wrongg ");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(underlined(at("wrongg")));
+    EXPECT_FALSE(underlined(at("text")));
+    EXPECT_FALSE(underlined(at("Some")));
+    editor_.editor()->undo();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(underlined(at("text")));
+    EXPECT_TRUE(editor_.page().spelling().misspellings().empty());
+    editor_.editor()->redo();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(underlined(at("wrongg")));
+}
+
+TEST_F(PageSpellingTest, ASuggestionReplacesTheWordAsOneUndoableEdit)
+{
+    const std::string original = "<p>A wrd here</p>";
+    page(original);
+    std::unique_ptr<QMenu> menu(editor_.contextMenuAt(at("wrd") + 1));
+    QAction* word = nullptr;
+    for (auto* action : menu->actions())
+        if (action->text() == "word")
+            word = action;
+    ASSERT_NE(word, nullptr) << "no suggestion \"word\"";
+    const auto standard = std::unique_ptr<QMenu>(editor_.editor()->createStandardContextMenu())->actions().size();
+    EXPECT_GT(menu->actions().size(), standard) << "the editor's own commands follow the suggestions";
+    word->trigger();
+    EXPECT_EQ(editor_.page().text(), "<p>A word here</p>");
+    EXPECT_TRUE(editor_.page().spelling().misspellings().empty());
+    editor_.editor()->undo();
+    EXPECT_EQ(editor_.page().text(), original);
+
+    std::unique_ptr<QMenu> plain(editor_.contextMenuAt(at("here")));
+    EXPECT_EQ(plain->actions().size(), standard) << "a right word gets only the editor's own commands";
 }
 
 } // namespace
