@@ -131,19 +131,26 @@ class HostOnly(unittest.TestCase):
             f.write("<p>a</p>")
         host.ok("web.open", path=web)
 
-        def views():  # the exclusive pair alone, without View's other checkable items
+        def views():  # the exclusive group alone, without View's other checkable items
             return {caption: checked for caption, checked in checks(host, VIEW).items()
-                    if caption in ("&Normal", "&Preview")}
+                    if caption in ("&Normal", "&Design", "&Split", "&Preview")}
 
-        self.assertEqual(views(), {"&Normal": False, "&Preview": False})
+        def only(checked=None):
+            return {view: view == checked for view in ("&Normal", "&Design", "&Split", "&Preview")}
+
+        self.assertEqual(views(), only())
         host.ok("page.open", path="a.htm")
-        self.assertEqual(views(), {"&Normal": True, "&Preview": False})
+        self.assertEqual(views(), only("&Normal"))
         host.ok("page.view", mode="preview")
-        self.assertEqual(views(), {"&Normal": False, "&Preview": True})
+        self.assertEqual(views(), only("&Preview"))
+        host.ok("view.set", view="design")
+        self.assertEqual((host.ok("host")["view"], views()), ("design", only("&Design")))
+        host.ok("bars.click", bar="", path=[VIEW, "&Split"])
+        self.assertEqual((host.ok("host")["view"], views()), ("split", only("&Split")))
         host.ok("bars.click", bar="", path=[VIEW, "&Normal"])
-        self.assertEqual((host.ok("host")["view"], views()), ("normal", {"&Normal": True, "&Preview": False}))
+        self.assertEqual((host.ok("host")["view"], views()), ("normal", only("&Normal")))
         host.ok("page.close")
-        self.assertEqual(views(), {"&Normal": False, "&Preview": False})
+        self.assertEqual(views(), only())
 
     def test_about_shows_the_programs_version(self):
         host = self.start()

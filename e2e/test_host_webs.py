@@ -181,7 +181,7 @@ class WebsAndPages(unittest.TestCase):
                            ("text not there", dict(after="nowhere"))]:
             with self.subTest(what):
                 self.assertFalse(self.host.send("page.select", **args)["ok"])
-        self.assertFalse(self.host.send("page.view", mode="split")["ok"])
+        self.assertFalse(self.host.send("page.view", mode="outline")["ok"])
         self.assertEqual(self.host.ok("host")["activeWeb"], "file://" + self.web)
 
     def test_bad_requests_get_a_clear_error_and_the_host_goes_on(self):

@@ -160,7 +160,8 @@ class RealWindow(StoreWebCase, unittest.TestCase):
         wait_for(lambda: self.host.ok("host")["view"] == "normal", "View > Normal chosen by keyboard")
         [view] = [m for m in self.host.ok("window.menus")["menus"] if m["caption"] == "&View"]
         self.assertEqual({i["caption"]: i["checked"] for i in view["items"] if i["checkable"]},
-                         {"&Normal": True, "&Preview": False, "&Word Wrap": False})
+                         {"&Normal": True, "&Design": False, "&Split": False, "&Preview": False,
+                          "&Word Wrap": False})
 
 
 if __name__ == "__main__":

@@ -108,23 +108,39 @@ class SnippetEditing(StoreWebCase, unittest.TestCase):
         self.assertEqual(self.host.ok("settings.get", app=APP, section=self.url, key="strUserName")["value"],
                          "demo123")
 
+    def test_a_caret_or_selection_inside_a_snippet_selects_it_whole(self):
+        snippet = add_to_cart("A100")
+        self.page_with(snippet)
+        start = self.page_text().index(snippet)
+        for what, (begin, end) in [("part of the snippet", (0, len(snippet) - 2)),
+                                   ("a caret inside", (40, 40)), ("a selection inside", (60, 90))]:
+            with self.subTest(what):
+                self.host.ok("page.select", start=start + begin, end=start + end)
+                self.open_dialog(("&Add To Cart", "frmAddToCart"))
+                self.assertEqual(self.field_texts("frmAddToCart", "Text1", "Check1"), ["A100", 0])
+                self.assertEqual(self.note("frmAddToCart"), REPLACES)
+                selection = self.host.ok("page.selection")
+                self.assertEqual((selection["start"], selection["end"]), (start, start + len(snippet)))
+                self.click("frmAddToCart", "Command5")
+
     def test_other_selections_change_nothing(self):
         snippet = add_to_cart("A100")
         cases = [
-            ("part of a snippet", snippet[:-2], ("&Add To Cart", "frmAddToCart")),
-            ("a snippet and more", snippet + "HERE", ("&Add To Cart", "frmAddToCart")),
-            ("another dialog's snippet", snippet, ("Quick &Form", "frmQuickForm")),
+            ("a caret just after the snippet", (len(snippet), len(snippet)), ("&Add To Cart", "frmAddToCart")),
+            ("a caret just before it", (0, 0), ("&Add To Cart", "frmAddToCart")),
+            ("a snippet and more", (0, len(snippet + "HERE")), ("&Add To Cart", "frmAddToCart")),
+            ("another dialog's snippet", (0, len(snippet)), ("Quick &Form", "frmQuickForm")),
         ]
         self.page_with(snippet)
-        for what, selected, command in cases:
+        start = self.page_text().index(snippet)
+        for what, (begin, end), command in cases:
             with self.subTest(what):
-                self.select(selected)
+                self.host.ok("page.select", start=start + begin, end=start + end)
                 form = command[1]
                 self.open_dialog(command)
                 self.assertIsNone(self.note(form))
                 self.assertNotEqual(self.field_texts(form, "Text1"), ["A100"])
                 self.click(form, "Command5")
-
 
 if __name__ == "__main__":
     unittest.main()

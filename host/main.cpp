@@ -6,6 +6,7 @@
 #include "host/addins/addin_loader.h"
 #include "host/addins/application.h"
 #include "host/automation/automation.h"
+#include "host/window/crash_recovery.h"
 #include "host/window/failure_report.h"
 #include "host/window/main_window.h"
 #include "host/preview/page_preview.h"
@@ -18,6 +19,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -157,6 +159,7 @@ int main(int argc, char** argv)
         if (options->automation)
             automation = new fphost::AutomationServer(window, STDIN_FILENO, replyFd);
         window.show();
+        fphost::CrashRecovery recovery(window);
 
         std::optional<fphost::AddinLoader> loader;
         try {
@@ -175,8 +178,12 @@ int main(int argc, char** argv)
                 window.openWebWithHomePage(web);
             });
         }
+        // The pages a host that died left are offered once the window is up.
+        const auto offerRecovery = [&recovery] { recovery.offerOrphans(); };
         if (automation)
-            automation->start(loader ? &*loader : nullptr);
+            automation->start(loader ? &*loader : nullptr, offerRecovery);
+        else
+            QTimer::singleShot(0, &window, offerRecovery);
         status = qapp.exec();
         if (loader)
             loader->shutdown();

@@ -113,6 +113,11 @@ public:
     // part moves by the change in length of the parts before it, one inside a part goes to the
     // end of its new text. Raises HostError for parts that do not fit the range's text.
     virtual void replaceParts(const std::vector<TextEdit>& edits) = 0;
+    // Where the range begins in its page's text, in bytes.
+    virtual std::size_t pageOffset() const = 0;
+    // Makes bytes [start, end) of the range's text the page's selection, and the range that part.
+    // Raises HostError for a part that does not fit the range's text.
+    virtual void select(std::size_t start, std::size_t end) = 0;
 };
 
 class Selection : public Object {

@@ -108,21 +108,37 @@ void RequestImage(const std::string& formName, const std::string& fieldName)
     picker.raise();
 }
 
+// The dialog's snippet that holds the caret or selection, made the selection whole. A caret at a
+// snippet's edge is beside it, not in it: the caret after a snippet just inserted inserts another.
+std::optional<SnippetValues> SelectSnippetAround(const SnippetReader& reader, SnippetKind kind,
+                                                 const fp::TextRange& range, std::size_t length)
+{
+    const auto page = hostApplication()->ActiveDocument()->createTextRange();
+    const std::size_t start = range.pageOffset();
+    for (const auto& found : reader.find(page->htmlText()))
+        if (found.kind == kind && (length == 0 ? found.begin < start && start < found.end
+                                              : found.begin <= start && start + length <= found.end)) {
+            page->select(found.begin, found.end);
+            return found.values;
+        }
+    return std::nullopt;
+}
+
 std::optional<SnippetValues> SelectedSnippet(SnippetKind kind)
 {
-    std::string selected;
     try {
         const auto selection = hostApplication()->ActiveDocument()->selection();
         const auto range = std::dynamic_pointer_cast<fp::TextRange>(selection->createRange());
         if (!range)
             return std::nullopt;
-        selected = range->htmlText();
+        const std::string selected = range->htmlText();
+        const SnippetReader reader(StoreBase());
+        if (auto exact = selected.empty() ? std::nullopt : reader.read(kind, selected))
+            return exact;
+        return SelectSnippetAround(reader, kind, *range, selected.size());
     } catch (const fp::HostError&) {
-        return std::nullopt; // no page open, or none in the Normal view: nothing is selected
+        return std::nullopt; // no page open, or none in a view of its text: nothing is selected
     }
-    if (selected.empty())
-        return std::nullopt;
-    return SnippetReader(StoreBase()).read(kind, selected);
 }
 
 bool InsertSnippet(const std::string& html)

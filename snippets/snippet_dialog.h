@@ -31,7 +31,8 @@ std::string NewImageName(const std::string& prefix);
 // The browse action: ticks the dialog's Use Image box, names the dialog and its field in the
 // picker request and shows the picker beside the dialog.
 void RequestImage(const std::string& formName, const std::string& fieldName);
-// The values of the active page's selection when it is exactly a snippet of that kind.
+// The values of the snippet of that kind that the active page's selection is exactly; or that holds
+// the caret or selection, which then becomes that whole snippet.
 std::optional<SnippetValues> SelectedSnippet(SnippetKind kind);
 // Pastes the text at the insertion point of the active page; on failure tells the user and
 // gives false.

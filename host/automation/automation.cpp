@@ -2,9 +2,11 @@
 
 #include "host/addins/addin_loader.h"
 #include "host/automation/automation_channel.h"
+#include "host/automation/automation_request.h"
 #include "host/window/bar_view.h"
 #include "host/window/failure_report.h"
 #include "host/automation/form_probe.h"
+#include "host/preview/design_view.h"
 #include "host/window/main_window.h"
 #include "host/webs/web_server.h"
 #include "platform/automation.h"
@@ -37,6 +39,14 @@ PublishProgress recordedPublishProgress(const std::string& to)
         }
         return true;
     };
+}
+
+// msgbox.queue, filedialog.queue, credentials.queue.
+bool queuesAnAnswer(const std::string& line)
+{
+    const auto parsed = parseRequest(line);
+    const auto* request = std::get_if<Request>(&parsed);
+    return request && request->cmd.ends_with(".queue");
 }
 
 } // namespace
@@ -87,9 +97,10 @@ AutomationServer::~AutomationServer()
     channel_.reset();
 }
 
-void AutomationServer::start(AddinLoader* loader)
+void AutomationServer::start(AddinLoader* loader, std::function<void()> atStart)
 {
     context_.addins = loader;
+    atStart_ = std::move(atStart);
     channel_->start({[this](const std::string& line) { return handleLine(line); },
                      [this] { return resumeLine(); },
                      [this] { endOfInput(); }});
@@ -107,7 +118,8 @@ bool AutomationServer::handleLine(const std::string& line)
 bool AutomationServer::previewLoading() const
 {
     auto* preview = window_.page().shownPreview();
-    return (preview && preview->loading()) || window_.viewerLoading();
+    auto* design = window_.page().shownDesign();
+    return (preview && preview->loading()) || (design && design->busy()) || window_.viewerLoading();
 }
 
 bool AutomationServer::resumeLine()
@@ -118,6 +130,8 @@ bool AutomationServer::resumeLine()
         if (previewLoading() && !expired)
             return false;
         takeDiskChanges();
+        if (atStart_ && !queuesAnAnswer(line_))
+            std::exchange(atStart_, nullptr)();
         reply_ = runRequest(context_, line_);
     }
     if (auto& answer = context_.answer) {

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,8 +34,10 @@ public:
 
     // Starts reading requests on a thread of its own; each runs on the GUI thread, the next
     // read only once the last one was answered. `loader` (nullptr when the add-ins could not
-    // be read) answers the add-in requests.
-    void start(AddinLoader* loader);
+    // be read) answers the add-in requests. `atStart` runs before the first request that does
+    // not queue an answer (msgbox.queue and the like), so that what it asks takes the answers
+    // queued first.
+    void start(AddinLoader* loader, std::function<void()> atStart = {});
 
 private:
     // Each true once the request in hand was answered.
@@ -61,6 +64,7 @@ private:
     std::string line_;
     std::optional<nlohmann::json> reply_;
     QElapsedTimer waitingSince_;
+    std::function<void()> atStart_;
 };
 
 } // namespace fphost

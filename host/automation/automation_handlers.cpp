@@ -18,7 +18,7 @@ const std::map<std::string, Handler>& requests()
 {
     static const std::map<std::string, Handler> all = [] {
         std::map<std::string, Handler> merged;
-        for (auto* table : {&hostRequests(), &webRequests(), &pageRequests(), &previewRequests(), &windowRequests(),
+        for (auto* table : {&hostRequests(), &webRequests(), &pageRequests(), &previewRequests(), &designRequests(), &windowRequests(),
                             &addinRequests(), &barRequests(), &formRequests(), &dialogRequests(), &settingRequests(),
                             &publishRequests()})
             merged.insert(table->begin(), table->end());

@@ -16,6 +16,7 @@ namespace fphost {
 class AddinLoader;
 class MainWindow;
 class PageEditor;
+enum class PageView;
 
 inline constexpr const char* kPageKeptOpen = "The open page was kept open, so nothing was changed.";
 inline constexpr const char* kPreviewSilent = "The preview did not finish loading the page or answering in time.";
@@ -35,6 +36,10 @@ struct RequestContext {
     PageEditor& openPage() const;
 };
 
+// The views by the names requests give them: "normal", "design", "split", "preview".
+const char* viewName(PageView view);
+PageView viewNamed(const std::string& name);
+
 using Handler = nlohmann::json (*)(RequestContext&, const nlohmann::json& request);
 using RequestTable = std::vector<std::pair<const char*, Handler>>;
 
@@ -42,6 +47,7 @@ const RequestTable& hostRequests();
 const RequestTable& webRequests();
 const RequestTable& pageRequests();
 const RequestTable& previewRequests();
+const RequestTable& designRequests();
 const RequestTable& windowRequests();
 const RequestTable& addinRequests();
 const RequestTable& barRequests();

@@ -9,11 +9,6 @@ namespace {
 
 using nlohmann::json;
 
-const char* viewName(PageView view)
-{
-    return view == PageView::Preview ? "preview" : "normal";
-}
-
 json hostState(RequestContext& context, const json&)
 {
     auto web = context.window.app().ActiveWeb();

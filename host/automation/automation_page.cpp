@@ -38,9 +38,7 @@ json pageView(RequestContext& context, const json& r)
 {
     const std::string mode = textArgument(r, "mode");
     auto& page = context.openPage();
-    if (mode != "normal" && mode != "preview")
-        throw fp::HostError("The view is \"normal\" or \"preview\", not \"" + mode + "\".");
-    page.setView(mode == "preview" ? PageView::Preview : PageView::Normal);
+    page.setView(viewNamed(mode));
     return json::object();
 }
 

@@ -2,6 +2,7 @@
 #include "host/automation/automation_handlers.h"
 
 #include "host/automation/automation_request.h"
+#include "host/window/find_in_web.h"
 #include "host/window/main_window.h"
 #include "platform/errors.h"
 
@@ -59,6 +60,27 @@ json webFiles(RequestContext& context, const json&)
     return {{"files", files}};
 }
 
+SearchOptions searchOptions(const json& r)
+{
+    return {textArgument(r, "text"), flagArgument(r, "regex"), flagArgument(r, "case"), flagArgument(r, "word")};
+}
+
+json webFind(RequestContext& context, const json& r)
+{
+    json matches = json::array();
+    for (const auto& page : findInOpenWeb(context.window, searchOptions(r)))
+        for (const auto& match : page.matches)
+            matches.push_back(
+                {{"path", page.path}, {"line", match.line}, {"column", match.column}, {"text", match.lineText}});
+    return {{"matches", matches}};
+}
+
+json webReplace(RequestContext& context, const json& r)
+{
+    const auto replaced = replaceInOpenWeb(context.window, searchOptions(r), textArgument(r, "with"));
+    return {{"pages", replaced.pages}, {"count", replaced.count}};
+}
+
 } // namespace
 
 const RequestTable& webRequests()
@@ -68,6 +90,8 @@ const RequestTable& webRequests()
         {"web.new", webNew},
         {"web.close", webClose},
         {"web.files", webFiles},
+        {"web.find", webFind},
+        {"web.replace", webReplace},
     };
     return table;
 }

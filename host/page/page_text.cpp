@@ -36,6 +36,13 @@ DecodedPage decodePage(std::string_view bytes)
     return {fp::ansiToUtf8(bytes), PageEncoding::Windows1252};
 }
 
+DecodedPage decodeOwnedPage(std::string bytes)
+{
+    if (fp::isValidUtf8(bytes))
+        return {std::move(bytes), PageEncoding::Utf8};
+    return {fp::ansiToUtf8(bytes), PageEncoding::Windows1252};
+}
+
 std::string encodePage(const std::string& text, PageEncoding encoding)
 {
     return encoding == PageEncoding::Utf8 ? text : fp::utf8ToAnsi(text);
@@ -110,6 +117,12 @@ bool isHtmlPageName(std::string_view name)
     static constexpr std::string_view kHtmlExtensions[] = {".htm",  ".html", ".shtml", ".shtm", ".stm", ".xhtml",
                                                            ".asp",  ".aspx", ".php",   ".jsp",  ".cfm"};
     return hasExtensionOf(name, kHtmlExtensions);
+}
+
+bool isTextPageName(std::string_view name)
+{
+    static constexpr std::string_view kOtherTextExtensions[] = {".css", ".js", ".txt", ".xml"};
+    return isHtmlPageName(name) || hasExtensionOf(name, kOtherTextExtensions);
 }
 
 bool isPictureName(std::string_view name)

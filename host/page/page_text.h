@@ -18,6 +18,8 @@ struct DecodedPage {
 using fp::isValidUtf8;
 // A page that is valid UTF-8 is taken as it is; any other is read as Windows-1252.
 DecodedPage decodePage(std::string_view bytes);
+// The same, taking the bytes over as the text when they are UTF-8.
+DecodedPage decodeOwnedPage(std::string bytes);
 // The bytes to write for the text in the page's encoding; raises fp::EncodingError when a
 // Windows-1252 page is given a character that code page cannot hold.
 std::string encodePage(const std::string& text, PageEncoding encoding);
@@ -31,6 +33,9 @@ std::size_t charCount(std::string_view utf8);
 // Whether a page of this name holds HTML that snippets may be pasted into (.htm, .html,
 // server-side pages such as .asp or .php); an item file, a .txt or a picture does not.
 bool isHtmlPageName(std::string_view name);
+// Whether a file of this name is a text page that Find in Web reads and Replace All may
+// rewrite: an HTML page, a style sheet, a script, a text or XML file. Never a picture.
+bool isTextPageName(std::string_view name);
 // Whether a file of this name is a picture the browser engine shows (.gif, .jpg, .png...).
 bool isPictureName(std::string_view name);
 

@@ -43,8 +43,6 @@ constexpr const char* kPlaceOfElement = R"JS((() => {
 })())JS";
 // The pictures of a page loaded just now are painted a few frames later.
 constexpr qint64 kPaintAfterLoadMs = 300;
-// Larger pages are shown from their file: the engine takes no more given as text.
-constexpr std::size_t kLargestHtmlGivenAsText = 1500000;
 
 // The module is loaded once and stays: the engines it made live on in their previews.
 MakePreviewEngine loadPreviewEngine()
@@ -157,7 +155,22 @@ std::unique_ptr<PreviewEngine> makeGuardedEngine(QWidget* parent,
                                                  std::function<void(const QString&)> titleChanged)
 {
     return std::unique_ptr<PreviewEngine>(makePreviewEngine(
-        parent, {std::move(navigated), std::move(loaded), knownCredentialsFor, closedFolders(), std::move(titleChanged)}));
+        parent, {std::move(navigated), std::move(loaded), knownCredentialsFor, closedFolders(), std::move(titleChanged), {}, {}}));
+}
+
+std::unique_ptr<PreviewEngine> makeDesignEngine(QWidget* parent, const QString& hostScript,
+                                                std::function<void(const QString&)> hostMessage,
+                                                std::function<void()> loaded)
+{
+    PreviewEngine::Callbacks callbacks{[](const PreviewEngine::Navigation&) {}, std::move(loaded), knownCredentialsFor,
+                                       closedFolders(), {}, hostScript, std::move(hostMessage)};
+    return std::unique_ptr<PreviewEngine>(makePreviewEngine(parent, std::move(callbacks)));
+}
+
+RenderPlace renderPlaceOf(const std::string& pageAddress, const std::string& relativePath)
+{
+    const QUrl base = pageUrl(pageAddress);
+    return {base, reachOf(base, webRootOf(base, relativePath))};
 }
 
 PagePreview::PagePreview(QWidget* parent) : QWidget(parent)
@@ -226,6 +239,7 @@ void PagePreview::showPage(const std::string& html, const std::string& pageAddre
         return;
     load_.started();
     const auto reach = reachOf(base, webRoot_);
+    // Larger pages are shown from their file.
     if (html.size() <= kLargestHtmlGivenAsText)
         engine_->showHtml(QString::fromStdString(html), base, reach);
     else

@@ -42,6 +42,23 @@ std::unique_ptr<PreviewEngine> makeGuardedEngine(QWidget* parent,
                                                  std::function<void()> loaded,
                                                  std::function<void(const QString&)> titleChanged = {});
 
+// The engine of the design view, with the same guards: the page's scripts off, the host's own
+// script on, speaking through `hostMessage`.
+std::unique_ptr<PreviewEngine> makeDesignEngine(QWidget* parent, const QString& hostScript,
+                                                std::function<void(const QString&)> hostMessage,
+                                                std::function<void()> loaded);
+
+// Where the page at `pageAddress` (a file path or an http(s) address), `relativePath` below its
+// web's root, is rendered from, and what it may reach.
+struct RenderPlace {
+    QUrl base;
+    PreviewEngine::Reach reach;
+};
+RenderPlace renderPlaceOf(const std::string& pageAddress, const std::string& relativePath);
+
+// The engine takes no larger page given as text.
+inline constexpr std::size_t kLargestHtmlGivenAsText = 1500000;
+
 // Whether the page given last to an engine is still loading, or was loaded too lately for its
 // pictures to be painted; the automation waits for it.
 class LoadWait {

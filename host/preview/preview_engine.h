@@ -57,7 +57,13 @@ public:
         QStringList closedFolders;
         // The shown document's title, as it changes; may be empty.
         std::function<void(const QString& title)> titleChanged;
+        // Set for the design view: the page's own scripts never run and the page goes nowhere;
+        // this script runs in the host's own world from each document's creation, and what it
+        // logs to the console with `kHostMessagePrefix` comes to `hostMessage` without it.
+        QString hostScript;
+        std::function<void(const QString& message)> hostMessage;
     };
+    static constexpr const char* kHostMessagePrefix = "fphost:";
 
     virtual ~PreviewEngine() = default;
     // The engine's view, a child of the parent the engine was made with.

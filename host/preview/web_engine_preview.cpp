@@ -200,7 +200,10 @@ public:
         settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
         settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
         setUrlRequestInterceptor(guard_);
-        watchSubmits();
+        if (designs())
+            startHostScript();
+        else
+            watchSubmits();
         connect(this, &QWebEnginePage::authenticationRequired, this, &PreviewPage::signIn);
         connect(this, &QWebEnginePage::loadingChanged, this, &PreviewPage::loadingChanged);
         if (callbacks_.titleChanged)
@@ -225,6 +228,8 @@ protected:
             ownLoad_ = false;
             return true;
         }
+        if (designs())
+            return false;
         const bool byAuthor = author_->take() && (type == NavigationTypeLinkClicked || type == NavigationTypeFormSubmitted);
         if (url.hasFragment() && url.adjusted(QUrl::RemoveFragment) == this->url().adjusted(QUrl::RemoveFragment))
             return true;
@@ -237,6 +242,12 @@ protected:
         return false;
     }
     QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int, const QString&) override
+    {
+        const QString prefix = QString::fromUtf8(PreviewEngine::kHostMessagePrefix);
+        if (designs() && message.startsWith(prefix))
+            callbacks_.hostMessage(message.mid(prefix.size()));
+    }
 
 private:
     // The engine starts and ends a load for each navigation, refused ones too: the page given
@@ -248,6 +259,20 @@ private:
             return;
         loadPending_ = false;
         callbacks_.loaded();
+    }
+
+    bool designs() const { return !callbacks_.hostScript.isEmpty(); }
+
+    // The page's own scripts stay off; the host's script alone runs, in its own world.
+    void startHostScript()
+    {
+        settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+        QWebEngineScript host;
+        host.setSourceCode(callbacks_.hostScript);
+        host.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        host.setWorldId(QWebEngineScript::ApplicationWorld);
+        host.setRunsOnSubFrames(false);
+        scripts().insert(host);
     }
 
     void watchSubmits()
@@ -358,15 +383,24 @@ public:
         QWidget* target = view_->focusProxy() ? view_->focusProxy() : view_;
         const QPointF local = target->mapFrom(view_, point);
         const QPointF global = target->mapToGlobal(local);
+        // Stamped with the time, so that clicks far apart in time never count as a double click.
+        const auto now = static_cast<quint64>(clock_.elapsed());
         QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        press.setTimestamp(now);
         QApplication::sendEvent(target, &press);
         QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        release.setTimestamp(now);
         QApplication::sendEvent(target, &release);
     }
 
 private:
     QWebEngineView* view_;
     PreviewPage* page_;
+    QElapsedTimer clock_ = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
 };
 
 } // namespace

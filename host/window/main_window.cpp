@@ -2,6 +2,7 @@
 
 #include "host/window/bar_view.h"
 #include "host/window/failure_report.h"
+#include "host/window/find_in_web_dialog.h"
 #include "host/window/find_replace_dialog.h"
 #include "host/window/folder_list.h"
 #include "host/page/new_page.h"
@@ -264,6 +265,8 @@ void MainWindow::buildHostMenus()
     addHostCommand(kEditMenu, "&Find and Replace...", true, &MainWindow::commandFindReplace,
                    {Key::Find, Key::Replace});
     addHostCommand(kEditMenu, "Find &Next", false, &MainWindow::commandFindNext, {Key::FindNext});
+    barView_->setShortcuts(addHostCommand(kEditMenu, "Find in &Web...", false, &MainWindow::commandFindInWeb),
+                           {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)});
     addViewCommands();
     wordWrap_ = addHostCommand(kViewMenu, "&Word Wrap", true, &MainWindow::commandWordWrap);
     wordWrap_->setCheckable(true);
@@ -274,8 +277,10 @@ void MainWindow::buildHostMenus()
 void MainWindow::addViewCommands()
 {
     normalView_ = addHostCommand(kViewMenu, "&Normal", false, &MainWindow::commandNormalView);
+    designView_ = addHostCommand(kViewMenu, "&Design", false, &MainWindow::commandDesignView);
+    splitView_ = addHostCommand(kViewMenu, "&Split", false, &MainWindow::commandSplitView);
     previewView_ = addHostCommand(kViewMenu, "&Preview", false, &MainWindow::commandPreviewView);
-    for (auto& button : {normalView_, previewView_}) {
+    for (auto& button : {normalView_, designView_, splitView_, previewView_}) {
         button->setCheckable(true);
         button->setExclusiveGroup(kViewGroup);
     }
@@ -284,6 +289,8 @@ void MainWindow::addViewCommands()
 void MainWindow::showViewChecks()
 {
     normalView_->setChecked(page().page().isOpen() && page().view() == PageView::Normal);
+    designView_->setChecked(page().page().isOpen() && page().view() == PageView::Design);
+    splitView_->setChecked(page().page().isOpen() && page().view() == PageView::Split);
     previewView_->setChecked(page().page().isOpen() && page().view() == PageView::Preview);
 }
 
@@ -812,10 +819,33 @@ void MainWindow::commandFindNext()
     findReplaceDialog().findNext();
 }
 
+void MainWindow::commandFindInWeb()
+{
+    if (!app_->ActiveWeb())
+        throw fp::HostError(fp::kNoWebOpen);
+    if (!findInWeb_)
+        findInWeb_ = new FindInWebDialog(*this, this);
+    findInWeb_->show();
+    findInWeb_->raise();
+    findInWeb_->activateWindow();
+}
+
 void MainWindow::commandNormalView()
 {
     if (page().page().isOpen())
         page().setView(PageView::Normal);
+}
+
+void MainWindow::commandDesignView()
+{
+    if (page().page().isOpen())
+        page().setView(PageView::Design);
+}
+
+void MainWindow::commandSplitView()
+{
+    if (page().page().isOpen())
+        page().setView(PageView::Split);
 }
 
 void MainWindow::commandPreviewView()

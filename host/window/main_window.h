@@ -23,6 +23,7 @@ class QTreeWidgetItem;
 namespace fphost {
 
 class BarView;
+class FindInWebDialog;
 class FindReplaceDialog;
 class FolderList;
 class HostWeb;
@@ -196,7 +197,10 @@ private:
     void commandPaste();
     void commandFindReplace();
     void commandFindNext();
+    void commandFindInWeb();
     void commandNormalView();
+    void commandDesignView();
+    void commandSplitView();
     void commandPreviewView();
     void commandRefresh();
     void commandAbout();
@@ -214,10 +218,13 @@ private:
     FolderChooser askName_;
     std::string lastNote_; // told during the running save
     FindReplaceDialog* findReplace_ = nullptr;
+    FindInWebDialog* findInWeb_ = nullptr;
     PageViewer* viewer_ = nullptr;
     std::shared_ptr<HostPopup> recentWebsMenu_;
     std::optional<std::string> notOpened_; // given to Open Web, and no web opened since
     std::shared_ptr<HostButton> normalView_;
+    std::shared_ptr<HostButton> designView_;
+    std::shared_ptr<HostButton> splitView_;
     std::shared_ptr<HostButton> previewView_;
     std::shared_ptr<HostButton> wordWrap_;
     QLabel* caretField_ = nullptr;

@@ -1,6 +1,7 @@
 #include "host/window/page_editor.h"
 
 #include "host/page/editor_accessibility.h"
+#include "host/preview/design_view.h"
 #include "host/preview/page_preview.h"
 #include "host/page/text_edits.h"
 #include "platform/errors.h"
@@ -10,6 +11,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPointer>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -20,7 +22,7 @@ namespace fphost {
 namespace {
 
 constexpr const char* kPageClosed = "The page is no longer open.";
-constexpr const char* kNotPastable = "Text can be pasted only into an HTML page in the Normal view.";
+constexpr const char* kNotPastable = "Text can be pasted only into an HTML page in the Normal, Design or Split view.";
 constexpr const char* kNoSuggestions = "(no spelling suggestions)";
 // The context menu offers at most this many of the dictionary's suggestions.
 constexpr std::size_t kMostSuggestions = 8;
@@ -66,6 +68,15 @@ public:
         checkEdits(htmlText(), edits);
         editor.replaceParts(editsShifted(edits, start_));
         end_ = positionAfterEdits(end_ - start_, edits) + start_;
+    }
+    std::size_t pageOffset() const override { return start_; }
+    void select(std::size_t start, std::size_t end) override
+    {
+        auto& editor = page_.editor();
+        checkEdits(htmlText(), {{start, end, {}}});
+        editor.selectBytes(start_ + start, start_ + end);
+        end_ = start_ + end;
+        start_ += start;
     }
 
 private:
@@ -118,12 +129,13 @@ private:
 
 PageEditor::PageEditor(QWidget* parent)
     : QWidget(parent), page_(new PageDocument(this)), stack_(new QStackedWidget(this)),
-      editor_(new QsciScintilla(stack_))
+      split_(new QSplitter(Qt::Vertical, stack_)), editor_(new QsciScintilla(split_))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(stack_);
-    stack_->addWidget(editor_);
+    split_->addWidget(editor_);
+    stack_->addWidget(split_);
     // The view shows the page's own text: the lexer and its styles go with that text.
     editor_->setDocument(page_->sharedText());
     editor_->setUtf8(true);
@@ -199,6 +211,8 @@ void PageEditor::pageReplaced()
     editor_->setEnabled(page_->isOpen());
     if (preview_ && !page_->isOpen())
         preview_->clearPage();
+    if (design_ && !page_->isOpen())
+        design_->clearPage();
     setView(PageView::Normal);
     emit pageStateChanged();
 }
@@ -216,14 +230,67 @@ PagePreview& PageEditor::preview()
     return *preview_;
 }
 
+DesignView& PageEditor::design()
+{
+    if (!design_) {
+        DesignSource source{
+            [this] { return page_->text(); },
+            [this] { return selectionBytes(); },
+            [this](std::size_t anchor, std::size_t caret) {
+                editor_->SendScintilla(QsciScintilla::SCI_SETSEL, anchor, static_cast<long>(caret));
+                if (editor_->isVisible())
+                    editor_->SendScintilla(QsciScintilla::SCI_SCROLLCARET);
+            },
+            [this](std::size_t start, std::size_t end, const std::string& text) { replaceBytes(start, end, text); },
+            [this](bool redo) { redo ? editor_->redo() : editor_->undo(); },
+        };
+        design_ = new DesignView(std::move(source), split_);
+        split_->addWidget(design_);
+        // The editor tells of an edit before it is made (see editor_accessibility); the design
+        // renders the text a moment later.
+        connect(editor_, &QsciScintilla::SCN_MODIFIED, design_, [this](int, int modification) {
+            if (modification & (QsciScintilla::SC_MOD_BEFOREINSERT | QsciScintilla::SC_MOD_BEFOREDELETE))
+                design_->sourceChanged();
+        });
+        connect(editor_, &QsciScintilla::SCN_UPDATEUI, design_, [this](int updated) {
+            if (updated & QsciScintilla::SC_UPDATE_SELECTION)
+                design_->sourceSelectionChanged();
+        });
+    }
+    return *design_;
+}
+
+// Normal shows the source alone, Design the design alone, Split both.
+void PageEditor::showSourceAndDesign()
+{
+    const bool designs = page_->isOpen() && (view_ == PageView::Design || view_ == PageView::Split);
+    editor_->setVisible(view_ != PageView::Design || !page_->isOpen());
+    if (designs && (!design_ || !design_->isVisible()))
+        design().showPage(page_->address(), page_->relativePath());
+    if (design_)
+        design_->setVisible(designs);
+    if (designs && view_ == PageView::Split) {
+        const int half = std::max(1, split_->height() / 2);
+        split_->setSizes({half, half});
+    }
+    // In the split the source's caret line stays marked while the design has the focus.
+    editor_->setCaretLineVisible(designs && view_ == PageView::Split);
+    editor_->SendScintilla(QsciScintilla::SCI_SETCARETLINEVISIBLEALWAYS, designs && view_ == PageView::Split);
+    stack_->setCurrentWidget(split_);
+    if (designs && view_ == PageView::Design && design_->engineView())
+        design_->engineView()->setFocus();
+}
+
 void PageEditor::setView(PageView view)
 {
     view_ = view;
     previewPending_ = view == PageView::Preview && page_->isOpen();
     if (previewPending_ && isVisible())
         renderPreview();
+    else if (view != PageView::Preview)
+        showSourceAndDesign();
     else
-        stack_->setCurrentWidget(editor_);
+        stack_->setCurrentWidget(split_);
     emit pageStateChanged();
 }
 
@@ -247,12 +314,22 @@ PagePreview* PageEditor::shownPreview() const
     return page_->isOpen() && view_ == PageView::Preview && !previewPending_ ? preview_ : nullptr;
 }
 
+DesignView* PageEditor::shownDesign() const
+{
+    return page_->isOpen() && (view_ == PageView::Design || view_ == PageView::Split) ? design_ : nullptr;
+}
+
 void PageEditor::selectChars(std::size_t start, std::size_t end)
 {
     const auto current = page_->textView();
     const auto from = byteOffsetOfChar(current, std::min(start, end));
     const auto to = byteOffsetOfChar(current, std::max(start, end));
     editor_->SendScintilla(QsciScintilla::SCI_SETSEL, from, static_cast<long>(to));
+}
+
+void PageEditor::selectBytes(std::size_t start, std::size_t end)
+{
+    editor_->SendScintilla(QsciScintilla::SCI_SETSEL, start, static_cast<long>(end));
 }
 
 bool PageEditor::placeCaretBy(const std::string& needle, bool after)
@@ -321,7 +398,7 @@ void PageEditor::replaceParts(const std::vector<fp::TextEdit>& edits)
 
 bool PageEditor::takesPastedHtml() const
 {
-    return page_->isOpen() && view_ == PageView::Normal && isHtmlPageName(page_->relativePath());
+    return page_->isOpen() && view_ != PageView::Preview && isHtmlPageName(page_->relativePath());
 }
 
 void PageEditor::pasteBytes(std::size_t start, std::size_t end, const std::string& html)

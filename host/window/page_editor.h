@@ -14,13 +14,16 @@
 
 class QMenu;
 class QsciScintilla;
+class QSplitter;
 class QStackedWidget;
 
 namespace fphost {
 
+class DesignView;
 class PagePreview;
 
-enum class PageView { Normal, Preview };
+// Split: the source above, the design below, both live.
+enum class PageView { Normal, Design, Split, Preview };
 
 class PageEditor : public QWidget {
     Q_OBJECT
@@ -35,6 +38,8 @@ public:
 
     // Selects characters [start, end) (an empty selection is a caret), clamped to the text.
     void selectChars(std::size_t start, std::size_t end);
+    // Selects bytes [start, end), which lie on character boundaries of the text.
+    void selectBytes(std::size_t start, std::size_t end);
     // Puts the caret after (or before) the first occurrence of `needle`, matched exactly;
     // false when there is none.
     bool placeCaretBy(const std::string& needle, bool after);
@@ -50,7 +55,8 @@ public:
     // The page's replaceParts; the caret, the selection and the first line shown keep their
     // place around the parts.
     void replaceParts(const std::vector<fp::TextEdit>& edits);
-    // Whether an add-in's HTML may be pasted now: an HTML page open in the Normal view.
+    // Whether an add-in's HTML may be pasted now: an HTML page open in a view of its text (Normal,
+    // Design or Split).
     bool takesPastedHtml() const;
     // replaceBytes for an add-in's paste; raises pasted().
     void pasteBytes(std::size_t start, std::size_t end, const std::string& html);
@@ -72,6 +78,8 @@ public:
     QMenu* contextMenuAt(std::size_t offset);
     // The rendered page of the Preview view (nullptr in the Normal view, or with no page open).
     PagePreview* shownPreview() const;
+    // The design view when the Design or Split view shows it, else nullptr.
+    DesignView* shownDesign() const;
 
 signals:
     // A page was opened or closed, its modified state changed, or the view changed.
@@ -98,10 +106,15 @@ private:
     bool selectionMatches(const std::string& needle, bool matchCase) const;
     PagePreview& preview();
     void renderPreview();
+    DesignView& design();
+    void showSourceAndDesign();
 
     PageDocument* page_;
     QStackedWidget* stack_;
+    // The source and, once first shown, the design below it.
+    QSplitter* split_;
     QsciScintilla* editor_;
+    DesignView* design_ = nullptr;
     // Made when first shown: the browser engine is not needed before.
     PagePreview* preview_ = nullptr;
     bool previewPending_ = false;

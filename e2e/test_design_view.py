@@ -1,0 +1,292 @@
+"""The Design view in the real host: a click at a rendered character puts the caret at the bytes
+that write it, a click on a picture or a control selects its source, and every edit made in the
+view changes exactly the mapped bytes of the saved file and nothing else."""
+import html
+import os
+import random
+import re
+import unittest
+
+from fphost_driver import DEMO_WEB, Host, Profile
+from store_web import PAGE_TEXT, StoreWebCase, image_name_in
+from test_snippet_dialogs import DIALOGS
+from test_snippet_editing import REPLACES, add_to_cart, view_cart_image
+
+IMAGE_NAME = "ViewCartImage12"
+# The first element of a snippet that shows: a picture, a button, a text box.
+SHOWN_ELEMENT = re.compile(r'<(?:input|img)\b(?![^>]*type="hidden")[^>]*>', re.I)
+SHOWN_SELECTOR = "img, input:not([type=hidden i])"
+
+
+class Page:
+    """A page of the table: its bytes and encoding, and a click with where it must land: the caret
+    just before `before` (its first occurrence), or the element `selects` selected."""
+
+    def __init__(self, name, text, click, before=None, selects=None, encoding="utf-8"):
+        self.name, self.text, self.click = name, text, click
+        self.before, self.selects, self.encoding = before, selects, encoding
+
+    def expected_selection(self):
+        if self.before is not None:
+            at = self.text.index(self.before)
+            return at, at
+        at = self.text.index(self.selects)
+        return at, at + len(self.selects)
+
+
+def text_click(text, offset, occurrence=1):
+    return {"text": text, "occurrence": occurrence, "offset": offset}
+
+
+def snippet_pages():
+    pages = []
+    for dialog in DIALOGS:
+        for form, (_, _, snippet) in (("text", dialog.text_example), ("image", dialog.image_example)):
+            snippet = snippet.replace("{N}", IMAGE_NAME)
+            text = f"<html><body>\r\n<p>Before</p>\r\n{snippet}<p>After</p>\r\n</body></html>\r\n"
+            shown = SHOWN_ELEMENT.search(snippet)
+            if shown:
+                pages.append(Page(f"{dialog.form} {form}", text, {"selector": SHOWN_SELECTOR},
+                                  selects=shown.group(0)))
+            else:
+                link_text = re.search(r">([^<>]+)</a>", snippet).group(1)
+                pages.append(Page(f"{dialog.form} {form}", text, text_click(link_text, 1),
+                                  before=link_text[1:] + "</a>"))
+    return pages
+
+
+PAGES = [
+    Page("nested inline tags", "<html><body><p>one <b>two <i>three</i> four</b> five</p></body></html>",
+         text_click("three", 2), before="ree</i>"),
+    Page("entities", "<html><body><p>Fish &amp; chips&nbsp;&copy; &lt;today&gt;</p></body></html>",
+         text_click("chips", 6), before="&copy; &lt;"),
+    Page("a comment", "<html><body><p>left<!-- <b>hidden</b> -->right</p></body></html>",
+         text_click("right", 1), before="ight</p>"),
+    Page("a script and a style",
+         "<html><head><style>p { color: red }</style><script>var p = '<p>x</p>';</script></head>"
+         "<body><p>styled text</p></body></html>", text_click("styled", 3), before="led text"),
+    Page("a table with an implied tbody",
+         "<html><body><table border=1><tr><td>alpha</td><td>beta</td></tr></table></body></html>",
+         text_click("beta", 2), before="ta</td>"),
+    Page("CR LF line ends", "<html>\r\n<body>\r\n<p>first line\r\nsecond line</p>\r\n</body>\r\n</html>\r\n",
+         text_click("second", 0), before="second line"),
+    Page("a Windows-1252 page", "<html><body><p>Caf\u00e9 cr\u00e8me \u00a3 3</p></body></html>",
+         text_click("cr\u00e8me", 4), before="e \u00a3", encoding="cp1252"),
+    Page("a malformed page", "<p>open <b>bold <i>both</b> italic</i> tail<p>next <div>block",
+         text_click("italic", 3), before="lic</i>"),
+    Page("a picture", '<html><body><p>see <img src="x.gif" width="20" height="20"> here</p></body></html>',
+         {"selector": "img"}, selects='<img src="x.gif" width="20" height="20">'),
+    *snippet_pages(),
+]
+
+TYPED = ["a", "Z", " ", "  ", "<", ">", "&", "\u00e9", "xy z"]
+EDITS_PER_PAGE = 8
+
+
+class DesignView(unittest.TestCase):
+    def setUp(self):
+        self.profile = Profile()
+        self.addCleanup(self.profile.cleanup)
+        self.web = os.path.join(self.profile.root, "web")
+        os.makedirs(self.web)
+        self.host = Host(self.profile)
+        self.addCleanup(self.host.quit)
+        self.host.ok("web.open", path=self.web)
+        self.pages = 0
+
+    def show(self, page):
+        self.pages += 1
+        self.path = os.path.join(self.web, f"page{self.pages}.htm")
+        with open(self.path, "wb") as f:
+            f.write(page.text.encode(page.encoding))
+        self.host.ok("page.open", path=os.path.basename(self.path))
+        self.host.ok("view.set", view="design")
+
+    def selection(self):
+        reply = self.host.ok("page.selection")
+        return reply["start"], reply["end"]
+
+    def saved(self):
+        self.host.ok("page.save")
+        with open(self.path, "rb") as f:
+            return f.read()
+
+    def test_clicks_land_on_what_they_show(self):
+        for page in PAGES:
+            with self.subTest(page.name):
+                self.show(page)
+                self.host.ok("design.click", **page.click)
+                self.assertEqual(self.selection(), page.expected_selection())
+
+    def test_edits_change_exactly_the_mapped_bytes(self):
+        chance = random.Random(21)
+        for page in PAGES:
+            with self.subTest(page.name):
+                self.show(page)
+                self.host.ok("design.click", **page.click)
+                for _ in range(EDITS_PER_PAGE):
+                    self.edit_once(page, chance)
+                # The map followed the edits as a new reading of the page would map it.
+                followed = self.click_at_middle()
+                self.host.ok("view.set", view="normal")
+                self.host.ok("view.set", view="design")
+                self.assertEqual(self.click_at_middle(), followed)
+
+    def test_a_page_larger_than_the_engine_takes_as_text_is_designed_too(self):
+        rows = "".join(f"<p>Row {n} of the long page &amp; more.</p>\r\n" for n in range(50000))
+        page = Page("a large page", f"<html><body>\r\n{rows}<p>The last row</p>\r\n</body></html>\r\n",
+                    text_click("last", 2), before="st row")
+        self.assertGreater(len(page.text), 1500000)
+        self.show(page)
+        self.host.ok("design.click", **page.click)
+        self.assertEqual(self.selection(), page.expected_selection())
+        self.host.ok("design.type", text="<")
+        at = page.text.index(page.before)
+        self.assertEqual(self.saved(), (page.text[:at] + "&lt;" + page.text[at:]).encode())
+
+    def test_one_undo_history_for_the_source_and_the_design(self):
+        page = PAGES[0]
+        self.show(page)
+        self.host.ok("design.click", **page.click)
+        self.host.ok("design.type", text="ab")
+        self.host.ok("view.set", view="split")
+        self.host.ok("bars.click", bar="", path=["&Edit", "&Undo"])
+        self.assertEqual(self.host.ok("page.text")["text"], page.text)
+        self.host.ok("view.set", view="design")
+        self.host.ok("design.click", **page.click)
+        self.assertEqual(self.selection(), page.expected_selection(), "the design shows the text undone")
+
+    def test_the_tag_bar_names_the_elements_around_the_caret_and_selects_one_whole(self):
+        page = PAGES[0]
+        self.show(page)
+        self.host.ok("design.click", **page.click)
+        self.assertEqual(self.host.ok("design.tags")["tags"], ["html", "body", "p", "b", "i"])
+        self.host.ok("design.tag", index=3)
+        bold = "<b>two <i>three</i> four</b>"
+        at = page.text.index(bold)
+        self.assertEqual(self.selection(), (at, at + len(bold)))
+        self.assertEqual(self.host.ok("design.tags")["tags"], ["html", "body", "p", "b"])
+        self.assertFalse(self.host.send("design.tag", index=4)["ok"])
+
+    def click_at_middle(self):
+        """Where a click at the middle of the page's body lands."""
+        self.host.ok("design.click", selector="body")
+        return self.selection()
+
+    def edit_once(self, page, chance):
+        before = self.saved()
+        start, end = self.selection()
+        text = before.decode(page.encoding)
+        head, tail = text[:start].encode(page.encoding), text[end:].encode(page.encoding)
+        kind = chance.choice(["type", "type", "Backspace", "Delete", "Enter"])
+        if kind == "type":
+            typed = chance.choice(TYPED)
+            self.host.ok("design.type", text=typed)
+            middle = self.between(self.saved(), head, tail)
+            self.assertEqual(html.unescape(middle.decode(page.encoding)).replace("\u00a0", " "), typed,
+                             f"typed {typed!r}")
+        elif kind == "Enter":
+            self.host.ok("design.key", key="Enter")
+            self.assertEqual(self.between(self.saved(), head, tail), b"<br>")
+        else:
+            self.host.ok("design.key", key=kind)
+            after = self.saved()
+            if start != end:
+                self.assertEqual(self.between(after, head, tail), b"")
+                return
+            self.assert_one_character_removed(before, after, len(head), page.encoding,
+                                              forward=kind == "Delete")
+
+    def between(self, after, head, tail):
+        """What stands between the unchanged head and tail of the file: they must be kept whole."""
+        self.assertTrue(after.startswith(head) and after.endswith(tail) and len(after) >= len(head) + len(tail),
+                        after)
+        return after[len(head):len(after) - len(tail)]
+
+    def assert_one_character_removed(self, before, after, caret, encoding, forward):
+        removed = len(before) - len(after)
+        if removed == 0:
+            return  # nothing to remove there: the file is unchanged
+        prefix = 0
+        while prefix < len(after) and before[prefix] == after[prefix]:
+            prefix += 1
+        # Where equal bytes make the removed piece ambiguous, it may lie anywhere in their run.
+        for at in range(prefix, -1, -1):
+            piece = before[at:at + removed]
+            if before[:at] + before[at + removed:] != after:
+                continue
+            shown = html.unescape(piece.decode(encoding, errors="replace"))
+            if (len(shown) == 1 or piece == b"\r\n") and (at >= caret if forward else at + removed <= caret):
+                return
+        self.fail(f"not one character {'after' if forward else 'before'} the caret removed: "
+                  f"{before!r} -> {after!r}")
+
+
+class AddinInTheDesignView(StoreWebCase, unittest.TestCase):
+    """The add-in's snippets pasted where the author clicked in the design view, and read back from
+    a click on them."""
+
+    def setUp(self):
+        self.start_host()
+        self.web = self.make_web("shop")
+        os.makedirs(os.path.join(self.web, "images"))
+        for picture in ("cart.gif", "logo.gif"):
+            with open(os.path.join(DEMO_WEB, "images", picture), "rb") as source, \
+                    open(os.path.join(self.web, "images", picture), "wb") as target:
+                target.write(source.read())
+        self.open_web(self.web)
+        self.host.ok("view.set", view="design")
+
+    def selection(self):
+        reply = self.host.ok("page.selection")
+        return reply["start"], reply["end"]
+
+    def insert(self, dialog, form, tick=0, **texts):
+        self.open_dialog((dialog, form))
+        self.tick(form, tick)
+        self.type_into(form, **texts)
+        self.assertEqual(self.messages(self.click(form, "Command4")), [])
+
+    def test_snippets_go_where_the_author_clicked_and_show_there(self):
+        self.host.ok("design.click", text="HERE", offset=2)
+        self.insert("&Add To Cart", "frmAddToCart", Text1="A100")
+        order = add_to_cart("A100")
+        self.assertEqual(self.page_text(), PAGE_TEXT.replace("HERE", "HE" + order + "RE"))
+
+        self.host.ok("design.click", selector="input[type=submit]")
+        submit = '<input type="submit" name="order" value="Add To Cart">'
+        at = self.page_text().index(submit)
+        self.assertEqual(self.selection(), (at, at + len(submit)), "the button shows where it went")
+        self.assertEqual(self.host.ok("design.tags")["tags"], ["html", "body", "form", "input"],
+                         "a form closes the paragraph it is typed in")
+
+        self.host.ok("design.click", text="RE", offset=0)
+        self.insert("&View Cart", "frmViewCart", tick=1, Text2="images/cart.gif", Text3="images/logo.gif")
+        text = self.page_text()
+        head, tail = PAGE_TEXT.split("HERE")[0] + "HE" + order, "RE</p>\r\n</body>\r\n</html>\r\n"
+        self.assertTrue(text.startswith(head) and text.endswith(tail), text)
+        link = text[len(head):len(text) - len(tail)]
+        name = image_name_in(self, link, "ViewCartImage")
+        self.assertEqual(link, view_cart_image("demo123", "images/cart.gif", "images/logo.gif",
+                                               name[len("ViewCartImage"):]))
+
+        self.host.ok("design.click", selector=f"img[name={name}]")
+        picture = f'<img src="images/cart.gif" name="{name}" border="0">'
+        at = text.index(picture)
+        self.assertEqual(self.selection(), (at, at + len(picture)))
+
+    def test_a_click_in_a_rendered_snippet_opens_its_dialog_filled(self):
+        self.host.ok("page.select", after="<p>")
+        self.insert("&Add To Cart", "frmAddToCart", Text1="B200", Text2="Buy now")
+        order = add_to_cart("B200").replace('value="Add To Cart"', 'value="Buy now"')
+        self.host.ok("design.click", selector="input[type=submit]")
+        self.open_dialog(("&Add To Cart", "frmAddToCart"))
+        controls, _ = self.controls("frmAddToCart")
+        self.assertEqual([controls["Text1"]["text"], controls["Text2"]["text"]], ["B200", "Buy now"])
+        self.assertEqual(controls["Label9"]["caption"], REPLACES)
+        at = self.page_text().index(order)
+        self.assertEqual(self.selection(), (at, at + len(order)), "the whole snippet is selected")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,732 @@
+#include "host/preview/design_view.h"
+
+#include "platform/errors.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace fphost {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kLineBreak = "<br>";
+constexpr const char* kNoSuchText = "The design view shows no occurrence ";
+constexpr const char* kOfText = " of the text ";
+constexpr const char* kNotShown = "The page is not in the Design view.";
+constexpr const char* kNoElementMatches = "No element shown in the design view matches the selector ";
+// A change of the text from elsewhere (the source pane, an undo, an add-in's paste) is rendered
+// once it pauses this long.
+constexpr int kRenderAfterChangeMs = 120;
+constexpr const char* kTagBarName = "DesignTags";
+constexpr qint64 kClickApartMs = 50;
+
+// Runs in the host's own world from the document's creation. The page is in design mode so that
+// the engine shows the caret, but it edits nothing itself: every edit comes from the text. Places
+// are paths of child indices with each node's name, as the source map finds them.
+constexpr const char* kDesignScript = R"JS((() => {
+  const post = m => console.log('fphost:' + JSON.stringify(m));
+  const nameOf = n => n.nodeType === 1 ? n.localName : n.nodeType === 3 ? '#text'
+                    : n.nodeType === 8 ? '#comment' : '#other';
+  // Only the document's children are counted without its doctype.
+  const counted = n => n.nodeType !== 10;
+  const indexOf = n => {
+    let i = 0;
+    for (let s = n.previousSibling; s; s = s.previousSibling) if (counted(s)) ++i;
+    return i;
+  };
+  const pathOf = n => {
+    const path = [];
+    for (; n && n.parentNode; n = n.parentNode) path.unshift([indexOf(n), nameOf(n)]);
+    return path;
+  };
+  const nodeAt = path => {
+    let n = document;
+    for (const [i] of path) {
+      n = n === document ? [...document.childNodes].filter(counted)[i] : n.childNodes[i];
+      if (!n) return null;
+    }
+    return n;
+  };
+  // A DOM offset in a container counts its doctype; the host's does not.
+  const offsetIn = (node, offset) => node === document
+      ? [...document.childNodes].slice(0, offset).filter(n => n.nodeType !== 10).length : offset;
+  const domOffset = (node, offset) => {
+    if (node !== document) return offset;
+    const all = [...document.childNodes];
+    let seen = 0, i = 0;
+    for (; i < all.length && seen < offset; ++i) if (all[i].nodeType !== 10) ++seen;
+    return i;
+  };
+  const pointOf = (node, offset) => ({path: pathOf(node), offset: offsetIn(node, offset),
+                                      data: node.nodeType === 3 ? node.data : null});
+  const picked = new Set(['img', 'input', 'select', 'textarea', 'button', 'iframe', 'object', 'embed',
+                          'video', 'audio', 'canvas', 'svg']);
+  const pickedOf = t => {
+    for (let n = t; n && n.nodeType === 1; n = n.parentNode) if (picked.has(n.localName)) return n;
+    return null;
+  };
+  let pickedElement = false;
+  const report = () => {
+    const s = getSelection();
+    if (!s.anchorNode) return;
+    post({kind: 'selection', anchor: pointOf(s.anchorNode, s.anchorOffset), focus: pointOf(s.focusNode, s.focusOffset),
+          scroll: [scrollX, scrollY]});
+  };
+  const selectNode = n => {
+    const r = document.createRange();
+    r.selectNode(n);
+    getSelection().removeAllRanges();
+    getSelection().addRange(r);
+  };
+  addEventListener('mousedown', e => {
+    const el = pickedOf(e.target);
+    if (!el) return;
+    e.preventDefault();
+    pickedElement = true;
+    selectNode(el);
+    post({kind: 'element', path: pathOf(el), scroll: [scrollX, scrollY]});
+  }, true);
+  addEventListener('mouseup', () => { if (pickedElement) pickedElement = false; else report(); }, true);
+  addEventListener('keyup', report, true);
+  for (const type of ['click', 'submit', 'beforeinput', 'dragstart', 'drop', 'paste', 'cut', 'copy'])
+    addEventListener(type, e => e.preventDefault(), true);
+  document.addEventListener('DOMContentLoaded', () => { document.designMode = 'on'; });
+  window.fphostDesign = {
+    // A text's new data and the caret after it, in one go.
+    setText(path, data, anchor, focus) {
+      const n = nodeAt(path);
+      if (!n || n.nodeType !== 3) return false;
+      n.data = data;
+      this.select(anchor, focus);
+      return true;
+    },
+    select(anchor, focus) {
+      const a = nodeAt(anchor.path), f = nodeAt(focus.path);
+      if (!a || !f) return;
+      getSelection().setBaseAndExtent(a, domOffset(a, anchor.offset), f, domOffset(f, focus.offset));
+    },
+    selectNode(path) { const n = nodeAt(path); if (n) selectNode(n); },
+    scrollTo(x, y) { scrollTo(x, y); },
+    place(range) {
+      const box = [...range.getClientRects()].find(r => r.width || r.height) || range.getBoundingClientRect();
+      return box;
+    },
+    // Where a click puts the caret before the `offset`-th character of the `occurrence`-th
+    // rendered occurrence of `text`.
+    placeOfText(text, occurrence, offset) {
+      const walker = document.createTreeWalker(document.body || document, NodeFilter.SHOW_TEXT);
+      for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+        for (let at = n.data.indexOf(text); at >= 0; at = n.data.indexOf(text, at + 1)) {
+          if (--occurrence > 0) continue;
+          const i = at + offset, r = document.createRange();
+          const after = i >= n.data.length;
+          r.setStart(n, after ? i - 1 : i);
+          r.setEnd(n, after ? i : i + 1);
+          r.startContainer.parentElement.scrollIntoView({block: 'center', inline: 'nearest'});
+          const box = this.place(r);
+          if (!box.width && !box.height) return null;
+          return [Math.round(after ? box.right - 1 : box.left + 1), Math.round(box.top + box.height / 2)];
+        }
+      }
+      return null;
+    },
+    placeOfSelector(selector) {
+      const el = document.querySelector(selector);
+      if (!el) return null;
+      el.scrollIntoView({block: 'center', inline: 'center'});
+      const box = el.getBoundingClientRect();
+      return box.width || box.height ? [Math.round(box.left + box.width / 2), Math.round(box.top + box.height / 2)] : null;
+    },
+    selectedText() { return getSelection().toString(); },
+  };
+})())JS";
+
+json pathJson(const std::vector<SourceMap::Step>& path)
+{
+    json steps = json::array();
+    for (const auto& step : path)
+        steps.push_back(json::array({step.index, step.name}));
+    return steps;
+}
+
+std::vector<SourceMap::Step> stepsOf(const json& path)
+{
+    std::vector<SourceMap::Step> steps;
+    for (const auto& step : path)
+        if (step.is_array() && step.size() == 2 && step[0].is_number_integer() && step[0].get<long>() >= 0 &&
+            step[1].is_string())
+            steps.push_back({step[0].get<std::size_t>(), step[1].get<std::string>()});
+    return steps;
+}
+
+QString scriptCall(const char* function, const json& arguments)
+{
+    std::string call = std::string("window.fphostDesign.") + function + "(";
+    for (std::size_t i = 0; i < arguments.size(); ++i)
+        call += (i ? "," : "") + arguments[i].dump();
+    return QString::fromStdString(call + ")");
+}
+
+bool isSpace(std::string_view shown, std::size_t at)
+{
+    return at >= shown.size() || shown[at] == ' ' || shown[at] == '\n' || shown[at] == '\t' ||
+           shown.substr(at, 2) == "\xC2\xA0";
+}
+
+// Whether the shown text has a space (or nothing) before byte `at`.
+bool spaceBefore(std::string_view shown, std::size_t at)
+{
+    if (at == 0)
+        return true;
+    if (at >= 2 && shown.substr(at - 2, 2) == "\xC2\xA0")
+        return true;
+    return isSpace(shown, at - 1);
+}
+
+} // namespace
+
+DesignView::DesignView(DesignSource source, QWidget* parent)
+    : QWidget(parent), source_(std::move(source)), tagBar_(new QWidget(this)), tagLayout_(new QHBoxLayout(tagBar_)),
+      renderTimer_(new QTimer(this))
+{
+    setObjectName(QStringLiteral("Design"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    try {
+        engine_ = makeDesignEngine(
+            this, QString::fromUtf8(kDesignScript), [this](const QString& message) { takeMessage(message); },
+            [this] { loaded(); });
+        layout->addWidget(engine_->view(), 1);
+        qApp->installEventFilter(this);
+    } catch (const fp::Error& error) {
+        auto* failure = new QLabel(QString::fromUtf8(error.what()), this);
+        failure->setWordWrap(true);
+        layout->addWidget(failure, 1);
+    }
+    tagBar_->setObjectName(QString::fromUtf8(kTagBarName));
+    tagLayout_->setContentsMargins(2, 1, 2, 1);
+    tagLayout_->setSpacing(2);
+    tagLayout_->addStretch(1);
+    layout->addWidget(tagBar_);
+    renderTimer_->setSingleShot(true);
+    renderTimer_->setInterval(kRenderAfterChangeMs);
+    connect(renderTimer_, &QTimer::timeout, this, &DesignView::render);
+}
+
+DesignView::~DesignView() = default;
+
+QWidget* DesignView::engineView() const
+{
+    return engine_ ? engine_->view() : nullptr;
+}
+
+void DesignView::showPage(const std::string& pageAddress, const std::string& relativePath)
+{
+    pageAddress_ = pageAddress;
+    relativePath_ = relativePath;
+    shown_ = true;
+    scrollX_ = scrollY_ = 0;
+    render();
+}
+
+void DesignView::clearPage()
+{
+    shown_ = false;
+    renderTimer_->stop();
+    map_.reset();
+    updateTagBar();
+    if (engine_) {
+        load_.started();
+        engine_->showHtml(QString(), QUrl(), {});
+    }
+}
+
+void DesignView::render()
+{
+    renderTimer_->stop();
+    if (!shown_ || !engine_)
+        return;
+    const std::string text = source_.text();
+    map_ = std::make_unique<SourceMap>(text);
+    const auto place = renderPlaceOf(pageAddress_, relativePath_);
+    load_.started();
+    // A page larger than the engine takes as text is written into an empty page at its address.
+    const bool large = text.size() > kLargestHtmlGivenAsText;
+    largeText_ = large ? text : std::string();
+    engine_->showHtml(large ? QString() : QString::fromStdString(text), place.base, place.reach);
+    updateTagBar();
+}
+
+void DesignView::renderSoon()
+{
+    if (shown_)
+        renderTimer_->start();
+}
+
+void DesignView::loaded()
+{
+    if (!largeText_.empty()) {
+        const QString write = QStringLiteral("document.open();document.write(%1);document.close();%2;"
+                                             "document.designMode='on';")
+                                  .arg(QString::fromStdString(json(largeText_).dump()), QString::fromUtf8(kDesignScript));
+        largeText_.clear();
+        return runScript(write, [this](const QString&) { shown(); });
+    }
+    shown();
+}
+
+void DesignView::shown()
+{
+    load_.loaded();
+    runScript(scriptCall("scrollTo", json::array({scrollX_, scrollY_})));
+    showSelection();
+}
+
+void DesignView::sourceChanged()
+{
+    if (!ownEdit_)
+        renderSoon();
+}
+
+void DesignView::sourceSelectionChanged()
+{
+    if (ownEdit_ || !map_ || renderTimer_->isActive() || source_.selection() == shownSelection_)
+        return;
+    showSelection();
+    updateTagBar();
+}
+
+bool DesignView::busy() const
+{
+    return shown_ && engine_ && (load_.waiting() || renderTimer_->isActive() || scriptsRunning_ > 0 || clickAnswer_);
+}
+
+void DesignView::runScript(const QString& script, std::function<void(const QString&)> answered)
+{
+    if (!engine_)
+        return;
+    ++scriptsRunning_;
+    engine_->runHostScript(script, [this, answered = std::move(answered)](const QString& value) {
+        --scriptsRunning_;
+        if (answered)
+            answered(value);
+    });
+}
+
+void DesignView::takeMessage(const QString& message)
+{
+    const auto parsed = json::parse(message.toStdString(), nullptr, false);
+    if (!parsed.is_object() || !map_)
+        return;
+    if (parsed.contains("scroll") && parsed["scroll"].size() == 2) {
+        scrollX_ = parsed["scroll"][0].get<double>();
+        scrollY_ = parsed["scroll"][1].get<double>();
+    }
+    const std::string kind = parsed.value("kind", "");
+    if (kind == "selection")
+        takeSelection(parsed["anchor"], parsed["focus"]);
+    else if (kind == "element")
+        takeElement(parsed["path"]);
+    if (clickAnswer_) {
+        clickAnswer_->text = json{{"value", nullptr}}.dump();
+        clickAnswer_->given = true;
+        clickAnswer_.reset();
+    }
+}
+
+std::size_t DesignView::byteOfPoint(const json& point) const
+{
+    const auto steps = stepsOf(point.value("path", json::array()));
+    const std::size_t offset = point.value("offset", 0u);
+    const std::size_t node = map_->nodeAt(steps);
+    if (node == SourceMap::kNone)
+        return 0;
+    const auto& mapped = map_->nodes()[node];
+    const bool exact = map_->pathOf(node).size() == steps.size();
+    if (!exact)
+        return map_->start(node);
+    if (mapped.kind == SourceMap::Kind::Text) {
+        const auto data = point.value("data", json());
+        return map_->byteOfTextOffset(
+            node, data.is_string() ? map_->dataOffsetOf(node, data.get<std::string>(), offset) : offset);
+    }
+    if (mapped.kind == SourceMap::Kind::Comment)
+        return map_->start(node);
+    if (offset < mapped.children.size())
+        return map_->start(mapped.children[offset]);
+    return mapped.children.empty() ? map_->contentStart(node) : map_->end(mapped.children.back());
+}
+
+void DesignView::takeSelection(const json& anchor, const json& focus)
+{
+    const std::size_t from = byteOfPoint(anchor);
+    const std::size_t to = byteOfPoint(focus);
+    ownEdit_ = true;
+    source_.select(from, to);
+    ownEdit_ = false;
+    // The engine shows it already.
+    shownSelection_ = source_.selection();
+    updateTagBar();
+}
+
+void DesignView::takeElement(const json& path)
+{
+    const std::size_t node = map_->nodeAt(stepsOf(path));
+    if (node == SourceMap::kNone)
+        return;
+    ownEdit_ = true;
+    source_.select(map_->start(node), map_->end(node));
+    ownEdit_ = false;
+    updateTagBar();
+}
+
+DesignView::DomPoint DesignView::pointOfByte(std::size_t byte) const
+{
+    std::size_t node = map_->nodeAtByte(byte);
+    if (node != SourceMap::kNone && map_->nodes()[node].kind == SourceMap::Kind::Text)
+        return {map_->pathOf(node), map_->textOffsetOfByte(node, byte)};
+    while (node != SourceMap::kNone &&
+           (map_->nodes()[node].kind != SourceMap::Kind::Element || map_->start(node) == byte))
+        node = map_->nodes()[node].parent;
+    std::vector<std::size_t> roots;
+    const std::vector<std::size_t>* children = &roots;
+    if (node != SourceMap::kNone) {
+        children = &map_->nodes()[node].children;
+    } else {
+        for (std::size_t i = 0; i < map_->nodes().size(); ++i)
+            if (map_->nodes()[i].parent == SourceMap::kNone)
+                roots.push_back(i);
+    }
+    const auto before = std::count_if(children->begin(), children->end(),
+                                      [&](std::size_t child) { return map_->start(child) < byte; });
+    return {node == SourceMap::kNone ? std::vector<SourceMap::Step>{} : map_->pathOf(node),
+            static_cast<std::size_t>(before)};
+}
+
+void DesignView::showSelection()
+{
+    if (!map_ || !engine_)
+        return;
+    shownSelection_ = source_.selection();
+    const auto [start, end] = shownSelection_;
+    const std::size_t node = map_->nodeAtByte(start);
+    if (node != SourceMap::kNone && map_->nodes()[node].kind == SourceMap::Kind::Element && map_->start(node) == start &&
+        map_->end(node) == end)
+        return runScript(scriptCall("selectNode", json::array({pathJson(map_->pathOf(node))})));
+    runScript(scriptCall("select", json::array({domPointJson(start), domPointJson(end)})));
+}
+
+json DesignView::domPointJson(std::size_t byte) const
+{
+    const auto dom = pointOfByte(byte);
+    return json{{"path", pathJson(dom.path)}, {"offset", dom.offset}};
+}
+
+std::vector<std::string> DesignView::tags() const
+{
+    std::vector<std::string> names;
+    if (!map_)
+        return names;
+    for (const auto element : map_->elementsAround(map_->nodeAtByte(source_.selection().first)))
+        names.push_back(map_->nodes()[element].name);
+    return names;
+}
+
+void DesignView::clickTag(std::size_t index)
+{
+    if (!map_)
+        throw fp::HostError(kNotShown);
+    const auto around = map_->elementsAround(map_->nodeAtByte(source_.selection().first));
+    if (index >= around.size())
+        throw fp::HostError("The tag bar has no tag " + std::to_string(index) + ".");
+    const std::size_t element = around[index];
+    ownEdit_ = true;
+    source_.select(map_->start(element), map_->end(element));
+    ownEdit_ = false;
+    showSelection();
+    updateTagBar();
+}
+
+void DesignView::updateTagBar()
+{
+    const auto names = tags();
+    if (names == tagsShown_ && tagLayout_->count() > 1)
+        return;
+    tagsShown_ = names;
+    while (tagLayout_->count() > 1) {
+        auto* item = tagLayout_->takeAt(0);
+        // Deleted later: the tag clicked may be the one that asked for the new tags.
+        item->widget()->hide();
+        item->widget()->deleteLater();
+        delete item;
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        auto* tag = new QToolButton(tagBar_);
+        tag->setAutoRaise(true);
+        tag->setText(QString::fromStdString("<" + names[i] + ">"));
+        connect(tag, &QToolButton::clicked, this, [this, i] { clickTag(i); });
+        tagLayout_->insertWidget(static_cast<int>(i), tag);
+    }
+}
+
+bool DesignView::isRendered(std::size_t text) const
+{
+    static const std::vector<std::string> unrendered = {"head", "title", "script", "style", "textarea", "noscript",
+                                                        "template"};
+    for (std::size_t at = map_->nodes()[text].parent; at != SourceMap::kNone; at = map_->nodes()[at].parent)
+        if (std::find(unrendered.begin(), unrendered.end(), map_->nodes()[at].name) != unrendered.end())
+            return false;
+    return map_->nodes()[text].kind == SourceMap::Kind::Text;
+}
+
+std::size_t DesignView::renderedTextAt(std::size_t byte) const
+{
+    const std::size_t node = map_->nodeAtByte(byte);
+    return node != SourceMap::kNone && isRendered(node) ? node : SourceMap::kNone;
+}
+
+std::size_t DesignView::neighbourText(std::size_t text, bool forward) const
+{
+    const auto& nodes = map_->nodes();
+    for (std::size_t at = forward ? text + 1 : text - 1; at < nodes.size(); forward ? ++at : --at)
+        if (nodes[at].kind == SourceMap::Kind::Text && !nodes[at].data.empty() && isRendered(at))
+            return at;
+    return SourceMap::kNone;
+}
+
+void DesignView::edit(std::size_t start, std::size_t end, const std::string& written, const std::string& shown,
+                      bool markup)
+{
+    const std::size_t text = renderedTextAt(start);
+    const bool inOneText = !markup && text != SourceMap::kNone && end <= map_->end(text) && !map_->spansTags(text);
+    std::size_t shownStart = 0, shownEnd = 0;
+    if (inOneText) {
+        shownStart = map_->textOffsetOfByte(text, start);
+        shownEnd = map_->textOffsetOfByte(text, end);
+    }
+    ownEdit_ = true;
+    source_.replace(start, end, written);
+    ownEdit_ = false;
+    if (!inOneText)
+        return render();
+    map_->followTextEdit(text, start, end, written, shownStart, shownEnd, shown);
+    shownSelection_ = source_.selection();
+    const auto [anchor, focus] = shownSelection_;
+    runScript(scriptCall("setText", json::array({pathJson(map_->pathOf(text)), map_->nodes()[text].data,
+                                                 domPointJson(anchor), domPointJson(focus)})));
+}
+
+void DesignView::typeText(const std::string& typed)
+{
+    if (!map_ || typed.empty())
+        return;
+    const auto [start, end] = source_.selection();
+    if (typed.find_first_of("\r\n") != std::string::npos) {
+        // Plain text with line ends: each line end a line break.
+        std::string written;
+        for (std::size_t at = 0; at < typed.size(); ++at) {
+            if (typed[at] == '\r' || typed[at] == '\n') {
+                if (typed[at] == '\r' && at + 1 < typed.size() && typed[at + 1] == '\n')
+                    ++at;
+                written += kLineBreak;
+            } else {
+                written += typedAsHtml(typed.substr(at, 1), false, false).written;
+            }
+        }
+        return edit(start, end, written, {}, true);
+    }
+    bool afterSpace = true, beforeSpace = true;
+    if (const std::size_t text = renderedTextAt(start); text != SourceMap::kNone) {
+        const std::string& data = map_->nodes()[text].data;
+        afterSpace = spaceBefore(data, utf8BytesOfUtf16(data, map_->textOffsetOfByte(text, start)));
+        if (end <= map_->end(text))
+            beforeSpace = isSpace(data, utf8BytesOfUtf16(data, map_->textOffsetOfByte(text, end)));
+    }
+    const auto html = typedAsHtml(typed, afterSpace, beforeSpace);
+    edit(start, end, html.written, html.shown);
+}
+
+void DesignView::erase(bool forward)
+{
+    if (!map_)
+        return;
+    const auto [start, end] = source_.selection();
+    if (start != end)
+        return edit(start, end, {}, {});
+    std::size_t text = renderedTextAt(start);
+    std::optional<SourceMap::Unit> unit;
+    if (text != SourceMap::kNone)
+        unit = forward ? map_->unitAfter(text, start) : map_->unitBefore(text, start);
+    if (!unit) {
+        // The character is in the text before or after, across the tags between.
+        const std::size_t from = text != SourceMap::kNone ? text : map_->nodeAtByte(start);
+        text = from == SourceMap::kNone ? SourceMap::kNone : neighbourText(from, forward);
+        if (text == SourceMap::kNone || (forward ? map_->start(text) < start : map_->end(text) > start))
+            return;
+        unit = forward ? map_->unitAfter(text, map_->start(text)) : map_->unitBefore(text, map_->end(text));
+        if (!unit)
+            return;
+    }
+    edit(unit->start, unit->end, {}, {});
+}
+
+void DesignView::insertBreak()
+{
+    if (!map_)
+        return;
+    const auto [start, end] = source_.selection();
+    edit(start, end, kLineBreak, {}, true);
+}
+
+void DesignView::copySelection(bool cut)
+{
+    runScript(scriptCall("selectedText", json::array()), [this, cut](const QString& selected) {
+        QApplication::clipboard()->setText(selected);
+        if (cut)
+            erase(false);
+    });
+}
+
+void DesignView::type(const std::string& text)
+{
+    if (!map_)
+        throw fp::HostError(kNotShown);
+    typeText(text);
+}
+
+bool DesignView::pressKey(const std::string& key)
+{
+    if (!map_)
+        throw fp::HostError(kNotShown);
+    if (key == "Backspace" || key == "Delete")
+        erase(key == "Delete");
+    else if (key == "Enter")
+        insertBreak();
+    else
+        return false;
+    return true;
+}
+
+bool DesignView::takeKey(const QKeyEvent& key)
+{
+    const auto modifiers = key.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (key.matches(QKeySequence::Undo) || key.matches(QKeySequence::Redo)) {
+        source_.undo(key.matches(QKeySequence::Redo));
+        return true;
+    }
+    if (key.matches(QKeySequence::Copy) || key.matches(QKeySequence::Cut)) {
+        copySelection(key.matches(QKeySequence::Cut));
+        return true;
+    }
+    if (key.matches(QKeySequence::Paste)) {
+        typeText(QApplication::clipboard()->text().toStdString());
+        return true;
+    }
+    if (modifiers != Qt::NoModifier)
+        return false;
+    switch (key.key()) {
+    case Qt::Key_Backspace:
+        erase(false);
+        return true;
+    case Qt::Key_Delete:
+        erase(true);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        insertBreak();
+        return true;
+    default:
+        break;
+    }
+    const QString typed = key.text();
+    if (typed.isEmpty() || !std::all_of(typed.begin(), typed.end(), [](QChar c) { return c.isPrint(); }))
+        return false;
+    typeText(typed.toStdString());
+    return true;
+}
+
+bool DesignView::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool keyEvent = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    QWidget* view = engineView();
+    if (!keyEvent || !widget || !view || !(widget == view || view->isAncestorOf(widget)) || !map_)
+        return false;
+    auto& key = static_cast<QKeyEvent&>(*event);
+    if (event->type() == QEvent::ShortcutOverride) {
+        // The view takes its editing keys before the window's shortcuts do.
+        const bool editing = key.matches(QKeySequence::Undo) || key.matches(QKeySequence::Redo) ||
+                             key.matches(QKeySequence::Copy) || key.matches(QKeySequence::Cut) ||
+                             key.matches(QKeySequence::Paste);
+        if (editing)
+            event->accept();
+        return false;
+    }
+    return takeKey(key);
+}
+
+// One click: given only once the last one is too long ago to make this one a double click.
+void DesignView::clickAt(QPoint point)
+{
+    const qint64 wait = lastClick_.isValid() ? QApplication::doubleClickInterval() + kClickApartMs - lastClick_.elapsed() : 0;
+    QTimer::singleShot(std::max<qint64>(0, wait), this, [this, point] {
+        lastClick_.start();
+        // As the author's click does, the click gives the view the keyboard.
+        engine_->view()->setFocus(Qt::MouseFocusReason);
+        engine_->click(point);
+    });
+}
+
+std::shared_ptr<const PagePreview::Answer> DesignView::startClickAtText(const std::string& text, std::size_t occurrence,
+                                                                        std::size_t offset)
+{
+    if (!map_ || !engine_)
+        throw fp::HostError(kNotShown);
+    auto answer = std::make_shared<PagePreview::Answer>();
+    const std::string quoted = json(text).dump();
+    runScript("JSON.stringify(" + scriptCall("placeOfText", json::array({text, occurrence, offset})) + ")",
+              [this, answer, quoted, occurrence](const QString& value) {
+                  const auto place = json::parse(value.toStdString(), nullptr, false);
+                  if (!place.is_array() || place.size() != 2) {
+                      answer->text = json{{"failure", kNoSuchText + std::to_string(occurrence) + kOfText + quoted + "."}}.dump();
+                      answer->given = true;
+                      return;
+                  }
+                  clickAnswer_ = answer;
+                  clickAt(QPoint(place[0].get<int>(), place[1].get<int>()));
+              });
+    return answer;
+}
+
+std::shared_ptr<const PagePreview::Answer> DesignView::startClickOn(const std::string& selector)
+{
+    if (!map_ || !engine_)
+        throw fp::HostError(kNotShown);
+    auto answer = std::make_shared<PagePreview::Answer>();
+    const std::string quoted = json(selector).dump();
+    runScript("JSON.stringify(" + scriptCall("placeOfSelector", json::array({selector})) + ")",
+              [this, answer, quoted](const QString& value) {
+                  const auto place = json::parse(value.toStdString(), nullptr, false);
+                  if (!place.is_array() || place.size() != 2) {
+                      answer->text = json{{"failure", kNoElementMatches + quoted + "."}}.dump();
+                      answer->given = true;
+                      return;
+                  }
+                  clickAnswer_ = answer;
+                  clickAt(QPoint(place[0].get<int>(), place[1].get<int>()));
+              });
+    return answer;
+}
+
+} // namespace fphost
