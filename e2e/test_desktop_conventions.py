@@ -42,7 +42,7 @@ class WithTheAddin(StoreWebCase, unittest.TestCase):
 
     def test_help_is_the_last_menu_after_the_addins(self):
         captions = [m["caption"] for m in self.host.ok("window.menus")["menus"]]
-        self.assertEqual(captions, ["&File", "&Edit", VIEW, MENU, "&Help"])
+        self.assertEqual(captions, ["&File", "&Edit", VIEW, "&Tools", MENU, "&Help"])
         [menu_bar] = [b for b in self.host.ok("bars")["bars"] if b["name"] == "Menu Bar"]
         self.assertEqual([c["caption"] for c in menu_bar["controls"]], captions)
 

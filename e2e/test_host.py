@@ -77,7 +77,7 @@ class HostWithTestAddin(unittest.TestCase):
     def test_its_menu_and_button_appear_with_every_property(self):
         [menu_bar] = self.bar("Menu Bar")
         self.assertEqual([c["caption"] for c in menu_bar["controls"]],
-                         ["&File", "&Edit", "&View", MENU, "&Help"])
+                         ["&File", "&Edit", "&View", "&Tools", MENU, "&Help"])
         popup = menu_bar["controls"][-2]
         self.assertEqual({k: v for k, v in popup.items() if k != "controls"},
                          {"type": 10, "id": 1, "caption": MENU, "tooltip": "", "tag": "", "style": None,

@@ -125,6 +125,22 @@ class PlanAndPublish(PublishCase):
         self.assertEqual(self.host.ok("web.publish", to=folder)["sent"], [])
 
 
+class CheckFirst(PublishCase):
+    def test_a_web_whose_check_finds_errors_is_published_only_when_asked_to_anyway(self):
+        self.change_web("index.htm", b'<a href="missing.htm">gone</a>')
+        refused = self.host.ok("web.publish", to=self.url)
+        question = events_of(refused, "msgbox")[0]
+        self.assertIn("Publish anyway?", question["text"])
+        self.assertEqual(question["buttons"], "yesno")
+        self.assertTrue(refused["cancelled"])
+        self.assertFalse(os.path.exists(os.path.join(self.served, "site")))
+
+        self.host.ok("msgbox.queue", button="yes")
+        published = self.host.ok("web.publish", to=self.url)
+        self.assertEqual(sorted(published["sent"]), sorted(PAGES + PICTURES))
+        self.assertEqual(self.published(), files_below(self.web))
+
+
 class AddinEvents(PublishCase):
     def setUp(self):
         super().setUp()

@@ -76,9 +76,22 @@ struct AddinLoader::Loaded {
     fp::ComPtr<fp::IDTExtensibility2> instance;
 };
 
-AddinLoader::AddinLoader(fp::Registry& registry, std::shared_ptr<fp::Object> application)
+AddinLoader::AddinLoader(fp::Registry& registry, std::shared_ptr<HostApplication> application)
     : registry_(registry), application_(std::move(application))
 {
+}
+
+template <typename Call>
+void AddinLoader::calling(const Loaded& addin, Call call)
+{
+    application_->setCallingAddin(addin.record.name);
+    try {
+        call();
+    } catch (...) {
+        application_->setCallingAddin({});
+        throw;
+    }
+    application_->setCallingAddin({});
 }
 
 AddinLoader::~AddinLoader()
@@ -94,6 +107,7 @@ void AddinLoader::loadAtStartup()
             continue;
         auto addin = std::make_unique<Loaded>();
         addin->record.progId = progId;
+        addin->record.name = registry_.getString(entry, "FriendlyName").value_or(progId);
         addin->record.description = registry_.getString(entry, "Description").value_or("");
         try {
             load(*addin);
@@ -111,8 +125,10 @@ void AddinLoader::loadAtStartup()
         if (!addin->record.connected)
             continue;
         try {
-            fp::Custom custom;
-            addin->instance->OnStartupComplete(custom);
+            calling(*addin, [&] {
+                fp::Custom custom;
+                addin->instance->OnStartupComplete(custom);
+            });
         } catch (const std::exception& e) {
             addin->record.error = std::string("OnStartupComplete failed: ") + e.what();
         }
@@ -150,10 +166,12 @@ void AddinLoader::load(Loaded& addin)
 void AddinLoader::connectLoaded(Loaded& addin, fp::ConnectMode mode)
 {
     try {
-        fp::Custom custom;
-        addin.instance->OnConnection(application_, mode,
-                                     fp::AddInInstance{addin.record.progId, addin.record.description},
-                                     custom);
+        calling(addin, [&] {
+            fp::Custom custom;
+            addin.instance->OnConnection(application_, mode,
+                                         fp::AddInInstance{addin.record.progId, addin.record.description},
+                                         custom);
+        });
     } catch (const std::exception& e) {
         addin.record.connected = false;
         addin.record.error = std::string("OnConnection failed: ") + e.what();
@@ -165,6 +183,7 @@ void AddinLoader::connectLoaded(Loaded& addin, fp::ConnectMode mode)
 
 void AddinLoader::shutdown()
 {
+    application_->addinsUnloading();
     for (auto& addin : addins_) {
         if (!addin->record.connected)
             continue;

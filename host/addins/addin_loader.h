@@ -1,6 +1,7 @@
 #pragma once
 // Registering add-in modules, and loading and connecting the add-ins registered for the
 // current user with load behaviour 3.
+#include "host/addins/application.h"
 #include "platform/com.h"
 #include "platform/registry.h"
 
@@ -20,6 +21,9 @@ void registerModule(const std::string& modulePath, bool unregister);
 
 struct AddinRecord {
     std::string progId;
+    // The entry's friendly name (its ProgID when it has none): what the add-in's rows of a web's
+    // check are marked with.
+    std::string name;
     std::string description;
     bool connected = false;
     std::string error; // empty when the last load or connection went well
@@ -27,7 +31,7 @@ struct AddinRecord {
 
 class AddinLoader {
 public:
-    AddinLoader(fp::Registry& registry, std::shared_ptr<fp::Object> application);
+    AddinLoader(fp::Registry& registry, std::shared_ptr<HostApplication> application);
     ~AddinLoader();
     AddinLoader(const AddinLoader&) = delete;
     AddinLoader& operator=(const AddinLoader&) = delete;
@@ -49,9 +53,12 @@ private:
     Loaded& find(const std::string& progId);
     void load(Loaded& addin);
     void connectLoaded(Loaded& addin, fp::ConnectMode mode);
+    // Runs a call into the add-in with the application knowing whose it is.
+    template <typename Call>
+    void calling(const Loaded& addin, Call call);
 
     fp::Registry& registry_;
-    std::shared_ptr<fp::Object> application_;
+    std::shared_ptr<HostApplication> application_;
     std::vector<std::unique_ptr<Loaded>> addins_;
 };
 

@@ -32,7 +32,16 @@ fp::Connection HostApplication::connectOnWebNew(std::function<void(std::shared_p
 fp::Connection HostApplication::connectOnWebCheck(
     std::function<void(std::shared_ptr<fp::Web>, std::shared_ptr<fp::Report>)> handler)
 {
-    return webCheck_.connect(std::move(handler));
+    return webCheck_.connect([handler = std::move(handler), source = callingAddin_](
+                                 std::shared_ptr<fp::Web> web, const ReportFor& reportFor) {
+        const auto report = reportFor(source);
+        try {
+            handler(web, report);
+        } catch (const std::exception& e) {
+            // One add-in's failure leaves the others' rows and the host's; the report tells it.
+            report->Add(web->Url(), 0, 0, fp::CheckSeverity::Error, kAddinCheckFailed + std::string(e.what()));
+        }
+    });
 }
 
 fp::Connection HostApplication::connectOnBeforeWebPublish(std::function<void(std::shared_ptr<fp::Web>, bool&)> handler)

@@ -1,6 +1,7 @@
 #pragma once
 // The application object handed to add-ins: the active web, the active page, the command
-// bars, the version text, and the new-web, web-check and publish events.
+// bars, the version text, and the new-web, web-check and publish events. Each web-check sink is
+// known by the add-in that connected it.
 #include "host/addins/command_bars.h"
 #include "platform/objectmodel.h"
 
@@ -9,6 +10,8 @@
 #include <string>
 
 namespace fphost {
+
+inline constexpr const char* kAddinCheckFailed = "The add-in failed while checking the web: ";
 
 inline constexpr const char* kDefaultVersion = "6.0";
 
@@ -45,10 +48,22 @@ public:
         return cancel;
     }
     void raiseAfterWebPublish(const std::shared_ptr<fp::Web>& web, bool succeeded) { afterPublish_.raise(web, succeeded); }
-    void raiseWebCheck(const std::shared_ptr<fp::Web>& web, const std::shared_ptr<fp::Report>& report)
+    // The report a sink's rows go to, marked with the name of the sink's add-in.
+    using ReportFor = std::function<std::shared_ptr<fp::Report>(const std::string& source)>;
+    // Each sink adds its rows to the report for its add-in; a sink that fails adds one row saying so.
+    void raiseWebCheck(const std::shared_ptr<fp::Web>& web, const ReportFor& reportFor)
     {
-        webCheck_.raise(web, report);
+        webCheck_.raise(web, reportFor);
     }
+    // Drops what holds the add-ins' code (the report's fixes) before they are unloaded.
+    void setUnloadSink(std::function<void()> sink) { unloadSink_ = std::move(sink); }
+    void addinsUnloading() const
+    {
+        if (unloadSink_)
+            unloadSink_();
+    }
+    // The add-in the host is calling, whose sinks connect under its name; "" when none.
+    void setCallingAddin(std::string name) { callingAddin_ = std::move(name); }
     const std::shared_ptr<HostCommandBars>& bars() const { return bars_; }
 
 private:
@@ -58,7 +73,9 @@ private:
     DocumentSource documentSource_;
     StatusSink statusSink_;
     fp::Signal<std::shared_ptr<fp::Web>> webNew_;
-    fp::Signal<std::shared_ptr<fp::Web>, std::shared_ptr<fp::Report>> webCheck_;
+    fp::Signal<std::shared_ptr<fp::Web>, ReportFor> webCheck_;
+    std::string callingAddin_;
+    std::function<void()> unloadSink_;
     fp::Signal<std::shared_ptr<fp::Web>, bool&> beforePublish_;
     fp::Signal<std::shared_ptr<fp::Web>, bool> afterPublish_;
 };

@@ -137,7 +137,7 @@ HostCommandBars::HostCommandBars()
       menuBar_(std::make_shared<HostBar>(notifier_, kMenuBarName, true, false, list_))
 {
     list_->bars.push_back(menuBar_);
-    for (const char* caption : {kFileMenu, kEditMenu, kViewMenu, kHelpMenu})
+    for (const char* caption : {kFileMenu, kEditMenu, kViewMenu, kToolsMenu, kHelpMenu})
         menuBar_->controls()->Add(fp::ControlType::Popup)->setCaption(caption);
     // By the desktop's convention Help is the last menu: add-ins' menus go before it.
     menuBar_->controls()->keepLast(hostMenu(kHelpMenu).get());

@@ -13,6 +13,7 @@ inline constexpr const char* kMenuBarName = "Menu Bar";
 inline constexpr const char* kFileMenu = "&File";
 inline constexpr const char* kEditMenu = "&Edit";
 inline constexpr const char* kViewMenu = "&View";
+inline constexpr const char* kToolsMenu = "&Tools";
 inline constexpr const char* kHelpMenu = "&Help";
 
 // Tells the views that something in the model changed.

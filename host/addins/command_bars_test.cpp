@@ -19,7 +19,7 @@ TEST(CommandBars, TheMenuBarStartsWithTheHostsMenus)
 {
     HostCommandBars bars;
     auto menuBar = std::static_pointer_cast<HostBar>(bars.ActiveMenuBar());
-    EXPECT_EQ(captions(*menuBar), (std::vector<std::string>{"&File", "&Edit", "&View", "&Help"}));
+    EXPECT_EQ(captions(*menuBar), (std::vector<std::string>{"&File", "&Edit", "&View", "&Tools", "&Help"}));
     EXPECT_EQ(bars.Item(kMenuBarName), menuBar);
     EXPECT_TRUE(menuBar->Visible());
 }
@@ -104,7 +104,7 @@ TEST(CommandBars, DeleteRemovesAControlOrABar)
     popup->setCaption("&Shop");
     popup->bar()->controls()->Add(fp::ControlType::Button);
     popup->Delete();
-    EXPECT_EQ(captions(*menuBar), (std::vector<std::string>{"&File", "&Edit", "&View", "&Help"}));
+    EXPECT_EQ(captions(*menuBar), (std::vector<std::string>{"&File", "&Edit", "&View", "&Tools", "&Help"}));
     EXPECT_THROW(popup->Delete(), fp::HostError);
 
     auto bar = bars.Add(std::string("Tools"));

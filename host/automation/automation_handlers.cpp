@@ -18,9 +18,9 @@ const std::map<std::string, Handler>& requests()
 {
     static const std::map<std::string, Handler> all = [] {
         std::map<std::string, Handler> merged;
-        for (auto* table : {&hostRequests(), &webRequests(), &pageRequests(), &previewRequests(), &designRequests(), &windowRequests(),
-                            &addinRequests(), &barRequests(), &formRequests(), &dialogRequests(), &settingRequests(),
-                            &publishRequests()})
+        for (auto* table : {&hostRequests(), &webRequests(), &pageRequests(), &previewRequests(), &designRequests(),
+                            &windowRequests(), &addinRequests(), &barRequests(), &formRequests(), &dialogRequests(),
+                            &settingRequests(), &checkRequests(), &publishRequests()})
             merged.insert(table->begin(), table->end());
         return merged;
     }();

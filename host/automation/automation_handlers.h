@@ -54,6 +54,7 @@ const RequestTable& barRequests();
 const RequestTable& formRequests();
 const RequestTable& dialogRequests();
 const RequestTable& settingRequests();
+const RequestTable& checkRequests();
 const RequestTable& publishRequests();
 
 // Runs one request line; gives the reply (without the events).

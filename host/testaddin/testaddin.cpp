@@ -2,7 +2,8 @@
 // "TestBar" with one button; a click on either pastes kPasteText into the active page. Every
 // click, every new web and every disconnection is counted in the per-user settings (app
 // "FpTestAddin", section "Counts"), so that a test can read what reached the add-in, even
-// after the host ended. A second menu button shows the form frmTestForm, whose controls log
+// after the host ended. When the web is checked, each file holding kCheckMarker gets a warning
+// row at it, whose fix takes the marker out of the file. A second menu button shows the form frmTestForm, whose controls log
 // their events in its label Label1. With the environment variable FP_TESTADDIN_REFUSE set,
 // the connection fails (for the host's failure tests); with FP_TESTADDIN_BAR set, the tool
 // bar takes that name (so that another add-in finds it taken).
@@ -47,6 +48,10 @@ constexpr const char* kPasteFailed = "Paste failed: ";
 constexpr const char* kRefuseVariable = "FP_TESTADDIN_REFUSE";
 constexpr const char* kRefused = "The test add-in was told to refuse the connection.";
 constexpr const char* kBarNameVariable = "FP_TESTADDIN_BAR";
+
+constexpr const char* kCheckMarker = "fptestaddin-check-marker";
+constexpr const char* kCheckRowText = "The test add-in's marker is in the page.";
+constexpr const char* kCheckFixCaption = "Remove the marker";
 
 constexpr const char* kSettingsApp = "FpTestAddin";
 constexpr const char* kSettingsSection = "Counts";
@@ -121,6 +126,9 @@ public:
             fp::Settings().SaveSetting(kSettingsApp, kSettingsSection, kLastPublishKey,
                                        std::string(succeeded ? "succeeded " : "failed ") + web->Url());
         });
+        webCheck_ = app_->connectOnWebCheck([](std::shared_ptr<fp::Web> web, std::shared_ptr<fp::Report> report) {
+            addMarkerRows(*web->RootFolder(), *report);
+        });
         auto bars = app_->CommandBars();
         connectClick(menuButton(*bars));
         connectClick(barButton(*bars));
@@ -136,6 +144,7 @@ public:
         increment(kDisconnectionsKey);
         clicks_.clear();
         webNew_.reset();
+        webCheck_.reset();
         beforePublish_.reset();
         afterPublish_.reset();
         app_.reset();
@@ -200,6 +209,25 @@ private:
         return button;
     }
 
+    static void addMarkerRows(const fp::WebFolder& folder, fp::Report& report)
+    {
+        const fp::FolderContents contents = folder.Contents();
+        for (const auto& file : contents.files) {
+            const auto at = file->ReadBytes().find(kCheckMarker);
+            if (at == std::string::npos)
+                continue;
+            report.Add(file->Url(), at, std::string(kCheckMarker).size(), fp::CheckSeverity::Warning, kCheckRowText,
+                       fp::CheckFix{kCheckFixCaption, [file, at] {
+                                        std::string bytes = file->ReadBytes();
+                                        if (bytes.compare(at, std::string(kCheckMarker).size(), kCheckMarker) != 0)
+                                            throw fp::HostError("The marker has moved since the check.");
+                                        file->WriteBytes(bytes.erase(at, std::string(kCheckMarker).size()));
+                                    }});
+        }
+        for (const auto& sub : contents.folders)
+            addMarkerRows(*sub, report);
+    }
+
     void connectClick(const std::shared_ptr<fp::CommandBarButton>& button)
     {
         clicks_.push_back(button->connectClick([this](std::shared_ptr<fp::CommandBarButton>, bool&) { paste(); }));
@@ -221,6 +249,7 @@ private:
     std::shared_ptr<fp::Application> app_;
     QPointer<TestForm> form_;
     fp::Connection webNew_;
+    fp::Connection webCheck_;
     fp::Connection beforePublish_;
     fp::Connection afterPublish_;
     std::vector<fp::Connection> clicks_;

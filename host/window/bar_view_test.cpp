@@ -50,7 +50,7 @@ TEST_F(BarViewTest, PopupsBecomeMenusWithTheirItemsGroupsAndTooltips)
     QStringList titles;
     for (auto* action : window_.menuBar()->actions())
         titles << action->text();
-    EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&View", "&Shop", "&Help"}));
+    EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&View", "&Tools", "&Shop", "&Help"}));
     QMenu* shop = menuTitled("&Shop");
     ASSERT_TRUE(shop);
     const auto items = shop->actions();

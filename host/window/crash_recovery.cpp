@@ -95,7 +95,7 @@ void CrashRecovery::pagesChanged()
     for (auto* editor : open) {
         follow(*editor);
         const auto& page = editor->page();
-        auto [it, added] = watched_.try_emplace(editor, Watched{webUrl, page.relativePath(), page.generation()});
+        auto [it, added] = watched_.try_emplace(editor, Watched{webUrl, page.relativePath(), page.generation(), {}});
         auto& watched = it->second;
         const bool modified = page.isModified();
         if (added || (watched.modified && !modified)) {

@@ -1,6 +1,7 @@
 #include "host/window/main_window.h"
 
 #include "host/window/bar_view.h"
+#include "host/window/check_report.h"
 #include "host/window/failure_report.h"
 #include "host/window/find_in_web_dialog.h"
 #include "host/window/find_replace_dialog.h"
@@ -41,6 +42,9 @@ namespace fphost {
 
 namespace {
 
+constexpr const char* kCheckErrorsBeforePublish =
+    " of the rows in the check's report are errors (see the report). Publish anyway?";
+
 constexpr const char* kAboutText = "fphost, a web-authoring host for add-ins.";
 constexpr const char* kAboutVersion = "Version ";
 constexpr const char* kProgramVersion = FPHOST_VERSION;
@@ -67,6 +71,12 @@ constexpr const char* kServerFileRefused =
 constexpr const char* kNotShownWithoutOpener =
     " could not be opened: there is no program to open it on this desktop (xdg-open), and fphost shows only pages "
     "and pictures.";
+constexpr const char* kCheckWebCaption = "Check &Web...";
+constexpr const char* kNoSuchRow = "The report has no row ";
+constexpr const char* kRowOffersNoFix = " of the report offers no fix.";
+constexpr const char* kRowNamesNoFile = " of the report names no file of the web.";
+constexpr const char* kCheckedWeb = "Checked the web: ";
+constexpr const char* kRowsFound = " rows.";
 constexpr const char* kNewPageTitle = "New Page";
 constexpr const char* kNewPageLabel = "Name of the new page:";
 constexpr const char* kNewPageProposed = "new_page.htm";
@@ -146,6 +156,7 @@ MainWindow::MainWindow(std::shared_ptr<HostApplication> app, QWidget* parent)
     connect(tabs_, &PageTabs::closeRequested, this,
             [this](PageEditor* editor) { reportingFailures([&] { closePage(*editor); }); });
     app_->setStatusSink([this](const std::string& text) { showStatus(text); });
+    app_->setUnloadSink([this] { clearCheckReport(); });
     fp::ui::setHostWindow(this);
     connect(tabs_, &PageTabs::pasted, this, [this](const QString& page, qsizetype characters) {
         showStatus("Inserted " + std::to_string(characters) + " characters of HTML into " + page.toStdString() + ".");
@@ -224,6 +235,7 @@ MainWindow::~MainWindow()
     fp::setLocalAddressViewer({});
     app_->setDocumentSource({});
     app_->setStatusSink({});
+    app_->setUnloadSink({});
     fp::ui::setHostWindow(nullptr);
 }
 
@@ -271,6 +283,8 @@ void MainWindow::buildHostMenus()
     wordWrap_ = addHostCommand(kViewMenu, "&Word Wrap", true, &MainWindow::commandWordWrap);
     wordWrap_->setCheckable(true);
     addHostCommand(kViewMenu, "&Refresh Folder List", true, &MainWindow::commandRefresh, {Key::Refresh});
+    auto checkWeb = addHostCommand(kToolsMenu, kCheckWebCaption, false, &MainWindow::commandCheckWeb);
+    barView_->setShortcuts(checkWeb, {QKeySequence(Qt::Key_F7)});
     addHostCommand(kHelpMenu, "&About fphost", false, &MainWindow::commandAbout);
 }
 
@@ -446,6 +460,8 @@ void MainWindow::setActiveWeb(std::shared_ptr<HostWeb> web)
 {
     web_ = web;
     app_->setActiveWeb(web);
+    // The rows were of the web that was open.
+    clearCheckReport();
     const auto folder = web ? web->localFolder() : std::nullopt;
     fp::setOpenWebFolder(folder ? folder->string() : std::string());
     folderList_->showWeb(std::move(web));
@@ -783,7 +799,23 @@ std::optional<publish::Outcome> MainWindow::publishWeb(const PublishChoices& cho
     const auto web = app_->ActiveWeb();
     if (!web)
         throw fp::HostError(fp::kNoWebOpen);
-    return fphost::publishWeb(*app_, web, choices, confirmPlan_, makePublishProgress_(choices.to));
+    if (!publishDespiteCheck())
+        return std::nullopt;
+    auto outcome = fphost::publishWeb(*app_, web, choices, confirmPlan_, makePublishProgress_(choices.to));
+    if (outcome)
+        checkWeb(); // the report tells the web as it was published
+    return outcome;
+}
+
+bool MainWindow::publishDespiteCheck()
+{
+    const auto& rows = checkWeb();
+    const auto errors = std::count_if(rows.begin(), rows.end(),
+                                      [](const CheckRow& row) { return row.severity == fp::CheckSeverity::Error; });
+    if (errors == 0)
+        return true;
+    return fp::MsgBox(std::to_string(errors) + kCheckErrorsBeforePublish, fp::MsgButtons::YesNo, fp::MsgIcon::Exclamation,
+                      kHostTitle, fp::MsgAnswer::No) == fp::MsgAnswer::Yes;
 }
 void MainWindow::commandExit() { close(); }
 void MainWindow::commandUndo() { page().editor()->undo(); }
@@ -852,6 +884,97 @@ void MainWindow::commandPreviewView()
 {
     if (page().page().isOpen())
         page().setView(PageView::Preview);
+}
+
+void MainWindow::commandCheckWeb() { checkWeb(); }
+
+void MainWindow::clearCheckReport()
+{
+    checkRows_.clear();
+    checkScans_ = {};
+    if (checkReport_) {
+        checkReport_->showRows(checkRows_);
+        checkReport_->hide();
+    }
+}
+
+CheckReport& MainWindow::checkReportDock()
+{
+    if (!checkReport_) {
+        checkReport_ = new CheckReport(this);
+        addDockWidget(Qt::BottomDockWidgetArea, checkReport_);
+        connect(checkReport_, &CheckReport::checkRequested, this, [this] { runCommand(&MainWindow::commandCheckWeb); });
+        connect(checkReport_, &CheckReport::rowActivated, this,
+                [this](int row) { reportingFailures([&] { showCheckRow(static_cast<std::size_t>(row)); }); });
+        connect(checkReport_, &CheckReport::fixRequested, this,
+                [this](int row) { reportingFailures([&] { applyCheckFix(static_cast<std::size_t>(row)); }); });
+    }
+    return *checkReport_;
+}
+
+const std::vector<CheckRow>& MainWindow::checkWeb()
+{
+    const auto web = app_->ActiveWeb();
+    if (!web)
+        throw fp::HostError(fp::kNoWebOpen);
+    const auto addins = [this](const std::shared_ptr<fp::Web>& checked, const ReportFor& reportFor) {
+        app_->raiseWebCheck(checked, reportFor);
+    };
+    checkRows_ = fphost::checkWeb(web, addins, &checkScans_);
+    auto& report = checkReportDock();
+    report.showRows(checkRows_);
+    report.show();
+    report.raise();
+    showStatus(kCheckedWeb + std::to_string(checkRows_.size()) + kRowsFound);
+    return checkRows_;
+}
+
+const CheckRow& MainWindow::checkRow(std::size_t row) const
+{
+    if (row >= checkRows_.size())
+        throw fp::HostError(kNoSuchRow + std::to_string(row) + ".");
+    return checkRows_[row];
+}
+
+void MainWindow::applyCheckFix(std::size_t row)
+{
+    const CheckRow& fixed = checkRow(row);
+    if (!fixed.fix)
+        throw fp::HostError("Row " + std::to_string(row) + kRowOffersNoFix);
+    const auto apply = fixed.fix->apply; // the check below replaces the rows
+    apply();
+    reloadRewrittenPages();
+    checkWeb();
+}
+
+void MainWindow::reloadRewrittenPages()
+{
+    for (auto* editor : tabs_->openPages()) {
+        auto& page = editor->page();
+        if (page.isModified())
+            continue;
+        const std::string bytes = readPage(*web_->pageStore(page.relativePath()), page.relativePath());
+        if (bytes != encodePage(page.text(), page.encoding()))
+            page.reload();
+    }
+}
+
+void MainWindow::showCheckRow(std::size_t row)
+{
+    const CheckRow shown = checkRow(row); // a copy: opening the page may close another web's rows
+    if (shown.line == 0)
+        throw fp::HostError("Row " + std::to_string(row) + kRowNamesNoFile);
+    openPage(shown.page);
+    auto& editor = page();
+    if (!editor.page().isOpen() || editor.page().relativePath() != shown.page)
+        return;
+    // The row counts bytes of the file; the editor counts characters of its text.
+    const auto charOf = [&editor](std::size_t byte) {
+        const auto& page = editor.page();
+        return page.encoding() == PageEncoding::Utf8 ? charIndexOfByte(page.textView(), byte) : byte;
+    };
+    editor.selectChars(charOf(shown.start), charOf(shown.start + shown.length));
+    editor.editor()->setFocus();
 }
 
 void MainWindow::commandAbout()

@@ -4,6 +4,7 @@
 // (open, new and close a web; open, save and close a page); each raises fp::Error on failure.
 #include "host/window/publish_web.h"
 #include "host/addins/application.h"
+#include "host/check/web_check.h"
 #include "host/window/page_tabs.h"
 
 #include <QKeySequence>
@@ -23,6 +24,7 @@ class QTreeWidgetItem;
 namespace fphost {
 
 class BarView;
+class CheckReport;
 class FindInWebDialog;
 class FindReplaceDialog;
 class FolderList;
@@ -94,6 +96,17 @@ public:
     void savePage(PageEditor& editor);
     void previewInBrowser();
     void refreshFolderList();
+    // Tools > Check Web...: checks the active web (the add-ins add their rows), shows the rows in
+    // the docked report and gives them.
+    const std::vector<CheckRow>& checkWeb();
+    // The rows the report shows, from the last check of the active web.
+    const std::vector<CheckRow>& checkRows() const { return checkRows_; }
+    // Applies the fix the row offers, then checks the web again.
+    void applyCheckFix(std::size_t row);
+    // Opens the row's page and selects the row's bytes in it.
+    void showCheckRow(std::size_t row);
+    // The docked report; nullptr before the first check.
+    CheckReport* checkReport() const { return checkReport_; }
     void showStatus(const std::string& message);
     // Something the user should know that is no failure: shown in the status bar (after a save,
     // beside its "Saved").
@@ -189,6 +202,8 @@ private:
     void commandSave();
     void commandPreviewInBrowser();
     void commandPublishWeb();
+    // Checks the web before it is published: true when it has no errors or the author publishes anyway.
+    bool publishDespiteCheck();
     void commandExit();
     void commandUndo();
     void commandRedo();
@@ -204,6 +219,13 @@ private:
     void commandPreviewView();
     void commandRefresh();
     void commandAbout();
+    void commandCheckWeb();
+    CheckReport& checkReportDock();
+    // Empties the report; also before the add-ins are unloaded, as its fixes are their code.
+    void clearCheckReport();
+    const CheckRow& checkRow(std::size_t row) const;
+    // After a fix: a tab without edits whose page the fix rewrote shows what it wrote.
+    void reloadRewrittenPages();
 
     std::shared_ptr<HostApplication> app_;
     // The active web, the one the application hands to the add-ins.
@@ -220,6 +242,9 @@ private:
     FindReplaceDialog* findReplace_ = nullptr;
     FindInWebDialog* findInWeb_ = nullptr;
     PageViewer* viewer_ = nullptr;
+    CheckReport* checkReport_ = nullptr;
+    std::vector<CheckRow> checkRows_;
+    PageScans checkScans_; // of the active web's last check
     std::shared_ptr<HostPopup> recentWebsMenu_;
     std::optional<std::string> notOpened_; // given to Open Web, and no web opened since
     std::shared_ptr<HostButton> normalView_;
