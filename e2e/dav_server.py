@@ -69,13 +69,15 @@ def _chown_tree(folder, uid, gid):
 class DavServer:
     """Serves `folder` over WebDAV at `url` (http://127.0.0.1:PORT/PREFIX).
 
-    auth: None, "Basic" or "Digest"; users: {name: password}."""
+    auth: None, "Basic" or "Digest"; users: {name: password}; read_only: folders below the served one
+    that are read but never written (403 Forbidden)."""
 
-    def __init__(self, folder, prefix="web", auth=None, users=None):
+    def __init__(self, folder, prefix="web", auth=None, users=None, read_only=()):
         self.folder = os.path.abspath(folder)
         self.prefix = prefix
         self.auth = auth
         self.users = users or {}
+        self.read_only = read_only
         self.root = tempfile.mkdtemp(prefix="fp-dav-")
         self.port = free_port()
         self.origin = f"http://127.0.0.1:{self.port}"
@@ -139,6 +141,12 @@ class DavServer:
             "  AllowOverride None",
             *("  " + line for line in self._auth_lines()),
             "</Directory>",
+            *(line for folder in self.read_only for line in (
+                f'<Directory "{self.folder}/{folder}">',
+                "  <LimitExcept GET HEAD OPTIONS PROPFIND>",
+                "    Require all denied",
+                "  </LimitExcept>",
+                "</Directory>")),
             "",
         ])
 

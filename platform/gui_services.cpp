@@ -2,6 +2,7 @@
 #include "platform/dialog_folders.h"
 #include "platform/service_forms.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -58,8 +59,8 @@ void requireApplication()
 
 class GuiMessageBox : public MessageBoxService {
 public:
-    MsgAnswer show(const std::string& text, MsgButtons buttons, MsgIcon icon,
-                   const std::string& title) override
+    MsgAnswer show(const std::string& text, MsgButtons buttons, MsgIcon icon, const std::string& title,
+                   MsgAnswer defaultButton) override
     {
         requireApplication();
         QMessageBox box(QApplication::activeWindow());
@@ -70,7 +71,9 @@ public:
         const auto offered = qtButtons(buttons);
         for (const auto button : offered)
             box.addButton(button);
-        box.setDefaultButton(offered.front());
+        const auto preferred = std::find_if(offered.begin(), offered.end(),
+                                            [&](auto button) { return answerOf(button) == defaultButton; });
+        box.setDefaultButton(preferred != offered.end() ? *preferred : offered.front());
         const int chosen = box.exec();
         return answerOf(chosen).value_or(defaultAnswer(buttons));
     }

@@ -38,18 +38,19 @@ TEST(GuiMessageBox, ShowsTheTextIconTitleAndButtonsAndGivesTheAnswer)
         MsgButtons buttons;
         MsgIcon icon;
         QMessageBox::StandardButtons offered;
-        QMessageBox::StandardButton first;
+        QMessageBox::StandardButton byDefault;
         QMessageBox::StandardButton clicked;
         QMessageBox::Icon qtIcon;
         MsgAnswer answer;
+        MsgAnswer asked = MsgAnswer::Ok; // the default asked for; one not offered means the first
     };
     const std::vector<Case> cases = {
         {MsgButtons::Ok, MsgIcon::Critical, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok,
          QMessageBox::Critical, MsgAnswer::Ok},
         {MsgButtons::OkCancel, MsgIcon::Exclamation, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok,
          QMessageBox::Cancel, QMessageBox::Warning, MsgAnswer::Cancel},
-        {MsgButtons::YesNo, MsgIcon::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes,
-         QMessageBox::No, QMessageBox::Question, MsgAnswer::No},
+        {MsgButtons::YesNo, MsgIcon::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
+         QMessageBox::No, QMessageBox::Question, MsgAnswer::No, MsgAnswer::No},
         {MsgButtons::YesNoCancel, MsgIcon::Information, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
          QMessageBox::Yes, QMessageBox::Yes, QMessageBox::Information, MsgAnswer::Yes},
         {MsgButtons::RetryCancel, MsgIcon::None, QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::Retry,
@@ -66,10 +67,10 @@ TEST(GuiMessageBox, ShowsTheTextIconTitleAndButtonsAndGivesTheAnswer)
             EXPECT_EQ(shown->windowTitle(), "SomeAddIn");
             EXPECT_EQ(shown->icon(), c.qtIcon);
             EXPECT_EQ(shown->standardButtons(), c.offered);
-            EXPECT_EQ(static_cast<QAbstractButton*>(shown->defaultButton()), shown->button(c.first));
+            EXPECT_EQ(static_cast<QAbstractButton*>(shown->defaultButton()), shown->button(c.byDefault));
             shown->button(c.clicked)->click();
         });
-        EXPECT_EQ(box->show("Store <b>properties</b> & more", c.buttons, c.icon, "SomeAddIn"), c.answer);
+        EXPECT_EQ(box->show("Store <b>properties</b> & more", c.buttons, c.icon, "SomeAddIn", c.asked), c.answer);
     }
 }
 

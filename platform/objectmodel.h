@@ -259,6 +259,12 @@ public:
     virtual Connection connectOnWebNew(std::function<void(std::shared_ptr<Web>)> handler) = 0;
     // OnWebCheck(pWeb, pReport): raised when the web is checked; each sink adds its rows.
     virtual Connection connectOnWebCheck(std::function<void(std::shared_ptr<Web>, std::shared_ptr<Report>)> handler) = 0;
+    // OnBeforeWebPublish(pWeb, Cancel): raised before anything of the web is sent; a sink that
+    // sets `cancel` stops the publish.
+    virtual Connection connectOnBeforeWebPublish(std::function<void(std::shared_ptr<Web>, bool& cancel)> handler) = 0;
+    // OnAfterWebPublish(pWeb, Succeeded): raised when a publish ended; Succeeded when every file
+    // was sent and nothing failed.
+    virtual Connection connectOnAfterWebPublish(std::function<void(std::shared_ptr<Web>, bool succeeded)> handler) = 0;
 };
 
 } // namespace fp

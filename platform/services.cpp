@@ -39,15 +39,15 @@ Service& orDefault(std::unique_ptr<Service>& slot, Make make)
 
 class AutomationMessageBox : public MessageBoxService {
 public:
-    MsgAnswer show(const std::string& text, MsgButtons buttons, MsgIcon icon,
-                   const std::string& title) override
+    MsgAnswer show(const std::string& text, MsgButtons buttons, MsgIcon icon, const std::string& title,
+                   MsgAnswer defaultButton) override
     {
         nlohmann::json event = {{"type", "msgbox"},
                                 {"text", text},
                                 {"title", title},
                                 {"icon", iconName(icon)},
                                 {"buttons", buttonsName(buttons)}};
-        MsgAnswer answer = defaultAnswer(buttons);
+        MsgAnswer answer = offersAnswer(buttons, defaultButton) ? defaultButton : defaultAnswer(buttons);
         if (const auto queued = automation::takeMessageBoxAnswer()) {
             if (offersAnswer(buttons, *queued))
                 answer = *queued;
@@ -280,7 +280,13 @@ void useAutomationServices()
 
 MsgAnswer MsgBox(const std::string& text, MsgButtons buttons, MsgIcon icon, const std::string& title)
 {
-    return messageBox().show(text, buttons, icon, title);
+    return messageBox().show(text, buttons, icon, title, defaultAnswer(buttons));
+}
+
+MsgAnswer MsgBox(const std::string& text, MsgButtons buttons, MsgIcon icon, const std::string& title,
+                 MsgAnswer defaultButton)
+{
+    return messageBox().show(text, buttons, icon, title, defaultButton);
 }
 
 } // namespace fp

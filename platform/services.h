@@ -20,8 +20,10 @@ enum class MsgAnswer { Ok, Cancel, Abort, Retry, Ignore, Yes, No };
 class MessageBoxService {
 public:
     virtual ~MessageBoxService() = default;
-    virtual MsgAnswer show(const std::string& text, MsgButtons buttons, MsgIcon icon,
-                           const std::string& title) = 0;
+    // `defaultButton` is taken by Return (and in automation when no answer is queued); one the
+    // buttons do not offer means the first.
+    virtual MsgAnswer show(const std::string& text, MsgButtons buttons, MsgIcon icon, const std::string& title,
+                           MsgAnswer defaultButton) = 0;
 };
 
 // ---- File-open dialog -----------------------------------------------------------------
@@ -109,7 +111,10 @@ void setClockService(std::unique_ptr<ClockService>);
 // log (platform/automation.h) instead of showing it.
 void useAutomationServices();
 
-// Shorthand for messageBox().show(...).
+// Shorthand for messageBox().show(...), the first button the default.
 MsgAnswer MsgBox(const std::string& text, MsgButtons buttons, MsgIcon icon, const std::string& title);
+// The same with another default button (a question whose safe answer is not the first).
+MsgAnswer MsgBox(const std::string& text, MsgButtons buttons, MsgIcon icon, const std::string& title,
+                 MsgAnswer defaultButton);
 
 } // namespace fp

@@ -109,6 +109,29 @@ TEST_F(AutomationFormsTest, MessageBoxTakesQueuedAnswersInOrderThenItsDefault)
     EXPECT_EQ(answerNamed("Yes"), std::nullopt);
 }
 
+TEST_F(AutomationFormsTest, MessageBoxWithAnotherDefaultButtonTakesItUnlessAnAnswerIsQueued)
+{
+    struct Case {
+        MsgButtons buttons;
+        MsgAnswer defaultButton;
+        std::optional<MsgAnswer> queued;
+        MsgAnswer answer;
+    };
+    const Case cases[] = {
+        {MsgButtons::YesNo, MsgAnswer::No, std::nullopt, MsgAnswer::No},
+        {MsgButtons::OkCancel, MsgAnswer::Cancel, std::nullopt, MsgAnswer::Cancel},
+        {MsgButtons::Ok, MsgAnswer::No, std::nullopt, MsgAnswer::Ok}, // not offered: the first
+        {MsgButtons::YesNo, MsgAnswer::No, MsgAnswer::Yes, MsgAnswer::Yes},
+        {MsgButtons::YesNo, MsgAnswer::No, MsgAnswer::Retry, MsgAnswer::No},
+    };
+    for (const auto& c : cases) {
+        if (c.queued)
+            automation::queueMessageBoxAnswer(*c.queued);
+        EXPECT_EQ(MsgBox("Publish anyway?", c.buttons, MsgIcon::Question, "fphost", c.defaultButton), c.answer);
+        automation::takeEvents();
+    }
+}
+
 TEST_F(AutomationFormsTest, FileDialogTakesQueuedAnswersInOrderThenCancels)
 {
     const std::string filter = "Text Files (*.txt)|*.txt|All Files (*.*)|*.*|";

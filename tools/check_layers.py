@@ -17,11 +17,12 @@ HOST_PARTS = {
     "host/search": {"platform", "host/webs", "host/page"},
     "host/preview": {"platform", "host/page"},
     "host/check": {"platform", "host/webs", "host/page"},
+    "host/publish": {"platform", "host/webs", "host/page"},
     "host/addins": {"platform", "host/webs", "host/page"},
     "host/window": {"platform", "host/webs", "host/page", "host/check", "host/search", "host/preview",
-                    "host/addins"},
+                    "host/addins", "host/publish"},
     "host/automation": {"platform", "host/webs", "host/page", "host/check", "host/search", "host/preview",
-                        "host/addins", "host/window"},
+                        "host/addins", "host/publish", "host/window"},
 }
 # Each folder and the folders its code may include besides itself. Unit tests may also
 # include the host's parts: they run the forms against its real webs.

@@ -44,4 +44,14 @@ fp::Connection HostApplication::connectOnWebCheck(
     });
 }
 
+fp::Connection HostApplication::connectOnBeforeWebPublish(std::function<void(std::shared_ptr<fp::Web>, bool&)> handler)
+{
+    return beforePublish_.connect(std::move(handler));
+}
+
+fp::Connection HostApplication::connectOnAfterWebPublish(std::function<void(std::shared_ptr<fp::Web>, bool)> handler)
+{
+    return afterPublish_.connect(std::move(handler));
+}
+
 } // namespace fphost

@@ -1,7 +1,7 @@
 #pragma once
 // The application object handed to add-ins: the active web, the active page, the command
-// bars, the version text, and the new-web and web-check events. Each web-check sink is known by
-// the add-in that connected it.
+// bars, the version text, and the new-web, web-check and publish events. Each web-check sink is
+// known by the add-in that connected it.
 #include "host/addins/command_bars.h"
 #include "platform/objectmodel.h"
 
@@ -36,7 +36,18 @@ public:
     void setDocumentSource(DocumentSource source) { documentSource_ = std::move(source); }
     // Where setStatusBar's texts go (the main window's status bar).
     void setStatusSink(StatusSink sink) { statusSink_ = std::move(sink); }
+    fp::Connection connectOnBeforeWebPublish(std::function<void(std::shared_ptr<fp::Web>, bool&)> handler) override;
+    fp::Connection connectOnAfterWebPublish(std::function<void(std::shared_ptr<fp::Web>, bool)> handler) override;
+
     void raiseWebNew(const std::shared_ptr<fp::Web>& web) { webNew_.raise(web); }
+    // Whether a sink cancelled the publish.
+    bool raiseBeforeWebPublish(const std::shared_ptr<fp::Web>& web)
+    {
+        bool cancel = false;
+        beforePublish_.raise(web, cancel);
+        return cancel;
+    }
+    void raiseAfterWebPublish(const std::shared_ptr<fp::Web>& web, bool succeeded) { afterPublish_.raise(web, succeeded); }
     // The report a sink's rows go to, marked with the name of the sink's add-in.
     using ReportFor = std::function<std::shared_ptr<fp::Report>(const std::string& source)>;
     // Each sink adds its rows to the report for its add-in; a sink that fails adds one row saying so.
@@ -65,6 +76,8 @@ private:
     fp::Signal<std::shared_ptr<fp::Web>, ReportFor> webCheck_;
     std::string callingAddin_;
     std::function<void()> unloadSink_;
+    fp::Signal<std::shared_ptr<fp::Web>, bool&> beforePublish_;
+    fp::Signal<std::shared_ptr<fp::Web>, bool> afterPublish_;
 };
 
 } // namespace fphost

@@ -4,6 +4,7 @@
 #include "host/automation/automation_channel.h"
 #include "host/automation/automation_request.h"
 #include "host/window/bar_view.h"
+#include "host/window/failure_report.h"
 #include "host/automation/form_probe.h"
 #include "host/preview/design_view.h"
 #include "host/window/main_window.h"
@@ -21,6 +22,24 @@ namespace {
 using nlohmann::json;
 
 constexpr int kPreviewWaitMs = 30000;
+// A publish's progress is recorded at its first file and then at most this often.
+constexpr auto kPublishProgressEvery = std::chrono::milliseconds(500);
+
+// A publish's progress as "progress" events, since no one can press its Cancel.
+PublishProgress recordedPublishProgress(const std::string& to)
+{
+    auto last = std::make_shared<std::optional<std::chrono::steady_clock::time_point>>();
+    return [to, last](const publish::Progress& progress) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!*last || now - **last >= kPublishProgressEvery) {
+            *last = now;
+            fp::automation::recordEvent({{"type", "progress"}, {"address", to}, {"path", progress.path},
+                                         {"files", progress.files}, {"totalFiles", progress.totalFiles},
+                                         {"bytes", progress.bytes}, {"totalBytes", progress.totalBytes}});
+        }
+        return true;
+    };
+}
 
 // msgbox.queue, filedialog.queue, credentials.queue.
 bool queuesAnAnswer(const std::string& line)
@@ -48,6 +67,12 @@ AutomationServer::AutomationServer(MainWindow& window, int requestFd, int replyF
     };
     window_.setFolderChooser(queuedAnswer);
     window_.setNameAsker(queuedAnswer);
+    window_.setPlanConfirmation([](const std::string& text, bool deleteExtra) -> std::optional<bool> {
+        if (fp::MsgBox(text, fp::MsgButtons::OkCancel, fp::MsgIcon::Question, kHostTitle) != fp::MsgAnswer::Ok)
+            return std::nullopt;
+        return deleteExtra;
+    });
+    window_.setPublishProgress(recordedPublishProgress);
     connect(&window_, &MainWindow::closed, this, [this] { quitting_ = true; });
     connect(&window_, &MainWindow::viewerShown, this, [](const QString& address) {
         fp::automation::recordEvent({{"type", "open-viewer"}, {"address", address.toStdString()}});

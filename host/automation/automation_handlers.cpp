@@ -20,7 +20,7 @@ const std::map<std::string, Handler>& requests()
         std::map<std::string, Handler> merged;
         for (auto* table : {&hostRequests(), &webRequests(), &pageRequests(), &previewRequests(), &designRequests(),
                             &windowRequests(), &addinRequests(), &barRequests(), &formRequests(), &dialogRequests(),
-                            &settingRequests(), &checkRequests()})
+                            &settingRequests(), &checkRequests(), &publishRequests()})
             merged.insert(table->begin(), table->end());
         return merged;
     }();

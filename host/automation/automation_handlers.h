@@ -55,6 +55,7 @@ const RequestTable& formRequests();
 const RequestTable& dialogRequests();
 const RequestTable& settingRequests();
 const RequestTable& checkRequests();
+const RequestTable& publishRequests();
 
 // Runs one request line; gives the reply (without the events).
 nlohmann::json runRequest(RequestContext& context, const std::string& line);

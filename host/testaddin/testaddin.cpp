@@ -59,6 +59,10 @@ constexpr const char* kClicksKey = "Clicks";
 constexpr const char* kWebNewKey = "WebNew";
 constexpr const char* kLastWebNewKey = "LastWebNew";
 constexpr const char* kDisconnectionsKey = "Disconnections";
+// The publish events: what they were told, and a setting that makes the add-in cancel a publish.
+constexpr const char* kPublishesKey = "Publishes";
+constexpr const char* kLastPublishKey = "LastPublish";
+constexpr const char* kCancelPublishKey = "CancelPublish";
 
 std::atomic<int> liveObjects{0};
 
@@ -112,6 +116,16 @@ public:
             increment(kWebNewKey);
             fp::Settings().SaveSetting(kSettingsApp, kSettingsSection, kLastWebNewKey, web->Url());
         });
+        beforePublish_ = app_->connectOnBeforeWebPublish([](std::shared_ptr<fp::Web> web, bool& cancel) {
+            fp::Settings settings;
+            settings.SaveSetting(kSettingsApp, kSettingsSection, kLastPublishKey, "before " + web->Url());
+            cancel = settings.GetSetting(kSettingsApp, kSettingsSection, kCancelPublishKey) == "1";
+        });
+        afterPublish_ = app_->connectOnAfterWebPublish([](std::shared_ptr<fp::Web> web, bool succeeded) {
+            increment(kPublishesKey);
+            fp::Settings().SaveSetting(kSettingsApp, kSettingsSection, kLastPublishKey,
+                                       std::string(succeeded ? "succeeded " : "failed ") + web->Url());
+        });
         webCheck_ = app_->connectOnWebCheck([](std::shared_ptr<fp::Web> web, std::shared_ptr<fp::Report> report) {
             addMarkerRows(*web->RootFolder(), *report);
         });
@@ -131,6 +145,8 @@ public:
         clicks_.clear();
         webNew_.reset();
         webCheck_.reset();
+        beforePublish_.reset();
+        afterPublish_.reset();
         app_.reset();
     }
 
@@ -234,6 +250,8 @@ private:
     QPointer<TestForm> form_;
     fp::Connection webNew_;
     fp::Connection webCheck_;
+    fp::Connection beforePublish_;
+    fp::Connection afterPublish_;
     std::vector<fp::Connection> clicks_;
 };
 

@@ -24,9 +24,10 @@ using fp::http::Response;
 constexpr const char* kDavNamespace = "DAV:";
 constexpr const char* kPropfindBody =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-    "<D:propfind xmlns:D=\"DAV:\"><D:prop><D:resourcetype/></D:prop></D:propfind>\n";
+    "<D:propfind xmlns:D=\"DAV:\"><D:prop><D:resourcetype/><D:getetag/></D:prop></D:propfind>\n";
 constexpr int kResourceTypeState = NE_207_STATE_TOP + 1;
 constexpr int kCollectionState = NE_207_STATE_TOP + 2;
+constexpr int kEtagState = NE_207_STATE_TOP + 3;
 constexpr int kMultiStatus = 207;
 // A multistatus holds each property four levels down (multistatus, response, propstat, prop);
 // a property's value may nest this much below it. Deeper nesting is no listing, and reading it
@@ -45,6 +46,7 @@ struct Member {
     bool inside = false;
     std::string name;
     bool collection = false;
+    std::string etag;
 };
 
 struct Reading {
@@ -132,7 +134,18 @@ int startElement(void* data, int parent, const char* nspace, const char* name, c
             member->collection = true;
         return kCollectionState;
     }
+    if (parent == NE_207_STATE_PROP && dav && std::strcmp(name, "getetag") == 0)
+        return kEtagState;
     return NE_XML_DECLINE;
+}
+
+int etagText(void* data, int state, const char* cdata, size_t length)
+{
+    auto* reading = static_cast<Reading*>(data);
+    if (state == kEtagState)
+        if (auto* member = static_cast<Member*>(ne_207_get_current_response(reading->multistatus)))
+            member->etag.append(cdata, length);
+    return 0;
 }
 
 // Sees the document element: a body whose root is not DAV:multistatus is no listing.
@@ -283,8 +296,8 @@ Response exchange(const Address& address, Request request, const std::string& wh
     } catch (const fp::http::CallFailed& e) {
         if (purpose == Purpose::Save)
             if (auto words = savingFailure(address, e))
-                throw fp::HostError(*words);
-        throw fp::HostError(what + ": " + e.what());
+                throw NoAnswer(*words);
+        throw NoAnswer(what + ": " + e.what());
     } catch (const fp::FetchError& e) {
         throw fp::HostError(what + ": " + e.what());
     }
@@ -323,16 +336,20 @@ Listing readPropfindAnswer(std::string_view body, const Address& folder)
                                                                          ne_207_destroy);
     reading.multistatus = multistatus.get();
     ne_207_set_response_handlers(multistatus.get(), startMember, nullptr);
-    ne_xml_push_handler(xml.get(), startElement, nullptr, nullptr, &reading);
+    ne_xml_push_handler(xml.get(), startElement, etagText, nullptr, &reading);
     feed(xml.get(), body);
     ne_uri_free(&base);
     if (ne_xml_failed(xml.get()) || !reading.sawMultistatus)
         throw fp::HostError(std::string("the answer is not a WebDAV listing") +
                             (ne_xml_failed(xml.get()) ? std::string(" (") + ne_xml_get_error(xml.get()) + ")" : ""));
     Listing listing;
-    for (const auto& member : reading.members)
-        if (member->inside)
-            (member->collection ? listing.folders : listing.files).push_back(std::move(member->name));
+    for (const auto& member : reading.members) {
+        if (!member->inside)
+            continue;
+        if (!member->collection && !member->etag.empty())
+            listing.tags[member->name] = member->etag;
+        (member->collection ? listing.folders : listing.files).push_back(std::move(member->name));
+    }
     sortUnique(listing.folders);
     sortUnique(listing.files);
     return listing;
@@ -405,6 +422,13 @@ Listing list(const Address& folder)
     const Address address = folderAddress(folder);
     return *propfind(address, "1", address, "The folder " + address.text() + " cannot be read",
                      [](int) { return false; });
+}
+
+std::optional<Listing> listIfThere(const Address& folder)
+{
+    const Address address = folderAddress(folder);
+    return propfind(address, "1", address, "The folder " + address.text() + " cannot be read",
+                    [](int status) { return status == 404; });
 }
 
 bool holdsFile(const Address& folder, const std::string& name)
@@ -526,6 +550,17 @@ void makeFolder(const Address& folder)
     if (response.status == 405)
         throw fp::HostError(what + ": something of that name is already there (the server answered " +
                             fp::http::statusText(response) + ").");
+    if (!succeeded(response))
+        throw refusal(what, response);
+}
+
+void remove(const Address& address)
+{
+    const std::string what = "The " + std::string(address.path.ends_with('/') ? "folder " : "file ") + address.text() +
+                             " cannot be deleted";
+    Request request;
+    request.method = "DELETE";
+    const Response response = exchange(address, std::move(request), what, Purpose::Save);
     if (!succeeded(response))
         throw refusal(what, response);
 }

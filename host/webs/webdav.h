@@ -1,12 +1,14 @@
 #pragma once
 // WebDAV (RFC 4918) over the platform's HTTP stack: a folder's listing (PROPFIND, Depth 1), a
 // file's bytes and entity tag (GET, HEAD), an exclusive write lock (LOCK, UNLOCK), writing a
-// file (PUT, with If-None-Match, If-Match or the lock's If), making a folder (MKCOL). Every
+// file (PUT, with If-None-Match, If-Match or the lock's If), making a folder (MKCOL), deleting
+// (DELETE). Every
 // failure is an fp::HostError naming the address and the server's answer; a write that gets no
 // answer names the server and what happened in words.
 #include "platform/errors.h"
 #include "platform/http.h"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +21,7 @@ using fp::http::Address;
 struct Listing {
     std::vector<std::string> folders;
     std::vector<std::string> files;
+    std::map<std::string, std::string> tags; // a file's entity tag, when the answer gave one
 };
 
 // Reads a PROPFIND answer (a multistatus body) for the folder at `folder`: the resources
@@ -39,6 +42,8 @@ Address folderAddress(Address address);
 // The folder's listing by PROPFIND, Depth 1; the answer is read inside the network call, off the
 // window's thread.
 Listing list(const Address& folder);
+// As list, but nullopt when nothing is at the address (404).
+std::optional<Listing> listIfThere(const Address& folder);
 // Whether the folder holds a file of that name, asked of that one resource (PROPFIND, Depth 0)
 // instead of the folder's listing: false when the server has nothing of that name or it is a
 // folder.
@@ -72,6 +77,8 @@ enum class PutWhen { Always, Absent, Unchanged };
 void put(const Address& file, std::string bytes, PutWhen when, const std::string& etag = {},
          const std::string& lockToken = {});
 void makeFolder(const Address& folder);
+// Deletes the file, or the folder with all it holds (DELETE).
+void remove(const Address& address);
 
 // A PUT's condition did not hold: the file is there (Absent) or was changed (Unchanged).
 class ConditionFailed : public fp::HostError {
@@ -86,6 +93,12 @@ public:
 };
 
 class NotThere : public fp::HostError {
+public:
+    using fp::HostError::HostError;
+};
+
+// The call got no answer: the server could not be reached, closed the connection or took too long.
+class NoAnswer : public fp::HostError {
 public:
     using fp::HostError::HostError;
 };

@@ -52,6 +52,20 @@ TEST(PropfindAnswer, ListsTheMembersByDecodedNameInDiskOrderAndNothingOutsideThe
                                                        "relative.htm"}));
 }
 
+TEST(PropfindAnswer, GivesEachFilesEntityTagFromItsSuccessfulPropstat)
+{
+    const auto withTag = [](const std::string& href, const std::string& prop, const std::string& status) {
+        return "<D:response><D:href>" + href + "</D:href><D:propstat><D:prop><D:resourcetype/>" + prop +
+               "</D:prop><D:status>HTTP/1.1 " + status + "</D:status></D:propstat></D:response>";
+    };
+    const auto listing = dav::readPropfindAnswer(
+        answer(withTag("/my%20web/a.htm", "<D:getetag>\"12-ab\"</D:getetag>", "200 OK") +
+               withTag("/my%20web/b.htm", "<D:getetag>W/\"3-cd\"</D:getetag>", "200 OK") +
+               withTag("/my%20web/untagged.htm", "", "200 OK") + member("/my%20web/images/", true)),
+        folder());
+    EXPECT_EQ(listing.tags, (std::map<std::string, std::string>{{"a.htm", "\"12-ab\""}, {"b.htm", "W/\"3-cd\""}}));
+}
+
 TEST(PropfindAnswer, RefusesABodyThatIsNoMultistatusDocument)
 {
     for (const std::string& body : {std::string(), std::string("<html><body>Index of /</body></html>"),

@@ -42,6 +42,9 @@ namespace fphost {
 
 namespace {
 
+constexpr const char* kCheckErrorsBeforePublish =
+    " of the rows in the check's report are errors (see the report). Publish anyway?";
+
 constexpr const char* kAboutText = "fphost, a web-authoring host for add-ins.";
 constexpr const char* kAboutVersion = "Version ";
 constexpr const char* kProgramVersion = FPHOST_VERSION;
@@ -134,6 +137,8 @@ MainWindow::MainWindow(std::shared_ptr<HostApplication> app, QWidget* parent)
     askName_ = [this](const std::string& title, const std::vector<std::string>& offered) {
         return askNameInDialog(this, title, title == kNewPageTitle ? kNewPageLabel : kSaveAsLabel, offered.at(0));
     };
+    confirmPlan_ = [this](const std::string& text, bool deleteExtra) { return confirmPlanInDialog(this, text, deleteExtra); };
+    makePublishProgress_ = [this](const std::string& to) { return publishProgressDialog(this, to); };
     barView_ = new BarView(*this, app_->bars());
     buildHostMenus();
     barView_->flush();
@@ -260,6 +265,7 @@ void MainWindow::buildHostMenus()
     addHostCommand(kFileMenu, "Save &As...", false, &MainWindow::commandSaveAs, {Key::SaveAs});
     addHostCommand(kFileMenu, "Save A&ll", false, &MainWindow::commandSaveAll);
     addHostCommand(kFileMenu, "Preview in &Browser", false, &MainWindow::commandPreviewInBrowser);
+    addHostCommand(kFileMenu, "Publish &Web...", false, &MainWindow::commandPublishWeb);
     addRecentWebsMenu();
     addHostCommand(kFileMenu, "E&xit", true, &MainWindow::commandExit, {Key::Quit});
     addHostCommand(kEditMenu, "&Undo", false, &MainWindow::commandUndo, {Key::Undo});
@@ -776,6 +782,41 @@ void MainWindow::commandNextPage() { tabs_->selectNext(1); }
 void MainWindow::commandPreviousPage() { tabs_->selectNext(-1); }
 void MainWindow::commandSave() { savePage(); }
 void MainWindow::commandPreviewInBrowser() { previewInBrowser(); }
+
+void MainWindow::commandPublishWeb()
+{
+    const auto web = app_->ActiveWeb();
+    if (!web)
+        throw fp::HostError(fp::kNoWebOpen);
+    const std::string remembered = rememberedDestination(web->Url());
+    if (const auto to = chooseFolder_(kPublishWebTitle, remembered.empty() ? std::vector<std::string>{}
+                                                                           : std::vector<std::string>{remembered}))
+        publishWeb({*to, false});
+}
+
+std::optional<publish::Outcome> MainWindow::publishWeb(const PublishChoices& choices)
+{
+    const auto web = app_->ActiveWeb();
+    if (!web)
+        throw fp::HostError(fp::kNoWebOpen);
+    if (!publishDespiteCheck())
+        return std::nullopt;
+    auto outcome = fphost::publishWeb(*app_, web, choices, confirmPlan_, makePublishProgress_(choices.to));
+    if (outcome)
+        checkWeb(); // the report tells the web as it was published
+    return outcome;
+}
+
+bool MainWindow::publishDespiteCheck()
+{
+    const auto& rows = checkWeb();
+    const auto errors = std::count_if(rows.begin(), rows.end(),
+                                      [](const CheckRow& row) { return row.severity == fp::CheckSeverity::Error; });
+    if (errors == 0)
+        return true;
+    return fp::MsgBox(std::to_string(errors) + kCheckErrorsBeforePublish, fp::MsgButtons::YesNo, fp::MsgIcon::Exclamation,
+                      kHostTitle, fp::MsgAnswer::No) == fp::MsgAnswer::Yes;
+}
 void MainWindow::commandExit() { close(); }
 void MainWindow::commandUndo() { page().editor()->undo(); }
 void MainWindow::commandRedo() { page().editor()->redo(); }

@@ -2,6 +2,7 @@
 // The host's main window: menu bar and tool bars from the command-bar model, the folder list
 // of the active web, the open pages as tabs and the status bar. Its operations are the host's own
 // (open, new and close a web; open, save and close a page); each raises fp::Error on failure.
+#include "host/window/publish_web.h"
 #include "host/addins/application.h"
 #include "host/check/web_check.h"
 #include "host/window/page_tabs.h"
@@ -112,6 +113,13 @@ public:
     void tellNote(const std::string& note);
     // Replaces the location dialog of Open Web and New Web.
     void setFolderChooser(FolderChooser chooser) { chooseFolder_ = std::move(chooser); }
+    // How File > Publish Web... shows its plan for confirmation (a dialog of the window until set).
+    void setPlanConfirmation(PlanConfirmation confirm) { confirmPlan_ = std::move(confirm); }
+    // How a publish shows its progress (a progress dialog until set): made for each publish.
+    using PublishProgressMaker = std::function<PublishProgress(const std::string& to)>;
+    void setPublishProgress(PublishProgressMaker make) { makePublishProgress_ = std::move(make); }
+    // Publishes the open web; nullopt when cancelled before anything was sent. Raises fp::HostError.
+    std::optional<publish::Outcome> publishWeb(const PublishChoices& choices);
     // Replaces the name question of New Page and Save As (offered: the name proposed).
     void setNameAsker(FolderChooser asker) { askName_ = std::move(asker); }
 
@@ -193,6 +201,9 @@ private:
     void commandPreviousPage();
     void commandSave();
     void commandPreviewInBrowser();
+    void commandPublishWeb();
+    // Checks the web before it is published: true when it has no errors or the author publishes anyway.
+    bool publishDespiteCheck();
     void commandExit();
     void commandUndo();
     void commandRedo();
@@ -224,6 +235,8 @@ private:
     BarView* barView_;
     std::vector<fp::Connection> commandConnections_;
     FolderChooser chooseFolder_;
+    PlanConfirmation confirmPlan_;
+    PublishProgressMaker makePublishProgress_;
     FolderChooser askName_;
     std::string lastNote_; // told during the running save
     FindReplaceDialog* findReplace_ = nullptr;
