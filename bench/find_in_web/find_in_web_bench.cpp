@@ -1,6 +1,7 @@
 // How long Find in Web takes over a web of 1,000 pages of 50 KB each, read through the host's
 // object model, beside `grep -rn` of the same word over the same folder (each search with the
 // grep options that mean the same), the two taking turns in one run.
+#include "bench/bench_timing.h"
 #include "host/search/web_search.h"
 #include "host/webs/web_disk.h"
 
@@ -23,7 +24,6 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kRuns = 5;
 constexpr int kPages = 1000;
@@ -51,23 +51,6 @@ void makeWeb(const fs::path& root)
         fs::create_directories(folder);
         std::ofstream(folder / ("page" + std::to_string(page) + ".htm"), std::ios::binary) << pageText(page);
     }
-}
-
-struct Times {
-    double min, median, max;
-};
-
-Times timesOf(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return {times.front(), times[times.size() / 2], times.back()};
-}
-
-double millisecondsOf(const std::function<void()>& work)
-{
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 void runGrep(const std::string& options, const std::string& word, const fs::path& folder)
@@ -118,14 +101,14 @@ int main()
         std::vector<double> found, grepped;
         std::size_t matches = 0;
         for (int run = 0; run < kRuns; ++run) {
-            found.push_back(millisecondsOf([&] {
+            found.push_back(bench::millisecondsOf([&] {
                 matches = 0;
                 for (const auto& page : fphost::findInWeb(*web, compiled, noneOpen))
                     matches += page.matches.size();
             }));
-            grepped.push_back(millisecondsOf([&] { runGrep(search.grepOptions, search.options.text, folder); }));
+            grepped.push_back(bench::millisecondsOf([&] { runGrep(search.grepOptions, search.options.text, folder); }));
         }
-        const Times find = timesOf(found), grep = timesOf(grepped);
+        const bench::Times find = bench::timesOf(found), grep = bench::timesOf(grepped);
         const double ratio = find.median / grep.median;
         if (&search == &searches[0])
             plainRatio = ratio;

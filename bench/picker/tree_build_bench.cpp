@@ -1,5 +1,6 @@
 // How long the picker takes to build the tree of a large web on disk, read through the
 // host's object model, beside the time `find` takes to list the same folder.
+#include "bench/bench_timing.h"
 #include "addin_runtime/addin_state.h"
 #include "host/addins/application.h"
 #include "host/webs/web_disk.h"
@@ -27,7 +28,6 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kRuns = 7;
 constexpr int kTopFolders = 50;
@@ -56,13 +56,6 @@ void makeWeb(const fs::path& root, WebSize size)
         const auto& folder = folders[static_cast<std::size_t>(i) % folders.size()];
         std::ofstream(folder / ("file" + std::to_string(i) + kExtensions[i % std::size(kExtensions)]));
     }
-}
-
-double millisecondsOf(const std::function<void()>& work)
-{
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 // "min/median/max" of the values.
@@ -134,13 +127,13 @@ int main(int argc, char** argv)
         app->setActiveWeb(fphost::openDiskWeb(web.string()));
         std::vector<double> trees, hosts, finds, ratios;
         for (int run = 0; run < kRuns; ++run) {
-            trees.push_back(millisecondsOf([&] {
+            trees.push_back(bench::millisecondsOf([&] {
                 picker.Command4_Click();
                 QCoreApplication::processEvents();
             }));
-            finds.push_back(millisecondsOf([&] { runFind(web); }));
+            finds.push_back(bench::millisecondsOf([&] { runFind(web); }));
             ratios.push_back(trees.back() / finds.back());
-            hosts.push_back(millisecondsOf([&] { walkWeb(app->ActiveWeb()->RootFolder()->Contents()); }));
+            hosts.push_back(bench::millisecondsOf([&] { walkWeb(app->ActiveWeb()->RootFolder()->Contents()); }));
         }
         const int nodes = countNodes(picker.TreeView1->topLevelItem(0));
         std::vector<double> perNode;

@@ -1,5 +1,6 @@
 // How long finding the snippets that carry a merchant ID takes in a web of 1,000 pages of
 // 50 KB each, read through the host's object model, beside `grep -c` over the same files.
+#include "bench/bench_timing.h"
 #include "host/webs/web_disk.h"
 #include "snippets/web_snippets.h"
 
@@ -22,7 +23,6 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kRuns = 5;
 constexpr int kPages = 1000;
@@ -73,22 +73,6 @@ void makeWeb(const fs::path& root)
     }
 }
 
-struct Times {
-    double min, median, max;
-};
-
-Times millisecondsOf(const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (int run = 0; run < kRuns; ++run) {
-        const auto start = Clock::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return {times.front(), times[times.size() / 2], times.back()};
-}
-
 void runGrep(const fs::path& folder)
 {
     posix_spawn_file_actions_t actions;
@@ -116,14 +100,14 @@ int main()
 
     std::size_t snippets = 0;
     std::size_t pages = 0;
-    const Times find = millisecondsOf([&] {
+    const bench::Times find = bench::timesOfRuns(kRuns, [&] {
         const auto uses = tolvari::FindMerchantIdUse(*diskWeb, nullptr, rewrite);
         pages = uses.size();
         snippets = 0;
         for (const auto& use : uses)
             snippets += use.snippets;
     });
-    const Times grep = millisecondsOf([&] { runGrep(web); });
+    const bench::Times grep = bench::timesOfRuns(kRuns, [&] { runGrep(web); });
 
     std::printf("web: %d pages of %zu KB in %d folders\n", kPages, kPageBytes / 1024, kFolders);
     std::printf("found: %zu snippets with %s in %zu pages\n", snippets, kOldId, pages);

@@ -1,6 +1,7 @@
 // How long the store's rows of a web's check take on 1,000 pages of 50 KB with three snippets
 // each and an item file of 100,000 products, read through the host's object model, beside
 // reading the same pages' bytes through it and reading the item file alone.
+#include "bench/bench_timing.h"
 #include "addin_runtime/addin_state.h"
 #include "catalogue/item_file.h"
 #include "host/webs/web_disk.h"
@@ -23,7 +24,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kRuns = 5;
 constexpr int kPages = 1000;
@@ -112,23 +112,7 @@ public:
     std::size_t fixes = 0;
 };
 
-struct Times {
-    double min, median, max;
-};
-
-Times millisecondsOf(const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (int run = 0; run < kRuns; ++run) {
-        const auto start = Clock::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return {times.front(), times[times.size() / 2], times.back()};
-}
-
-void print(const char* name, const Times& t)
+void print(const char* name, const bench::Times& t)
 {
     std::printf("%-28s %10.1f %10.1f %10.1f\n", name, t.min, t.median, t.max);
 }
@@ -153,18 +137,18 @@ int main()
     settings.SaveSetting(tolvari::kAppName, section, "RemoveHeaders", "1");
 
     CountedReport counted;
-    const Times check = millisecondsOf([&] {
+    const bench::Times check = bench::timesOfRuns(kRuns, [&] {
         counted = {};
         tolvari::AddStoreRows(diskWeb, counted);
     });
     std::size_t bytes = 0;
-    const Times read = millisecondsOf([&] {
+    const bench::Times read = bench::timesOfRuns(kRuns, [&] {
         bytes = 0;
         for (const auto& page : tolvari::WebPages(*diskWeb))
             bytes += page.file->ReadBytes().size();
     });
-    const Times itemFile =
-        millisecondsOf([&] { tolvari::ReadProductCodes(items.string(), {'\t', true, false}); });
+    const bench::Times itemFile =
+        bench::timesOfRuns(kRuns, [&] { tolvari::ReadProductCodes(items.string(), {'\t', true, false}); });
 
     std::printf("web: %d pages of %zu KB in %d folders (%zu bytes), 3 snippets a page; item file of %zu products\n",
                 kPages, kPageBytes / 1024, kFolders, bytes, kProducts);
