@@ -45,6 +45,15 @@ class CommandLineTest(unittest.TestCase):
         self.assertEqual(elsewhere.returncode, 1)
         self.assertIn(os.path.join(self.profile.root, "libc.so.6") + " cannot be loaded", elsewhere.stderr)
 
+    def test_the_folder_it_starts_in_lends_it_no_library(self):
+        # A file named as a library the host needs, in the folder it is started from, is not
+        # loaded in place of the real one.
+        for needed in ("libgumbo.so.1", "libhunspell-1.7.so.0"):
+            with open(os.path.join(self.profile.root, needed), "w") as planted:
+                planted.write("not a library\n")
+        version = self.run_in(self.profile.root, "--version")
+        self.assertEqual((version.returncode, version.stdout), (0, "fphost 6.0\n"), version.stderr)
+
     def test_a_web_folder_is_taken_as_a_shell_takes_it(self):
         home, root = self.profile.home, self.profile.root
         make_web(os.path.join(home, "shop"))

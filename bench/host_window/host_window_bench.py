@@ -1,7 +1,8 @@
 """The host as an editor: start-up to the first automation reply with the add-in connected
 (beside a minimal Qt Widgets program that shows a main window and answers the same request),
 opening a web of 100,000 files in 5,000 folders (beside `find` over it), saving a small page of
-that web, and selecting and pasting in the middle of a 10 MB page.
+that web, opening a tab of a 1 MB page while another page is open, and selecting and pasting in
+the middle of a 10 MB page.
 
     FPHOST=build/bin/fphost TOLVARIFP=build/lib/tolvarifp/TolvariFP.so \\
     FP_TESTADDIN=build/lib/fptestaddin.so MINIMAL=build/bin/bench_minimal_window \\
@@ -94,9 +95,8 @@ def web_open_and_save(profile, host):
 def big_page(profile, host):
     web = os.path.join(profile.root, "page")
     os.makedirs(web)
-    line = "<p>" + "x" * 90 + "</p>\r\n"
     with open(os.path.join(web, "big.htm"), "w", newline="") as f:
-        f.write("<html><body>\r\n" + line * (10 * 1024 * 1024 // len(line)) + "</body></html>\r\n")
+        f.write(page_of(10 * 1024 * 1024))
     host.ok("web.open", path=web)
     host.ok("page.open", path="big.htm")
     middle = 5 * 1024 * 1024
@@ -109,6 +109,27 @@ def big_page(profile, host):
     print(f"paste in a 10 MB page        {ms(max(pastes))}   aim     50.0 ms (slowest of {ROUNDS})")
 
 
+def page_of(size):
+    line = "<p>" + "x" * 90 + "</p>\r\n"
+    return "<html><body>\r\n" + line * (size // len(line)) + "</body></html>\r\n"
+
+
+def tab_of_big_page(profile, host):
+    web = os.path.join(profile.root, "tabs")
+    os.makedirs(web)
+    for name, size in (("small.htm", 1024), ("big.htm", 1024 * 1024)):
+        with open(os.path.join(web, name), "w", newline="") as f:
+            f.write(page_of(size))
+    host.ok("web.open", path=web)
+    host.ok("page.open", path="small.htm")
+    opens = []
+    for _ in range(ROUNDS):
+        opens.append(timed(lambda: host.ok("page.open", path="big.htm"))[0])
+        host.ok("tab.close", path="big.htm")
+    print(f"a tab of a 1 MB page         {ms(max(opens))}   aim    100.0 ms (slowest of {ROUNDS}, one page open)")
+    host.ok("web.close")
+
+
 def main():
     profile = Profile()
     try:
@@ -117,6 +138,7 @@ def main():
         profile.register(TESTADDIN)
         with Host(profile) as host:
             web_open_and_save(profile, host)
+            tab_of_big_page(profile, host)
             big_page(profile, host)
     finally:
         profile.cleanup()
