@@ -1,5 +1,6 @@
 // How long finding the snippets that carry a merchant ID takes in a web of 1,000 pages of
 // 50 KB each, read through the host's object model, beside `grep -c` over the same files.
+#include "bench/bench_pages.h"
 #include "bench/bench_timing.h"
 #include "host/webs/web_disk.h"
 #include "snippets/web_snippets.h"
@@ -49,28 +50,9 @@ std::string snippetsOf(int page)
     return text;
 }
 
-// Ordinary page text, with links to the store's own address that are no snippets.
-std::string filler(std::size_t bytes)
-{
-    const std::string paragraph = std::string("<p class=\"text\">Our shoes are made by hand in a small workshop; ") +
-                                  "see <a href=\"" + kBase + "/about.htm\">about us</a> or call us.</p>\r\n";
-    std::string text;
-    while (text.size() + paragraph.size() < bytes)
-        text += paragraph;
-    return text;
-}
-
 void makeWeb(const fs::path& root)
 {
-    for (int page = 0; page < kPages; ++page) {
-        const fs::path folder = root / ("section" + std::to_string(page % kFolders));
-        fs::create_directories(folder);
-        const std::string snippets = snippetsOf(page);
-        const std::string body = filler(kPageBytes - snippets.size() - 64);
-        std::ofstream(folder / ("page" + std::to_string(page) + ".htm"), std::ios::binary)
-            << "<html>\r\n<body>\r\n" << body.substr(0, body.size() / 2) << snippets
-            << body.substr(body.size() / 2) << "</body>\r\n</html>\r\n";
-    }
+    bench::writeSnippetPages(root, kPages, kFolders, kPageBytes, kBase, snippetsOf);
 }
 
 void runGrep(const fs::path& folder)

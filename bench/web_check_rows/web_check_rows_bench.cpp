@@ -1,6 +1,7 @@
 // How long the store's rows of a web's check take on 1,000 pages of 50 KB with three snippets
 // each and an item file of 100,000 products, read through the host's object model, beside
 // reading the same pages' bytes through it and reading the item file alone.
+#include "bench/bench_pages.h"
 #include "bench/bench_timing.h"
 #include "addin_runtime/addin_state.h"
 #include "catalogue/item_file.h"
@@ -61,31 +62,12 @@ std::string snippetsOf(int page)
            BuildSnippet(SnippetKind::DrivenSearch, kBase, search);
 }
 
-// Ordinary page text, with links to the store's own address that are no snippets.
-std::string filler(std::size_t bytes)
-{
-    const std::string paragraph = std::string("<p class=\"text\">Our shoes are made by hand in a small workshop; ") +
-                                  "see <a href=\"" + kBase + "/about.htm\">about us</a> or call us.</p>\r\n";
-    std::string text;
-    while (text.size() + paragraph.size() < bytes)
-        text += paragraph;
-    return text;
-}
-
 void makeWeb(const fs::path& root)
 {
     fs::create_directories(root / "images");
     for (const char* picture : {"cart.gif", "over.gif"})
         std::ofstream(root / "images" / picture, std::ios::binary) << "GIF89a";
-    for (int page = 0; page < kPages; ++page) {
-        const fs::path folder = root / ("section" + std::to_string(page % kFolders));
-        fs::create_directories(folder);
-        const std::string snippets = snippetsOf(page);
-        const std::string body = filler(kPageBytes - snippets.size() - 64);
-        std::ofstream(folder / ("page" + std::to_string(page) + ".htm"), std::ios::binary)
-            << "<html>\r\n<body>\r\n" << body.substr(0, body.size() / 2) << snippets
-            << body.substr(body.size() / 2) << "</body>\r\n</html>\r\n";
-    }
+    bench::writeSnippetPages(root, kPages, kFolders, kPageBytes, kBase, snippetsOf);
 }
 
 // A Tab-separated item file with a header line, about 60 bytes a product.
