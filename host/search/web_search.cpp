@@ -1,6 +1,6 @@
 #include "host/search/web_search.h"
 
-#include "host/webs/host_web.h"
+#include "host/webs/open_web.h"
 #include "platform/errors.h"
 
 #include <algorithm>
@@ -81,7 +81,7 @@ std::vector<Result> eachPage(const fp::Web& web, const std::vector<PageJob>& job
             }
         }
     };
-    const auto* own = dynamic_cast<const HostWeb*>(&web);
+    const auto* own = hostWebOf(web);
     const bool onDisk = own && own->localFolder();
     const unsigned threads = onDisk ? std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads) : 1;
     std::vector<std::jthread> helpers;

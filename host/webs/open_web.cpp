@@ -64,9 +64,14 @@ bool webFolderGone(const std::string& location)
 }
 
 // Every web the host opens is made here, as one of its own kinds.
+const HostWeb* hostWebOf(const fp::Web& web)
+{
+    return dynamic_cast<const HostWeb*>(&web);
+}
+
 WebWrites* writesOf(const fp::Web& web)
 {
-    const auto* own = dynamic_cast<const HostWeb*>(&web);
+    const auto* own = hostWebOf(web);
     return own ? &own->writes() : nullptr;
 }
 

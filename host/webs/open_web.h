@@ -27,4 +27,7 @@ std::shared_ptr<HostWeb> newWebAt(const std::string& location);
 // asked: it is known only by opening it; an address of another scheme is no folder either.
 bool webFolderGone(const std::string& location);
 
+// The web as one of the host's own kinds, or nullptr for a web the host did not make.
+const HostWeb* hostWebOf(const fp::Web& web);
+
 } // namespace fphost

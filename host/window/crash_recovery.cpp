@@ -34,7 +34,7 @@ constexpr const char* kRecoverLaterWhy = " are kept and offered again at the nex
 std::string pageBytesNow(MainWindow& window, const std::string& url, const std::string& path)
 {
     const auto active = window.app().ActiveWeb();
-    const auto* own = dynamic_cast<const HostWeb*>(active.get());
+    const auto* own = active ? hostWebOf(*active) : nullptr;
     const auto web = own && own->Url() == url ? nullptr : openWebAt(url);
     return (web ? web.get() : own)->pageStore(path)->read();
 }

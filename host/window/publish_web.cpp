@@ -1,7 +1,7 @@
 #include "host/window/publish_web.h"
 
 #include "host/window/failure_report.h"
-#include "host/webs/host_web.h"
+#include "host/webs/open_web.h"
 #include "platform/errors.h"
 #include "platform/services.h"
 #include "platform/settings.h"
@@ -68,7 +68,7 @@ void tellOutcome(const publish::Outcome& outcome, const std::string& to)
 
 publish::Prepared planPublish(const fp::Web& web, const std::string& to)
 {
-    const auto* own = dynamic_cast<const HostWeb*>(&web);
+    const auto* own = hostWebOf(web);
     const auto folder = own ? own->localFolder() : std::nullopt;
     if (!folder)
         throw fp::HostError(kOnlyDiskWebs);
