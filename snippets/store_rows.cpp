@@ -1,6 +1,7 @@
 #include "snippets/store_rows.h"
 
 #include "platform/ansi.h"
+#include "platform/web_address.h"
 
 #include <algorithm>
 #include <cctype>
@@ -163,61 +164,13 @@ bool inItemFile(const std::unordered_set<std::string_view>& codes, const std::st
     return fp::fitsAnsi(code) && codes.contains(fp::utf8ToAnsi(code));
 }
 
+// Whether the picture the page names is there: an address of another place is not the web's to
+// judge; one that climbs above the root or names no file (a folder, the page itself) is missing.
 bool inWeb(const std::unordered_set<std::string>& files, const std::string& pagePath, const std::string& address)
 {
-    const auto path = PicturePathInWeb(pagePath, address);
-    return !path || files.contains(*path);
-}
-
-int fromHex(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
-
-std::string percentDecoded(std::string_view text)
-{
-    std::string decoded;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        const int high = text[at] == '%' && at + 2 < text.size() ? fromHex(text[at + 1]) : -1;
-        const int low = high >= 0 ? fromHex(text[at + 2]) : -1;
-        if (low >= 0) {
-            decoded += static_cast<char>(high * 16 + low);
-            at += 2;
-        } else {
-            decoded += text[at];
-        }
-    }
-    return decoded;
-}
-
-bool hasScheme(std::string_view address)
-{
-    const auto colon = address.find(':');
-    if (colon == std::string_view::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(address[0])))
-        return false;
-    return std::all_of(address.begin(), address.begin() + static_cast<std::ptrdiff_t>(colon), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
-    });
-}
-
-// Adds the parts of a path to those before it: "." and empty parts are none, ".." takes back the
-// part before it while there is one.
-void appendParts(std::vector<std::string>& parts, std::string_view path)
-{
-    for (std::size_t at = 0; at <= path.size();) {
-        const auto slash = std::min(path.find('/', at), path.size());
-        const auto part = path.substr(at, slash - at);
-        at = slash + 1;
-        if (part.empty() || part == ".")
-            continue;
-        if (part == ".." && !parts.empty() && parts.back() != "..")
-            parts.pop_back();
-        else
-            parts.push_back(percentDecoded(part));
-    }
+    const auto target = fp::resolveWebAddress(pagePath, address);
+    using Kind = fp::WebTarget::Kind;
+    return target.kind == Kind::Outside || (target.kind == Kind::InWeb && files.contains(target.path));
 }
 
 } // namespace
@@ -268,21 +221,6 @@ std::vector<StoreRow> StoreRowsOf(const PageStoreCode& code, const std::string& 
                         kDamagedSnippet, {}});
     std::stable_sort(rows.begin(), rows.end(), [](const StoreRow& a, const StoreRow& b) { return a.start < b.start; });
     return rows;
-}
-
-std::optional<std::string> PicturePathInWeb(const std::string& pagePath, std::string_view address)
-{
-    address = address.substr(0, address.find_first_of("?#"));
-    if (hasScheme(address) || address.starts_with("//"))
-        return std::nullopt;
-    std::vector<std::string> parts;
-    if (const auto folderEnd = pagePath.rfind('/'); !address.starts_with('/') && folderEnd != std::string::npos)
-        appendParts(parts, std::string_view(pagePath).substr(0, folderEnd));
-    appendParts(parts, address);
-    std::string path;
-    for (const auto& part : parts)
-        path += (path.empty() ? "" : "/") + part;
-    return path;
 }
 
 } // namespace tolvari

@@ -69,10 +69,4 @@ struct StoreRow {
 // The rows of the page at `pagePath` (below the root, with '/'), in the order of the page.
 std::vector<StoreRow> StoreRowsOf(const PageStoreCode& code, const std::string& pagePath, const StoreWeb& web);
 
-// The file of the web that a picture address of the page names, as a path below the root
-// ('%'-escapes decoded, query and fragment left out); nullopt for an address of another place
-// (with a scheme, or "//" and a host). A path that climbs above the root keeps its leading
-// ".." and names no file of the web.
-std::optional<std::string> PicturePathInWeb(const std::string& pagePath, std::string_view address);
-
 } // namespace tolvari

@@ -1,6 +1,6 @@
 #include "host/check/page_check.h"
 
-#include "host/check/web_address.h"
+#include "platform/web_address.h"
 #include "host/page/page_text.h"
 
 #include <gumbo.h>
@@ -213,8 +213,8 @@ private:
 
     void checkAddress(const GumboAttribute& attribute, const char* missing)
     {
-        WebTarget target = resolveWebAddress(pagePath_, attribute.value);
-        if (target.kind == WebTarget::Kind::Outside || target.kind == WebTarget::Kind::Here)
+        fp::WebTarget target = fp::resolveWebAddress(pagePath_, attribute.value);
+        if (target.kind == fp::WebTarget::Kind::Outside || target.kind == fp::WebTarget::Kind::Here)
             return;
         std::size_t start = offsetOf(attribute.original_value.data);
         std::size_t length = attribute.original_value.length;
@@ -259,8 +259,8 @@ std::vector<PageFinding> judgePage(const PageScan& scan, const WebHolds& holds)
 {
     std::vector<PageFinding> findings = scan.findings;
     for (const auto& address : scan.addresses) {
-        const WebTarget& target = address.target;
-        if (target.kind == WebTarget::Kind::AboveRoot)
+        const fp::WebTarget& target = address.target;
+        if (target.kind == fp::WebTarget::Kind::AboveRoot)
             findings.push_back({address.start, address.length, fp::CheckSeverity::Warning, kAboveRoot + address.written});
         else if (!target.path.empty() && !holds(target.path, target.folder))
             findings.push_back({address.start, address.length, fp::CheckSeverity::Error, address.missing + address.written});

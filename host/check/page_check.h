@@ -1,7 +1,7 @@
 #pragma once
 // What the host finds wrong in one page: addresses of files the web lacks, text that is
 // neither UTF-8 nor Windows-1252, markup that swallows the rest of the page.
-#include "host/check/web_address.h"
+#include "platform/web_address.h"
 #include "platform/objectmodel.h"
 
 #include <cstddef>
@@ -38,7 +38,7 @@ struct PageAddress {
     std::size_t length = 0;
     const char* missing = nullptr;
     std::string written;
-    WebTarget target;
+    fp::WebTarget target;
 };
 
 // What the parser finds in a page, before the web is asked for the files it names: it depends

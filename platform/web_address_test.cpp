@@ -1,8 +1,8 @@
-#include "host/check/web_address.h"
+#include "platform/web_address.h"
 
 #include <gtest/gtest.h>
 
-namespace fphost {
+namespace fp {
 namespace {
 
 using Kind = WebTarget::Kind;
@@ -55,4 +55,4 @@ TEST(WebAddress, ResolvesAgainstThePageOrTheRootAndLeavesOtherSitesAlone)
 }
 
 } // namespace
-} // namespace fphost
+} // namespace fp

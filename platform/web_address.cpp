@@ -1,9 +1,9 @@
-#include "host/check/web_address.h"
+#include "platform/web_address.h"
 
 #include <cctype>
 #include <vector>
 
-namespace fphost {
+namespace fp {
 
 namespace {
 
@@ -98,4 +98,4 @@ WebTarget resolveWebAddress(std::string_view pagePath, std::string_view given)
     return target;
 }
 
-} // namespace fphost
+} // namespace fp

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace fphost {
+namespace fp {
 
 // What an address in a page names.
 struct WebTarget {
@@ -26,4 +26,4 @@ struct WebTarget {
 // dropped. An address with a scheme (http:, mailto:, javascript:) or a host ("//x") is Outside.
 WebTarget resolveWebAddress(std::string_view pagePath, std::string_view address);
 
-} // namespace fphost
+} // namespace fp
