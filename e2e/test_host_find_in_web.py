@@ -16,6 +16,14 @@ PAGES = {
     "cart.bin": b"cart",
 }
 
+# The same lines with each kind of line end, and with them mixed: line 3 (4 in the mix) holds the word.
+LINE_END_PAGES = {
+    "crlf.htm": b"<p>a</p>\r\n\r\n<p>b cart</p>\r\n",
+    "lf.htm": b"<p>a</p>\n\n<p>b cart</p>\n",
+    "cr.htm": b"<p>a</p>\r\r<p>b cart</p>\r",
+    "mix.htm": b"<p>a</p>\r\n\r<p>b</p>\n<p>c cart</p>\r",
+}
+
 
 def write(path, data):
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -31,11 +39,13 @@ def read(path):
 class FindInWebCase:
     """The web of PAGES and a host that has it open; results come in the web's order, each
     folder's subfolders before its files."""
+    pages = PAGES
+
     def setUp(self):
         self.profile = Profile()
         self.addCleanup(self.profile.cleanup)
         self.folder = os.path.join(self.profile.root, "web")
-        for name, data in PAGES.items():
+        for name, data in self.pages.items():
             write(os.path.join(self.folder, name), data)
         self.host = Host(self.profile)
         self.addCleanup(self.host.quit)
@@ -123,6 +133,23 @@ class FindAndReplaceOnDisk(FindInWebCase, unittest.TestCase):
         self.assertEqual(self.host.ok("host")["activePage"], "index.htm")
         selection = self.host.ok("page.selection")
         self.assertEqual((selection["start"], selection["end"]), (28, 32))
+
+
+class LineEndsOfEveryKind(FindInWebCase, unittest.TestCase):
+    pages = LINE_END_PAGES
+
+    def test_lines_end_at_crlf_lf_and_a_lone_cr_and_a_double_click_goes_to_the_match(self):
+        self.assertEqual(sorted(self.find("cart")), [
+            ("cr.htm", 3, 6, "<p>b cart</p>"), ("crlf.htm", 3, 6, "<p>b cart</p>"),
+            ("lf.htm", 3, 6, "<p>b cart</p>"), ("mix.htm", 4, 6, "<p>c cart</p>")])
+        self.host.ok("bars.click", bar="", path=["&Edit", "Find in &Web..."])
+        self.host.ok("form.set", form="frmFindInWeb", control="FindWhat", text="cart")
+        self.host.ok("form.click", form="frmFindInWeb", control="Find")
+        for node, start in [("cr.htm\\3:6", 15), ("crlf.htm\\3:6", 17), ("mix.htm\\4:6", 25)]:
+            with self.subTest(node):
+                self.host.ok("tree.select", form="frmFindInWeb", control="Results", path=node, double=True)
+                selection = self.host.ok("page.selection")
+                self.assertEqual((selection["start"], selection["end"]), (start, start + 4))
 
 
 class FindAndReplaceOnAServer(FindInWebCase, unittest.TestCase):

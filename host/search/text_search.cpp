@@ -55,20 +55,69 @@ std::size_t utf8Length(const QString& text, qsizetype from, qsizetype to)
     return length;
 }
 
-// The line ends in [from, to), eight bytes at a step: a page of 50 KB has some 500 lines.
-std::size_t countNewLines(const char* from, const char* to)
+// Bytes of `word` equal to `byte`, one bit (0x80) each.
+std::uint64_t bytesEqual(std::uint64_t word, char byte)
 {
-    constexpr std::uint64_t kNewLines = 0x0A0A0A0A0A0A0A0AULL;
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
     constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(byte)); // a zero byte where it was
+    return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+// How many bytes bytesEqual marked: the sum of the marks, gathered in the top byte.
+std::size_t countMarked(std::uint64_t marks)
+{
+    return static_cast<std::size_t>(((marks >> 7) * 0x0101010101010101ULL) >> 56);
+}
+
+// Whether a line ends at byte `at`: at LF, or at a CR that no LF follows, so that CRLF ends one.
+bool endsLine(std::string_view text, std::size_t at)
+{
+    return text[at] == '\n' || (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n'));
+}
+
+// The line ends in [from, to) of the text, eight bytes at a step: a page of 50 KB has some 500
+// lines. A CRLF counts at its LF, a lone CR at itself: a CR whose next byte (in the next word,
+// or past `to`) is no LF.
+std::size_t countLineEnds(std::string_view text, std::size_t from, std::size_t to)
+{
     std::size_t count = 0;
-    for (; from + 8 <= to; from += 8) {
+    const char* at = text.data() + from;
+    const char* const end = text.data() + to;
+    const char* const textEnd = text.data() + text.size();
+    for (; at + 8 <= end && at + 9 <= textEnd; at += 8) {
         std::uint64_t word;
-        std::memcpy(&word, from, sizeof word);
-        const std::uint64_t x = word ^ kNewLines; // a zero byte where a line end was
-        const std::uint64_t ends = ~(((x & kLow7) + kLow7) | x | kLow7); // 0x80 at each line end
-        count += static_cast<std::size_t>(((ends >> 7) * 0x0101010101010101ULL) >> 56);
+        std::memcpy(&word, at, sizeof word);
+        count += countMarked(bytesEqual(word, '\n'));
+        // Most words hold no CR: even a CRLF page has one in some hundred bytes.
+        if (const std::uint64_t crs = bytesEqual(word, '\r')) {
+            std::uint64_t next;
+            std::memcpy(&next, at + 1, sizeof next);
+            count += countMarked(crs & ~bytesEqual(next, '\n'));
+        }
     }
-    return count + static_cast<std::size_t>(std::count(from, to, '\n'));
+    for (; at < end; ++at)
+        count += endsLine(text, static_cast<std::size_t>(at - text.data())) ? 1 : 0;
+    return count;
+}
+
+// The byte where the line holding byte `at` begins, a line end known to lie in [from, at):
+// after the last LF, or after a lone CR that follows it.
+std::size_t lineStartAfter(std::string_view text, std::size_t from, std::size_t at)
+{
+    const char* const data = text.data();
+    const void* lf = ::memrchr(data + from, '\n', at - from);
+    const std::size_t start = lf ? static_cast<const char*>(lf) - data + 1 : from;
+    for (std::size_t end = at; end > start;) {
+        const void* cr = ::memrchr(data + start, '\r', end - start);
+        if (!cr)
+            break;
+        const std::size_t crAt = static_cast<const char*>(cr) - data;
+        if (endsLine(text, crAt))
+            return crAt + 1;
+        end = crAt;
+    }
+    return start;
 }
 
 // The place in the needle of the byte least often met in page text: the bytes of English words
@@ -108,15 +157,13 @@ private:
     std::size_t bytesDone_ = 0;
 };
 
-std::string_view lineAround(std::string_view text, std::size_t lineStart)
+// The line from its start to its line end (LF, CR or CRLF), or to the end of the text.
+std::string_view lineAt(std::string_view text, std::size_t lineStart)
 {
-    auto end = text.find('\n', lineStart);
-    if (end == std::string_view::npos)
-        end = text.size();
-    auto line = text.substr(lineStart, end - lineStart);
-    if (!line.empty() && line.back() == '\r')
-        line.remove_suffix(1);
-    return line;
+    std::size_t end = lineStart;
+    while (end < text.size() && text[end] != '\n' && text[end] != '\r')
+        ++end;
+    return text.substr(lineStart, end - lineStart);
 }
 
 // The line and column of each span, found in one pass over the text up to its last match.
@@ -126,24 +173,41 @@ std::vector<TextMatch> placed(std::string_view text, const std::vector<Span>& sp
     matches.reserve(spans.size());
     std::size_t line = 1, lineStart = 0, counted = 0;
     std::size_t columnAt = 0, column = 1; // the byte and column of the last match on this line
+    std::optional<std::string_view> lineText; // read once for the matches of a line
     for (const auto& [start, end] : spans) {
-        const std::size_t newLines = countNewLines(text.data() + counted, text.data() + start);
-        counted = start;
+        const std::size_t newLines = countLineEnds(text, counted, start);
         if (newLines > 0) {
             line += newLines;
-            lineStart = static_cast<const char*>(::memrchr(text.data(), '\n', start)) - text.data() + 1;
+            lineStart = lineStartAfter(text, counted, start);
             columnAt = lineStart;
             column = 1;
+            lineText.reset();
         }
+        if (!lineText)
+            lineText = lineAt(text, lineStart);
+        counted = start;
         column += charCount(text.substr(columnAt, start - columnAt));
         columnAt = start;
         matches.push_back({start, end, line, column, charCount(text.substr(start, end - start)),
-                           std::string(lineAround(text, lineStart))});
+                           std::string(*lineText)});
     }
     return matches;
 }
 
 } // namespace
+
+std::optional<std::size_t> lineStartOf(std::string_view utf8, std::size_t line)
+{
+    std::size_t start = 0;
+    for (std::size_t at = 0; line > 1 && at < utf8.size(); ++at)
+        if (endsLine(utf8, at)) {
+            start = at + 1;
+            --line;
+        }
+    if (line > 1)
+        return std::nullopt;
+    return start;
+}
 
 TextSearch::Method TextSearch::methodOf(const SearchOptions& options)
 {

@@ -31,6 +31,10 @@ struct TextMatch {
     std::string lineText;   // the match's line without its line end
 };
 
+// Lines end at CRLF, LF or a lone CR, as the editor counts them. The byte where line `line`
+// (from 1) begins; nullopt when the text has fewer lines.
+std::optional<std::size_t> lineStartOf(std::string_view utf8, std::size_t line);
+
 class TextSearch {
 public:
     // Raises fp::HostError for an empty text or a regular expression that does not compile.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,10 @@ struct Place {
     std::size_t line, column, length;
     std::string lineText;
     bool operator==(const Place&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const Place& p)
+    {
+        return out << p.line << ":" << p.column << "+" << p.length << " \"" << p.lineText << "\"";
+    }
 };
 
 std::vector<Place> placesOf(const std::vector<TextMatch>& matches)
@@ -54,6 +59,29 @@ TEST(TextSearch, FindsByTextPatternCaseAndWholeWord)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(placesOf(TextSearch(c.options).find(page)), c.places);
+    }
+}
+
+TEST(TextSearch, LinesEndAtCrlfLfAndALoneCrAsInTheEditor)
+{
+    struct Case {
+        const char* name;
+        std::string page;
+        std::vector<Place> places;
+    };
+    const Case cases[] = {
+        {"CRLF", "a cart\r\n\r\nb \xC3\xA9 cart", {{1, 3, 4, "a cart"}, {3, 5, 4, "b \xC3\xA9 cart"}}},
+        {"LF", "a cart\n\nb \xC3\xA9 cart", {{1, 3, 4, "a cart"}, {3, 5, 4, "b \xC3\xA9 cart"}}},
+        {"CR", "a cart\r\rb \xC3\xA9 cart", {{1, 3, 4, "a cart"}, {3, 5, 4, "b \xC3\xA9 cart"}}},
+        {"a mix", "cart\r\n\rx\ncart cart\r\r\ncart\n",
+         {{1, 1, 4, "cart"}, {4, 1, 4, "cart cart"}, {4, 6, 4, "cart cart"}, {6, 1, 4, "cart"}}},
+        {"a CRLF across eight bytes", "abcdefg\r\ncart", {{2, 1, 4, "cart"}}},
+        {"a long CR page", std::string(40, 'x') + "\r" + std::string(40, 'y') + "\rz cart",
+         {{3, 3, 4, "z cart"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(placesOf(TextSearch({"cart", false, true, false}).find(c.page)), c.places);
     }
 }
 

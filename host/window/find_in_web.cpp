@@ -94,14 +94,10 @@ void showMatch(MainWindow& window, const std::string& path, const TextMatch& mat
         return;
     editor->setView(PageView::Normal);
     const std::string text = editor->page().text();
-    std::size_t lineStart = 0;
-    for (std::size_t line = 1; line < match.line && lineStart != std::string::npos; ++line) {
-        lineStart = text.find('\n', lineStart);
-        lineStart = lineStart == std::string::npos ? lineStart : lineStart + 1;
-    }
-    if (lineStart == std::string::npos)
+    const auto lineStart = lineStartOf(text, match.line);
+    if (!lineStart)
         return;
-    const std::size_t start = charIndexOfByte(text, lineStart) + match.column - 1;
+    const std::size_t start = charIndexOfByte(text, *lineStart) + match.column - 1;
     editor->selectChars(start, start + match.length);
 }
 
