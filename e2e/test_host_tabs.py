@@ -100,7 +100,48 @@ class TabsTest(unittest.TestCase):
                 break
             time.sleep(0.02)
         self.assertEqual(asked, ["Save changes to a.htm?", "Save changes to news/b.htm?"])
-        self.assertEqual(self.tabs(), [("news/b.htm", True, True)], "Cancel keeps the host and that page")
+        self.assertEqual(self.tabs(), [("a.htm", True, False), ("news/b.htm", True, True)],
+                         "Cancel keeps the host and every page as it was")
+
+    def change_every_page(self):
+        for path in PAGES:
+            self.host.ok("page.open", path=path)
+            self.cut(0, 3)
+
+    def assert_on_disk_as_written(self):
+        for path, data in PAGES.items():
+            with open(os.path.join(self.web, path), "rb") as page:
+                self.assertEqual(page.read(), data, path)
+
+    def test_cancel_after_a_yes_saves_nothing_and_closes_nothing(self):
+        self.change_every_page()
+        # quit ends the host whatever the answers, so it goes last.
+        for cmd in ("web.close", "quit"):
+            with self.subTest(cmd):
+                self.host.ok("msgbox.queue", button="yes")
+                self.host.ok("msgbox.queue", button="cancel")
+                reply = self.host.send(cmd)
+                self.assertEqual(reply["ok"], cmd == "quit", reply)
+                self.assertEqual(messages(reply), ["Save changes to a.htm?", "Save changes to news/b.htm?"])
+                self.assert_on_disk_as_written()
+                if cmd == "web.close":
+                    self.assertEqual(self.tabs(), [("a.htm", True, False), ("news/b.htm", True, True)])
+
+    def test_a_save_that_fails_leaves_every_page_open_and_is_told(self):
+        self.change_every_page()
+        # A folder where the page was: writing the page cannot replace it.
+        b = os.path.join(self.web, "news/b.htm")
+        os.remove(b)
+        os.mkdir(b)
+        for cmd in ("web.close", "quit"):
+            with self.subTest(cmd):
+                self.host.ok("msgbox.queue", button="yes")
+                self.host.ok("msgbox.queue", button="yes")
+                reply = self.host.send(cmd)
+                told = reply["error"] if cmd == "web.close" else messages(reply)[-1]
+                self.assertIn("Cannot write " + b, told)
+                if cmd == "web.close":
+                    self.assertEqual(self.tabs(), [("a.htm", False, False), ("news/b.htm", True, True)])
 
 
 if __name__ == "__main__":

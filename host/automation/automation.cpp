@@ -205,11 +205,8 @@ void AutomationServer::quit()
 
 void AutomationServer::shutdown()
 {
-    try {
-        window_.closeAllPages();
-    } catch (const std::exception&) {
-        // Quitting goes on; the failure was told in a message box.
-    }
+    // Quitting goes on whatever the answers; a save that failed is told.
+    reportingFailures([this] { window_.closeAllPages(); });
     if (context_.addins)
         context_.addins->shutdown();
 }

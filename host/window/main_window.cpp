@@ -573,28 +573,38 @@ bool MainWindow::closePage()
 
 bool MainWindow::closePage(PageEditor& editor)
 {
-    auto& page = editor.page();
-    if (!page.isOpen())
+    if (!editor.page().isOpen())
         return true;
-    if (page.isModified()) {
-        tabs_->select(editor);
-        const auto answer = fp::MsgBox(kSaveChangesPrompt + page.relativePath() + "?", fp::MsgButtons::YesNoCancel,
-                                       fp::MsgIcon::Exclamation, kHostTitle);
-        if (answer == fp::MsgAnswer::Cancel)
-            return false;
-        if (answer == fp::MsgAnswer::Yes)
-            savePage(editor);
-    }
-    page.close();
-    tabs_->removeClosed(editor);
-    return true;
+    return closePages({&editor});
 }
 
 bool MainWindow::closeAllPages()
 {
-    for (auto* editor : tabs_->openPages())
-        if (!closePage(*editor))
+    return closePages(tabs_->openPages());
+}
+
+bool MainWindow::closePages(const std::vector<PageEditor*>& editors)
+{
+    // Every answer comes before anything is saved or closed, so that a Cancel leaves every tab
+    // as it was, and a failed save leaves the rest open with it.
+    std::vector<PageEditor*> toSave;
+    for (auto* editor : editors) {
+        if (!editor->page().isModified())
+            continue;
+        tabs_->select(*editor);
+        const auto answer = fp::MsgBox(kSaveChangesPrompt + editor->page().relativePath() + "?",
+                                       fp::MsgButtons::YesNoCancel, fp::MsgIcon::Exclamation, kHostTitle);
+        if (answer == fp::MsgAnswer::Cancel)
             return false;
+        if (answer == fp::MsgAnswer::Yes)
+            toSave.push_back(editor);
+    }
+    for (auto* editor : toSave)
+        savePage(*editor);
+    for (auto* editor : editors) {
+        editor->page().close();
+        tabs_->removeClosed(*editor);
+    }
     return true;
 }
 

@@ -84,6 +84,8 @@ public:
     // keeps the page open).
     bool closePage();
     bool closePage(PageEditor& editor);
+    // Asks about each changed page first, then saves those answered Yes and closes them all;
+    // closes none on Cancel, or when a save fails (raising its failure).
     bool closeAllPages();
     // Makes the page `name` in the web's folder `folder` ("" for the root) from a starter page in
     // the web's encoding (that of its home page), and opens it; a name the web has is refused.
@@ -152,6 +154,7 @@ private:
     // The folder selected in the folder list, or the folder of the file selected; "" for the root.
     std::string selectedFolder() const;
     void notifyWritten(const std::string& relativePath);
+    bool closePages(const std::vector<PageEditor*>& editors);
     // The default size, made smaller where the screen is (a small screen, a large scale).
     void fitToScreen();
     void reportOpenerFailures();

@@ -299,7 +299,7 @@ TEST_F(PageTabsTest, AMiddleClickOnATabClosesItsPage)
     EXPECT_EQ(tabPaths(), (std::vector<std::string>{"about.htm"}));
 }
 
-TEST_F(PageTabsTest, ClosingTheWebAsksForEachChangedPageAndCancelKeepsTheRest)
+TEST_F(PageTabsTest, ClosingTheWebAsksForEachChangedPageAndCancelKeepsThemAll)
 {
     std::ofstream(base_ / "web" / "plain.htm") << "<p>plain</p>";
     openAndType("index.htm", 0, "i");
@@ -309,9 +309,11 @@ TEST_F(PageTabsTest, ClosingTheWebAsksForEachChangedPageAndCancelKeepsTheRest)
     fp::automation::queueMessageBoxAnswer(fp::MsgAnswer::Cancel);
     EXPECT_FALSE(window_.closeWeb());
     EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Save changes to index.htm?", "Save changes to about.htm?"}));
-    EXPECT_EQ(tabPaths(), (std::vector<std::string>{"about.htm"}));
+    EXPECT_EQ(tabPaths(), (std::vector<std::string>{"index.htm", "plain.htm", "about.htm"}));
+    EXPECT_TRUE(window_.tabs().editorOf("index.htm")->page().isModified()) << "a No before the Cancel drops nothing";
     EXPECT_NE(app_->ActiveWeb(), nullptr);
 
+    fp::automation::queueMessageBoxAnswer(fp::MsgAnswer::No);
     fp::automation::queueMessageBoxAnswer(fp::MsgAnswer::Yes);
     EXPECT_TRUE(window_.closeWeb());
     EXPECT_TRUE(tabPaths().empty());
