@@ -33,10 +33,11 @@ public:
     PageRef(PageEditor* editor, unsigned generation) : editor_(editor), generation_(generation) {}
     PageEditor& editor() const
     {
-        if (!editor_ || !editor_->page().isOpen() || editor_->page().generation() != generation_)
+        if (!isOpen())
             throw fp::HostError(kPageClosed);
         return *editor_;
     }
+    bool isOpen() const { return editor_ && editor_->page().isOpen() && editor_->page().generation() == generation_; }
 
 private:
     QPointer<PageEditor> editor_;
@@ -108,8 +109,15 @@ private:
 
 class PageHtmlDocument final : public fp::HtmlDocument {
 public:
-    PageHtmlDocument(PageRef page, std::string url) : page_(page), url_(std::move(url)) {}
-    std::string url() const override { return url_; }
+    PageHtmlDocument(PageRef page, std::string webUrl) : page_(page), webUrl_(std::move(webUrl)) { url(); }
+    // A Save As moves the page: while it is open, its address is where it is kept now; once
+    // closed, the last address this object gave.
+    std::string url() const override
+    {
+        if (page_.isOpen())
+            url_ = webUrl_ + "/" + page_.editor().page().relativePath();
+        return url_;
+    }
     std::shared_ptr<fp::Selection> selection() override
     {
         page_.editor();
@@ -122,7 +130,8 @@ public:
 
 private:
     PageRef page_;
-    std::string url_;
+    std::string webUrl_;
+    mutable std::string url_;
 };
 
 } // namespace
@@ -482,7 +491,7 @@ std::shared_ptr<fp::HtmlDocument> PageEditor::document(const std::string& webUrl
 {
     if (!page_->isOpen())
         return nullptr;
-    return std::make_shared<PageHtmlDocument>(PageRef(this, page_->generation()), webUrl + "/" + page_->relativePath());
+    return std::make_shared<PageHtmlDocument>(PageRef(this, page_->generation()), webUrl);
 }
 
 } // namespace fphost

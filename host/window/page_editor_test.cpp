@@ -245,6 +245,19 @@ TEST_F(PageEditorTest, ADocumentOfAClosedPageFails)
     EXPECT_EQ(editor_.page().text(), "<p>Other</p>");
 }
 
+TEST_F(PageEditorTest, ADocumentTakenBeforeASaveAsIsThePageWhereItIsKeptNow)
+{
+    page("<p>Hello</p>");
+    auto document = editor_.document(kWebUrl);
+    const auto moved = (folder_ / "moved.htm").string();
+    editor_.page().saveAs(diskPageStore(moved), "news/moved.htm");
+    EXPECT_EQ(document->url(), kWebUrl + "/news/moved.htm");
+    EXPECT_EQ(document->url(), editor_.document(kWebUrl)->url());
+    document->createTextRange()->pasteHTML("<p>Bye</p>");
+    editor_.page().save();
+    EXPECT_EQ(read(moved), "<p>Bye</p>");
+}
+
 TEST_F(PageEditorTest, SavingKeepsThePagesEncoding)
 {
     const auto utf8 = page("<p>caf\xC3\xA9</p>\n");
