@@ -79,6 +79,20 @@ void AtomicFile::write(std::string_view bytes)
 void AtomicFile::replaceTarget()
 {
     finishWriting();
+    place();
+}
+
+bool AtomicFile::replaceTargetIf(const std::function<bool()>& stillSo)
+{
+    finishWriting();
+    if (!stillSo())
+        return false;
+    place();
+    return true;
+}
+
+void AtomicFile::place()
+{
     if (::rename(temporary_.c_str(), target_.c_str()) != 0)
         fail(ReplaceError::Step::Place, errno);
     placed_ = true;

@@ -10,6 +10,7 @@
 // process ends too).
 #include "platform/errors.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,12 +38,16 @@ public:
     void write(std::string_view bytes);
     // Puts the written file in the target's place, replacing what is there.
     void replaceTarget();
+    // The same, once the written file is complete, only if `stillSo` holds when asked right
+    // before: false (the target left as it is) when it does not.
+    bool replaceTargetIf(const std::function<bool()>& stillSo);
     // Puts the written file in the target's place unless a file is there already; false (and
     // the target left as it is) when one was.
     bool createTarget();
 
 private:
     void finishWriting();
+    void place();
     void flushFolder() const;
     [[noreturn]] void fail(ReplaceError::Step step, int error) const;
 

@@ -66,6 +66,27 @@ TEST_F(AtomicFileTest, AReplacementNotPlacedLeavesTheTargetAsItWas)
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"page.htm"});
 }
 
+TEST_F(AtomicFileTest, AConditionalReplacementAsksOnceTheNewBytesAreWhole)
+{
+    const std::string path = home.path("page.htm");
+    for (const bool stillSo : {false, true}) {
+        writeFileBytesAtomic(path, "old");
+        AtomicFile file(path);
+        file.write("new ");
+        file.write("bytes");
+        const bool placed = file.replaceTargetIf([&] {
+            const auto entries = folderEntries();
+            EXPECT_EQ(entries.size(), 2u);
+            for (const auto& name : entries)
+                EXPECT_EQ(contentOf(home.path(name)), name == "page.htm" ? "old" : "new bytes") << name;
+            return stillSo;
+        });
+        EXPECT_EQ(placed, stillSo);
+        EXPECT_EQ(contentOf(path), stillSo ? "new bytes" : "old");
+    }
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"page.htm"});
+}
+
 TEST_F(AtomicFileTest, CreatingKeepsAFileAlreadyThere)
 {
     const std::string path = home.path("secret.key");

@@ -1,5 +1,6 @@
 #include "host/search/web_search.h"
 
+#include "host/webs/host_web.h"
 #include "host/webs/open_web.h"
 #include "platform/errors.h"
 
@@ -148,14 +149,29 @@ ReplacePlan planReplaceInWeb(const fp::Web& web, const TextSearch& search, const
     return plan;
 }
 
+namespace {
+
+// Writes the page's new bytes unless it no longer holds those it was searched in; false then.
+bool rewriteIfUnchanged(const PageRewrite& page)
+{
+    if (auto* onDisk = dynamic_cast<ConditionalWrite*>(page.file.get()))
+        return onDisk->WriteBytesIfHolding(page.before, page.after);
+    // A server's file is written under the entity tag of this read: a change after it is refused.
+    if (page.file->ReadBytes() != page.before)
+        return false;
+    page.file->WriteBytes(page.after);
+    return true;
+}
+
+} // namespace
+
 void rewriteClosedPages(const ReplacePlan& plan)
 {
     std::string failures;
     for (const auto& page : plan.closedPages) {
         try {
-            if (page.file->ReadBytes() != page.before)
+            if (!rewriteIfUnchanged(page))
                 throw fp::HostError(kChangedSince);
-            page.file->WriteBytes(page.after);
         } catch (const std::exception& e) {
             failures += (failures.empty() ? "" : "; ") + page.path + " (" + e.what() + ")";
         }

@@ -48,9 +48,9 @@ struct ReplacePlan {
 ReplacePlan planReplaceInWeb(const fp::Web& web, const TextSearch& search, const std::string& with,
                              const OpenPageText& openText);
 
-// Writes each closed page of the plan whole, unless it changed since the plan read it (a
-// server refuses a page changed since it was read). Every page is tried; raises fp::HostError
-// naming those left as they were.
+// Writes each closed page of the plan whole, unless it changed since the plan read it: a page on
+// disk is compared right before it is replaced, a server refuses one changed since it was read.
+// Every page is tried; raises fp::HostError naming those left as they were.
 void rewriteClosedPages(const ReplacePlan& plan);
 
 } // namespace fphost

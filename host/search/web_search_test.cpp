@@ -1,5 +1,6 @@
 #include "host/search/web_search.h"
 
+#include "host/webs/host_web.h"
 #include "host/webs/web_disk.h"
 #include "platform/errors.h"
 #include "platform/test_home.h"
@@ -96,6 +97,56 @@ TEST_F(WebSearchTest, APageChangedSinceTheSearchIsLeftAndNamedWhileTheOthersAreR
     }
     EXPECT_EQ(bytesOf("style.css"), "/* cart, changed */");
     EXPECT_EQ(bytesOf("sub/b.html"), "caf\xE9 basket\r\n");
+}
+
+// A page of the web that another program writes just as the host's write of it begins, after
+// the host's last look at it.
+class WrittenMeanwhile final : public fp::WebFile, public ConditionalWrite {
+public:
+    WrittenMeanwhile(std::shared_ptr<fp::WebFile> file, fs::path path, std::string theirs)
+        : file_(std::move(file)), path_(std::move(path)), theirs_(std::move(theirs))
+    {
+    }
+    std::string Name() const override { return file_->Name(); }
+    std::string Url() const override { return file_->Url(); }
+    std::string ReadBytes() const override { return file_->ReadBytes(); }
+    void WriteBytes(const std::string& bytes) override
+    {
+        theirWrite();
+        file_->WriteBytes(bytes);
+    }
+    bool WriteBytesIfHolding(const std::string& expected, const std::string& bytes) override
+    {
+        theirWrite();
+        return dynamic_cast<ConditionalWrite&>(*file_).WriteBytesIfHolding(expected, bytes);
+    }
+
+private:
+    void theirWrite() const { std::ofstream(path_, std::ios::binary) << theirs_; }
+
+    std::shared_ptr<fp::WebFile> file_;
+    fs::path path_;
+    std::string theirs_;
+};
+
+TEST_F(WebSearchTest, APageWrittenByAnotherProgramAsItIsRewrittenIsLeftAndNamed)
+{
+    const auto web = openDiskWeb(root.string());
+    auto plan = planReplaceInWeb(*web, TextSearch({"cart", false, false, false}), "basket", editorHolding(""));
+    ASSERT_EQ(plan.closedPages.back().path, "style.css");
+    auto& page = plan.closedPages.back();
+    page.file = std::make_shared<WrittenMeanwhile>(page.file, root / "style.css", "/* theirs */");
+    try {
+        rewriteClosedPages(plan);
+        FAIL() << "a page written meanwhile was written over";
+    } catch (const fp::HostError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Replace All left these pages as they were: style.css (it changed since it was searched).");
+    }
+    EXPECT_EQ(bytesOf("style.css"), "/* theirs */");
+    EXPECT_EQ(bytesOf("sub/b.html"), "caf\xE9 basket\r\n");
+    for (const auto& entry : fs::directory_iterator(root))
+        EXPECT_EQ(entry.path().filename().string().rfind(".fphost-tmp", 0), std::string::npos) << entry.path();
 }
 
 } // namespace

@@ -12,6 +12,16 @@
 
 namespace fphost {
 
+// A file of a web on disk, which has no entity tags to write it under: instead it is written on
+// the condition that it still holds what was read, checked right before it is replaced.
+class ConditionalWrite {
+public:
+    virtual ~ConditionalWrite() = default;
+    // Replaces the file's bytes whole as fp::WebFile::WriteBytes does, unless the file no longer
+    // holds `expected`: false then, and the file is left as it is.
+    virtual bool WriteBytesIfHolding(const std::string& expected, const std::string& bytes) = 0;
+};
+
 class HostWeb : public fp::Web {
 public:
     explicit HostWeb(std::shared_ptr<WebWrites> writes) : writes_(std::move(writes)) {}

@@ -162,7 +162,7 @@ public:
 class DiskFolder;
 
 // A file's address is made only when asked for: a walk of the web reads names alone.
-class DiskFile : public fp::WebFile {
+class DiskFile : public fp::WebFile, public ConditionalWrite {
 public:
     DiskFile(std::shared_ptr<const DiskFolder> folder, std::string name)
         : folder_(std::move(folder)), name_(std::move(name))
@@ -172,6 +172,7 @@ public:
     std::string Url() const override;
     std::string ReadBytes() const override;
     void WriteBytes(const std::string& bytes) override;
+    bool WriteBytesIfHolding(const std::string& expected, const std::string& bytes) override;
 
 private:
     std::shared_ptr<const DiskFolder> folder_;
@@ -333,6 +334,14 @@ void DiskFile::WriteBytes(const std::string& bytes)
 {
     writeFileAtomic(folder_->realEntry(name_), bytes);
     folder_->tellWritten();
+}
+
+bool DiskFile::WriteBytesIfHolding(const std::string& expected, const std::string& bytes)
+{
+    if (!writeFileAtomicIfHolding(folder_->realEntry(name_), expected, bytes))
+        return false;
+    folder_->tellWritten();
+    return true;
 }
 
 class DiskPageStore final : public PageStore {
@@ -535,6 +544,18 @@ void writeFileAtomic(const fs::path& target, std::string_view bytes)
         fp::AtomicFile file(target, modeForWriting(target));
         file.write(bytes);
         file.replaceTarget();
+    } catch (const fp::ReplaceError& error) {
+        throw hostWriteError(target, error);
+    }
+}
+
+bool writeFileAtomicIfHolding(const fs::path& target, std::string_view expected, std::string_view bytes)
+{
+    try {
+        fp::AtomicFile file(target, modeForWriting(target));
+        file.write(bytes);
+        // Read when the new bytes are on disk, so that the rename follows at once.
+        return file.replaceTargetIf([&] { return fp::readFileBytes(target.string()) == expected; });
     } catch (const fp::ReplaceError& error) {
         throw hostWriteError(target, error);
     }

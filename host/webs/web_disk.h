@@ -60,5 +60,9 @@ std::filesystem::path pageFile(const std::filesystem::path& webFolder, const std
 void copyFileAtomic(const std::filesystem::path& source, const std::filesystem::path& target);
 // Writes `bytes` to `target` the same way.
 void writeFileAtomic(const std::filesystem::path& target, std::string_view bytes);
+// The same unless, right before it is replaced, the target no longer holds `expected`: false
+// then, and the target is left as it is.
+bool writeFileAtomicIfHolding(const std::filesystem::path& target, std::string_view expected,
+                              std::string_view bytes);
 
 } // namespace fphost
