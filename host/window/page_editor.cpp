@@ -140,6 +140,7 @@ PageEditor::PageEditor(QWidget* parent)
     editor_->setDocument(page_->sharedText());
     editor_->setUtf8(true);
     quietenEditorForAssistiveTools(*editor_);
+    quietenColouringBookkeeping(*editor_);
     editor_->setMarginLineNumbers(0, true);
     editor_->setMarginWidth(0, QStringLiteral("00000"));
     editor_->SendScintilla(QsciScintilla::SCI_INDICSETSTYLE, kSpellingIndicator, QsciScintilla::INDIC_SQUIGGLE);
