@@ -11,6 +11,13 @@
 
 namespace fphost {
 
+void quietenColouringBookkeeping(QsciScintilla& editor)
+{
+    const auto mask = static_cast<unsigned long>(editor.SendScintilla(QsciScintilla::SCI_GETMODEVENTMASK));
+    editor.SendScintilla(QsciScintilla::SCI_SETMODEVENTMASK,
+        mask & ~static_cast<unsigned long>(QsciScintilla::SC_MOD_CHANGELINESTATE | QsciScintilla::SC_MOD_CHANGEFOLD));
+}
+
 std::string readPage(PageStore& store, const std::string& relativePath)
 {
     try {
@@ -24,6 +31,7 @@ PageDocument::PageDocument(QObject* parent) : QObject(parent), buffer_(std::make
 {
     buffer_->setUtf8(true);
     quietenEditorForAssistiveTools(*buffer_);
+    quietenColouringBookkeeping(*buffer_);
     spelling_ = std::make_unique<PageSpellCheck>(*buffer_, systemDictionaries());
     connect(buffer_.get(), &QsciScintilla::modificationChanged, this, &PageDocument::modificationChanged);
 }

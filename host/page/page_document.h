@@ -19,6 +19,11 @@ class QsciScintilla;
 
 namespace fphost {
 
+// The editor tells no more of the colouring's own bookkeeping (each line's lexer state, its
+// fold level): nothing here reads it, and a page of thousands of lines is coloured without a
+// signal for each line.
+void quietenColouringBookkeeping(QsciScintilla& editor);
+
 // Reads a page from its store; raises fp::HostError naming the page.
 std::string readPage(PageStore& store, const std::string& relativePath);
 

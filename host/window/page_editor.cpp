@@ -149,6 +149,7 @@ PageEditor::PageEditor(QWidget* parent)
     editor_->setDocument(page_->sharedText());
     editor_->setUtf8(true);
     quietenEditorForAssistiveTools(*editor_);
+    quietenColouringBookkeeping(*editor_);
     editor_->setMarginLineNumbers(0, true);
     editor_->setMarginWidth(0, QStringLiteral("00000"));
     editor_->SendScintilla(QsciScintilla::SCI_INDICSETSTYLE, kSpellingIndicator, QsciScintilla::INDIC_SQUIGGLE);
@@ -211,12 +212,14 @@ QMenu* PageEditor::contextMenuAt(std::size_t offset)
 void PageEditor::pageReplaced()
 {
     editor_->SendScintilla(QsciScintilla::SCI_GOTOPOS, 0UL);
-    // The colouring and its fonts are made with the first page: the host starts without them.
-    if (page_->isOpen() && !editor_->lexer())
-        editor_->setLexer(new QsciLexerHTML(editor_));
     // Coloured whole now, once: else the first view into the middle of a page of megabytes
     // waits while the colouring runs there from the start, a tenth of a second and more.
-    editor_->SendScintilla(QsciScintilla::SCI_COLOURISE, 0UL, -1L);
+    // The colouring and its fonts are made with the first page (the host starts without them),
+    // and a lexer given to a text colours all of it there and then.
+    if (editor_->lexer())
+        editor_->SendScintilla(QsciScintilla::SCI_COLOURISE, 0UL, -1L);
+    else if (page_->isOpen())
+        editor_->setLexer(new QsciLexerHTML(editor_));
     editor_->setEnabled(page_->isOpen());
     if (preview_ && !page_->isOpen())
         preview_->clearPage();
