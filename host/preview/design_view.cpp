@@ -173,12 +173,12 @@ constexpr const char* kDesignScript = R"JS((() => {
   addEventListener('mousedown', e => {
     const el = pickedOf(e.target);
     if (!el) {
-      if (e.shiftKey) {
-        // It extends the selection, maybe past the block.
-        release();
-      } else {
-        // The click lands in editable content, as on a wholly editable page (a link's text too);
-        // a selection it would cut is dropped first.
+      // A click in the editable block stays there (a drag leaving it is freed below); one elsewhere
+      // lands where nothing is editable, as a shift-click that extends the selection does, except
+      // on a link, whose text takes the caret only in editable content (a selection the block
+      // would cut dropped first). The block of the caret is made editable once the button is up.
+      if (e.shiftKey || !editable || !editable.contains(e.target)) release();
+      if (!e.shiftKey && !editable && e.target.closest('a')) {
         getSelection().removeAllRanges();
         edit(blockOf(e.target));
       }
