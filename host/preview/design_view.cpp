@@ -139,9 +139,10 @@ constexpr const char* kDesignScript = R"JS((() => {
                  End: ['forward', 'lineboundary', 'documentboundary']};
   const reveal = () => {
     const s = getSelection(), caret = document.createRange();
+    const element = s.focusNode && (s.focusNode.nodeType === 1 ? s.focusNode : s.focusNode.parentElement);
+    if (!element) return;
     caret.setStart(s.focusNode, s.focusOffset);
-    const box = caret.getClientRects()[0] ||
-        (s.focusNode.nodeType === 1 ? s.focusNode : s.focusNode.parentElement).getBoundingClientRect();
+    const box = caret.getClientRects()[0] || element.getBoundingClientRect();
     if (box.bottom > innerHeight) scrollBy(0, box.bottom - innerHeight);
     else if (box.top < 0) scrollBy(0, box.top);
   };
