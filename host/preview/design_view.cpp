@@ -174,10 +174,11 @@ constexpr const char* kDesignScript = R"JS((() => {
   addEventListener('mousedown', e => {
     const el = pickedOf(e.target);
     if (!el) {
-      // A click in the editable block stays there (a drag leaving it is freed below); one elsewhere
-      // lands where nothing is editable, as a shift-click that extends the selection does, except
-      // on a link, whose text takes the caret only in editable content (a selection the block
-      // would cut dropped first). The block of the caret is made editable once the button is up.
+      // A click in the editable block stays in it (a drag that leaves it is freed below). Any other
+      // click, and a shift-click that extends the selection, lands where nothing is editable and
+      // the caret's block is made editable once the button is up; but a link's text takes the
+      // caret only in editable content, so its block is made editable at once (a selection that
+      // block would cut dropped first).
       if (e.shiftKey || !editable || !editable.contains(e.target)) release();
       if (!e.shiftKey && !editable && e.target.closest('a')) {
         getSelection().removeAllRanges();
@@ -413,8 +414,8 @@ void DesignView::sourceSelectionChanged()
 
 bool DesignView::busy() const
 {
-    return shown_ && engine_ && (load_.waiting() || renderTimer_->isActive() || scriptsRunning_ > 0 || clickAnswer_ ||
-                                     caretKeyPending_);
+    return shown_ && engine_ &&
+           (load_.waiting() || renderTimer_->isActive() || scriptsRunning_ > 0 || clickAnswer_ || caretKeyPending_);
 }
 
 void DesignView::runScript(const QString& script, std::function<void(const QString&)> answered)
@@ -442,9 +443,9 @@ void DesignView::takeMessage(const QString& message)
     if (kind == "selection") {
         takeSelection(parsed["anchor"], parsed["focus"]);
         caretKeyPending_ = false;
-    }
-    else if (kind == "element")
+    } else if (kind == "element") {
         takeElement(parsed["path"]);
+    }
     if (clickAnswer_) {
         clickAnswer_->text = json{{"value", nullptr}}.dump();
         clickAnswer_->given = true;
