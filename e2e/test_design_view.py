@@ -183,6 +183,19 @@ class DesignView(unittest.TestCase):
         at = edited.index("second two")
         self.assertEqual(self.selection(), (at, at), "the design shows what was typed")
 
+    def test_a_page_key_takes_the_caret_a_view_further(self):
+        rows = "".join(f"<p>row {n}</p>\r\n" for n in range(300))
+        text = f"<html><body>\r\n{rows}</body></html>\r\n"
+        self.show(Page("many rows", text, text_click("row 0", 1)))
+        self.host.ok("design.click", text="row 0", offset=1)
+        self.host.ok("design.key", key="PageDown")
+        self.host.ok("design.type", text="X")
+        saved = self.saved().decode()
+        landed = re.search(r"<p>rXow (\d+)</p>", saved)
+        self.assertTrue(landed, saved[:200])
+        self.assertEqual(saved.replace("X", "", 1), text)
+        self.assertGreater(int(landed.group(1)), 5, "the caret went down by most of the view")
+
     def click_at_middle(self):
         """Where a click at the middle of the page's body lands."""
         self.host.ok("design.click", selector="body")

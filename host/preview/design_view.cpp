@@ -37,7 +37,8 @@ struct CaretKey {
 };
 constexpr CaretKey kCaretKeys[] = {{"ArrowLeft", Qt::Key_Left}, {"ArrowRight", Qt::Key_Right},
                                    {"ArrowUp", Qt::Key_Up},     {"ArrowDown", Qt::Key_Down},
-                                   {"Home", Qt::Key_Home},      {"End", Qt::Key_End}};
+                                   {"Home", Qt::Key_Home},      {"End", Qt::Key_End},
+                                   {"PageUp", Qt::Key_PageUp},  {"PageDown", Qt::Key_PageDown}};
 
 // Runs in the host's own world from the document's creation. The block around the caret is made
 // editable so that the engine shows the caret there, but the engine edits nothing itself: every
@@ -137,25 +138,43 @@ constexpr const char* kDesignScript = R"JS((() => {
                  ArrowUp: ['backward', 'line', 'paragraph'], ArrowDown: ['forward', 'line', 'paragraph'],
                  Home: ['backward', 'lineboundary', 'documentboundary'],
                  End: ['forward', 'lineboundary', 'documentboundary']};
-  const reveal = () => {
-    const s = getSelection(), caret = document.createRange();
+  // A page key scrolls by most of the view and takes the caret along to the same place in it.
+  const pages = {PageUp: -1, PageDown: 1};
+  const pageStep = 0.875;
+  const caretBox = s => {
     const element = s.focusNode && (s.focusNode.nodeType === 1 ? s.focusNode : s.focusNode.parentElement);
-    if (!element) return;
+    if (!element) return null;
+    const caret = document.createRange();
     caret.setStart(s.focusNode, s.focusOffset);
-    const box = caret.getClientRects()[0] || element.getBoundingClientRect();
-    if (box.bottom > innerHeight) scrollBy(0, box.bottom - innerHeight);
-    else if (box.top < 0) scrollBy(0, box.top);
+    return caret.getClientRects()[0] || element.getBoundingClientRect();
+  };
+  const reveal = s => {
+    const box = caretBox(s);
+    if (box && box.bottom > innerHeight) scrollBy(0, box.bottom - innerHeight);
+    else if (box && box.top < 0) scrollBy(0, box.top);
+  };
+  const turnPage = (s, direction, extend) => {
+    const box = caretBox(s);
+    scrollBy(0, direction * innerHeight * pageStep);
+    const place = box && document.caretRangeFromPoint(box.left, Math.min(Math.max(box.top + box.height / 2, 0), innerHeight - 1));
+    if (!place) return;
+    if (extend) s.extend(place.startContainer, place.startOffset);
+    else s.collapse(place.startContainer, place.startOffset);
   };
   addEventListener('keydown', e => {
-    const move = moves[e.key], s = getSelection();
-    if (!move || e.altKey || e.metaKey || !s.focusNode) return;
+    const move = moves[e.key], page = pages[e.key], s = getSelection();
+    if ((!move && !page) || e.altKey || e.metaKey || !s.focusNode) return;
     const focused = document.activeElement;
     if (focused && focused.matches('input, textarea, select, button')) return;
     e.preventDefault();
     release();
-    s.modify(e.shiftKey ? 'extend' : 'move', move[0], e.ctrlKey ? move[2] : move[1]);
+    if (page) {
+      turnPage(s, page, e.shiftKey);
+    } else {
+      s.modify(e.shiftKey ? 'extend' : 'move', move[0], e.ctrlKey ? move[2] : move[1]);
+      reveal(s);
+    }
     follow();
-    reveal();
   }, true);
   let pickedElement = false;
   const report = () => {

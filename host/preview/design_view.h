@@ -59,7 +59,7 @@ public:
     std::shared_ptr<const PagePreview::Answer> startClickOn(const std::string& selector);
     void type(const std::string& text);
     // "Backspace", "Delete", "Enter", or a key that moves the caret: "ArrowLeft", "ArrowRight",
-    // "ArrowUp", "ArrowDown", "Home", "End"; false for any other key.
+    // "ArrowUp", "ArrowDown", "Home", "End", "PageUp", "PageDown"; false for any other key.
     bool pressKey(const std::string& key);
     // The tag bar: the elements around the caret, outermost first; a click on one selects it.
     std::vector<std::string> tags() const;
