@@ -168,6 +168,34 @@ class DesignView(unittest.TestCase):
         self.assertEqual(self.host.ok("design.tags")["tags"], ["html", "body", "p", "b"])
         self.assertFalse(self.host.send("design.tag", index=4)["ok"])
 
+    def test_the_caret_keys_carry_typing_across_paragraphs(self):
+        text = "<html><body>\r\n<p>first one</p>\r\n<p>second two</p>\r\n</body></html>\r\n"
+        self.show(Page("two paragraphs", text, text_click("one", 3)))
+        self.host.ok("design.click", text="one", offset=3)
+        for keys, typed in [([], "A"), (["ArrowRight"], "B"), (["ArrowLeft", "ArrowLeft"], "C"), (["Home"], "D"),
+                            (["Home", "ArrowDown"], "E"), (["End"], "F"), (["Home", "ArrowUp"], "G")]:
+            for key in keys:
+                self.host.ok("design.key", key=key)
+            self.host.ok("design.type", text=typed)
+        edited = "<html><body>\r\n<p>GDfirst oneAC</p>\r\n<p>EBsecond twoF</p>\r\n</body></html>\r\n"
+        self.assertEqual(self.saved(), edited.encode())
+        self.host.ok("design.click", text="EBsecond", offset=2)
+        at = edited.index("second two")
+        self.assertEqual(self.selection(), (at, at), "the design shows what was typed")
+
+    def test_a_page_key_takes_the_caret_a_view_further(self):
+        rows = "".join(f"<p>row {n}</p>\r\n" for n in range(300))
+        text = f"<html><body>\r\n{rows}</body></html>\r\n"
+        self.show(Page("many rows", text, text_click("row 0", 1)))
+        self.host.ok("design.click", text="row 0", offset=1)
+        self.host.ok("design.key", key="PageDown")
+        self.host.ok("design.type", text="X")
+        saved = self.saved().decode()
+        landed = re.search(r"<p>rXow (\d+)</p>", saved)
+        self.assertTrue(landed, saved[:200])
+        self.assertEqual(saved.replace("X", "", 1), text)
+        self.assertGreater(int(landed.group(1)), 5, "the caret went down by most of the view")
+
     def click_at_middle(self):
         """Where a click at the middle of the page's body lands."""
         self.host.ok("design.click", selector="body")

@@ -17,7 +17,9 @@ namespace {
 using nlohmann::json;
 
 constexpr const char* kNotInDesign = "The page is not in the Design or Split view.";
-constexpr const char* kNotAKey = "The design view takes the key \"Backspace\", \"Delete\" or \"Enter\", not \"";
+constexpr const char* kNotAKey = "The design view takes the key \"Backspace\", \"Delete\", \"Enter\", \"ArrowLeft\", "
+                                 "\"ArrowRight\", \"ArrowUp\", \"ArrowDown\", \"Home\", \"End\", \"PageUp\" or "
+                                 "\"PageDown\", not \"";
 constexpr const char* kNotAView = "The view is \"normal\", \"design\", \"split\" or \"preview\", not \"";
 
 constexpr std::array<std::pair<const char*, PageView>, 4> kViews = {{

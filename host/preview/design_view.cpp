@@ -30,9 +30,20 @@ constexpr int kRenderAfterChangeMs = 120;
 constexpr const char* kTagBarName = "DesignTags";
 constexpr qint64 kClickApartMs = 50;
 
-// Runs in the host's own world from the document's creation. The page is in design mode so that
-// the engine shows the caret, but it edits nothing itself: every edit comes from the text. Places
-// are paths of child indices with each node's name, as the source map finds them.
+// The keys that move the caret, by the names the automation gives them.
+struct CaretKey {
+    const char* name;
+    Qt::Key key;
+};
+constexpr CaretKey kCaretKeys[] = {{"ArrowLeft", Qt::Key_Left}, {"ArrowRight", Qt::Key_Right},
+                                   {"ArrowUp", Qt::Key_Up},     {"ArrowDown", Qt::Key_Down},
+                                   {"Home", Qt::Key_Home},      {"End", Qt::Key_End},
+                                   {"PageUp", Qt::Key_PageUp},  {"PageDown", Qt::Key_PageDown}};
+
+// Runs in the host's own world from the document's creation. The block around the caret is made
+// editable so that the engine shows the caret there, but the engine edits nothing itself: every
+// edit comes from the text. Places are paths of child indices with each node's name, as the source
+// map finds them.
 constexpr const char* kDesignScript = R"JS((() => {
   const post = m => console.log('fphost:' + JSON.stringify(m));
   const nameOf = n => n.nodeType === 1 ? n.localName : n.nodeType === 3 ? '#text'
@@ -75,6 +86,96 @@ constexpr const char* kDesignScript = R"JS((() => {
     for (let n = t; n && n.nodeType === 1; n = n.parentNode) if (picked.has(n.localName)) return n;
     return null;
   };
+  // Only the caret's block is editable, never the whole page: the engine's work for each edit
+  // grows with the editable content around the caret. The block keeps the line breaking it
+  // showed (the attribute brings its own) and no focus ring, so it renders and lays out as before;
+  // a block the page made editable itself is left as it is.
+  const pinned = ['overflow-wrap', 'line-break', 'outline-color', 'outline-style', 'outline-width', 'outline-offset'];
+  let editable = null, itsStyle = null;
+  const release = () => {
+    if (!editable) return;
+    editable.removeAttribute('contenteditable');
+    if (itsStyle === null) editable.removeAttribute('style'); else editable.setAttribute('style', itsStyle);
+    editable = null;
+  };
+  // The shown block that holds `node`; none for a place between the body's blocks or outside the
+  // body, where the whole page would have to be made editable (and then back again) at great cost.
+  const blockOf = node => {
+    if (node === document.body) return null;
+    for (let n = node.nodeType === 1 ? node : node.parentNode; n && n !== document.documentElement; n = n.parentNode) {
+      const display = getComputedStyle(n).display;
+      if (!display.startsWith('inline') && display !== 'contents' && display !== 'none') return n;
+    }
+    return null;
+  };
+  // Makes `block` the editable one; false when it already was or is the page's own.
+  const edit = block => {
+    if (block === editable) return false;
+    release();
+    if (!block || block.isContentEditable || block.hasAttribute('contenteditable')) return false;
+    const shown = getComputedStyle(block);
+    itsStyle = block.getAttribute('style');
+    for (const property of pinned) block.style.setProperty(property, shown.getPropertyValue(property), 'important');
+    block.setAttribute('contenteditable', '');
+    editable = block;
+    return true;
+  };
+  const follow = () => {
+    const s = getSelection();
+    if (!s.focusNode) return release();
+    const block = blockOf(s.focusNode);
+    // A selection across blocks stays where nothing is editable: an editable block would cut it.
+    if (blockOf(s.anchorNode) !== block) return release();
+    if (!edit(block)) return;
+    // The engine shows the caret only in the editable content that has the focus.
+    const [anchor, anchorOffset, focus, focusOffset] = [s.anchorNode, s.anchorOffset, s.focusNode, s.focusOffset];
+    block.focus({preventScroll: true});
+    s.setBaseAndExtent(anchor, anchorOffset, focus, focusOffset);
+  };
+  // The caret keys move over the page as they would over a wholly editable one: nothing editable
+  // while the selection moves, then the block of its new place.
+  const moves = {ArrowLeft: ['left', 'character', 'word'], ArrowRight: ['right', 'character', 'word'],
+                 ArrowUp: ['backward', 'line', 'paragraph'], ArrowDown: ['forward', 'line', 'paragraph'],
+                 Home: ['backward', 'lineboundary', 'documentboundary'],
+                 End: ['forward', 'lineboundary', 'documentboundary']};
+  // A page key scrolls by most of the view and takes the caret along to the same place in it.
+  const pages = {PageUp: -1, PageDown: 1};
+  const pageStep = 0.875;
+  const caretBox = s => {
+    const element = s.focusNode && (s.focusNode.nodeType === 1 ? s.focusNode : s.focusNode.parentElement);
+    if (!element) return null;
+    const caret = document.createRange();
+    caret.setStart(s.focusNode, s.focusOffset);
+    return caret.getClientRects()[0] || element.getBoundingClientRect();
+  };
+  const reveal = s => {
+    const box = caretBox(s);
+    if (box && box.bottom > innerHeight) scrollBy(0, box.bottom - innerHeight);
+    else if (box && box.top < 0) scrollBy(0, box.top);
+  };
+  const turnPage = (s, direction, extend) => {
+    const box = caretBox(s);
+    scrollBy(0, direction * innerHeight * pageStep);
+    const place = box && document.caretRangeFromPoint(box.left, Math.min(Math.max(box.top + box.height / 2, 0), innerHeight - 1));
+    if (!place) return;
+    if (extend) s.extend(place.startContainer, place.startOffset);
+    else s.collapse(place.startContainer, place.startOffset);
+  };
+  addEventListener('keydown', e => {
+    const move = moves[e.key], page = pages[e.key], s = getSelection();
+    if ((!move && !page) || e.altKey || e.metaKey || !s.focusNode) return;
+    const focused = document.activeElement;
+    if (focused && focused.matches('input, textarea, select, button')) return;
+    e.preventDefault();
+    release();
+    if (page) {
+      turnPage(s, page, e.shiftKey);
+    } else {
+      s.modify(e.shiftKey ? 'extend' : 'move', move[0], e.ctrlKey ? move[2] : move[1]);
+      reveal(s);
+    }
+    follow();
+  }, true);
   let pickedElement = false;
   const report = () => {
     const s = getSelection();
@@ -87,20 +188,43 @@ constexpr const char* kDesignScript = R"JS((() => {
     r.selectNode(n);
     getSelection().removeAllRanges();
     getSelection().addRange(r);
+    follow();
   };
   addEventListener('mousedown', e => {
     const el = pickedOf(e.target);
-    if (!el) return;
+    if (!el) {
+      // A click in the editable block stays in it (a drag that leaves it is freed below). Any other
+      // click, and a shift-click that extends the selection, lands where nothing is editable and
+      // the caret's block is made editable once the button is up; but a link's text takes the
+      // caret only in editable content, so its block is made editable at once (a selection that
+      // block would cut dropped first).
+      if (e.shiftKey || !editable || !editable.contains(e.target)) release();
+      if (!e.shiftKey && !editable && e.target.closest('a')) {
+        getSelection().removeAllRanges();
+        edit(blockOf(e.target));
+      }
+      return;
+    }
     e.preventDefault();
     pickedElement = true;
     selectNode(el);
     post({kind: 'element', path: pathOf(el), scroll: [scrollX, scrollY]});
   }, true);
-  addEventListener('mouseup', () => { if (pickedElement) pickedElement = false; else report(); }, true);
+  // A drag that leaves the block goes on where nothing is editable, free to select across blocks.
+  addEventListener('mousemove', e => {
+    if ((e.buttons & 1) && editable && !editable.contains(e.target)) release();
+  }, true);
+  addEventListener('mouseup', () => {
+    if (pickedElement) {
+      pickedElement = false;
+      return;
+    }
+    report();
+    follow();
+  }, true);
   addEventListener('keyup', report, true);
   for (const type of ['click', 'submit', 'beforeinput', 'dragstart', 'drop', 'paste', 'cut', 'copy'])
     addEventListener(type, e => e.preventDefault(), true);
-  document.addEventListener('DOMContentLoaded', () => { document.designMode = 'on'; });
   window.fphostDesign = {
     // A text's new data and the caret after it, in one go.
     setText(path, data, anchor, focus) {
@@ -114,6 +238,7 @@ constexpr const char* kDesignScript = R"JS((() => {
       const a = nodeAt(anchor.path), f = nodeAt(focus.path);
       if (!a || !f) return;
       getSelection().setBaseAndExtent(a, domOffset(a, anchor.offset), f, domOffset(f, focus.offset));
+      follow();
     },
     selectNode(path) { const n = nodeAt(path); if (n) selectNode(n); },
     scrollTo(x, y) { scrollTo(x, y); },
@@ -277,8 +402,7 @@ void DesignView::renderSoon()
 void DesignView::loaded()
 {
     if (!largeText_.empty()) {
-        const QString write = QStringLiteral("document.open();document.write(%1);document.close();%2;"
-                                             "document.designMode='on';")
+        const QString write = QStringLiteral("document.open();document.write(%1);document.close();%2;")
                                   .arg(QString::fromStdString(json(largeText_).dump()), QString::fromUtf8(kDesignScript));
         largeText_.clear();
         return runScript(write, [this](const QString&) { shown(); });
@@ -309,7 +433,8 @@ void DesignView::sourceSelectionChanged()
 
 bool DesignView::busy() const
 {
-    return shown_ && engine_ && (load_.waiting() || renderTimer_->isActive() || scriptsRunning_ > 0 || clickAnswer_);
+    return shown_ && engine_ &&
+           (load_.waiting() || renderTimer_->isActive() || scriptsRunning_ > 0 || clickAnswer_ || caretKeyPending_);
 }
 
 void DesignView::runScript(const QString& script, std::function<void(const QString&)> answered)
@@ -334,10 +459,12 @@ void DesignView::takeMessage(const QString& message)
         scrollY_ = parsed["scroll"][1].get<double>();
     }
     const std::string kind = parsed.value("kind", "");
-    if (kind == "selection")
+    if (kind == "selection") {
         takeSelection(parsed["anchor"], parsed["focus"]);
-    else if (kind == "element")
+        caretKeyPending_ = false;
+    } else if (kind == "element") {
         takeElement(parsed["path"]);
+    }
     if (clickAnswer_) {
         clickAnswer_->text = json{{"value", nullptr}}.dump();
         clickAnswer_->given = true;
@@ -609,13 +736,27 @@ bool DesignView::pressKey(const std::string& key)
 {
     if (!map_)
         throw fp::HostError(kNotShown);
-    if (key == "Backspace" || key == "Delete")
+    const auto caretKey = std::find_if(std::begin(kCaretKeys), std::end(kCaretKeys),
+                                       [&key](const CaretKey& known) { return key == known.name; });
+    if (caretKey != std::end(kCaretKeys))
+        pressCaretKey(caretKey->key);
+    else if (key == "Backspace" || key == "Delete")
         erase(key == "Delete");
     else if (key == "Enter")
         insertBreak();
     else
         return false;
     return true;
+}
+
+// Through the engine, as the author's key: the view's script moves the caret and reports it.
+void DesignView::pressCaretKey(int key)
+{
+    if (!engine_)
+        return;
+    caretKeyPending_ = true;
+    engine_->view()->setFocus(Qt::OtherFocusReason);
+    engine_->pressKey(key);
 }
 
 bool DesignView::takeKey(const QKeyEvent& key)

@@ -58,7 +58,8 @@ public:
                                                                 std::size_t offset);
     std::shared_ptr<const PagePreview::Answer> startClickOn(const std::string& selector);
     void type(const std::string& text);
-    // "Backspace", "Delete" or "Enter"; false for any other key.
+    // "Backspace", "Delete", "Enter", or a key that moves the caret: "ArrowLeft", "ArrowRight",
+    // "ArrowUp", "ArrowDown", "Home", "End", "PageUp", "PageDown"; false for any other key.
     bool pressKey(const std::string& key);
     // The tag bar: the elements around the caret, outermost first; a click on one selects it.
     std::vector<std::string> tags() const;
@@ -87,6 +88,7 @@ private:
     void showSelection();
     void updateTagBar();
     bool takeKey(const QKeyEvent& key);
+    void pressCaretKey(int key);
 
     void typeText(const std::string& typed);
     void erase(bool forward);
@@ -118,6 +120,8 @@ private:
     LoadWait load_;
     int scriptsRunning_ = 0;
     std::shared_ptr<PagePreview::Answer> clickAnswer_;
+    // A caret key sent to the engine, until its script reports where the caret went.
+    bool caretKeyPending_ = false;
     double scrollX_ = 0, scrollY_ = 0;
     QElapsedTimer lastClick_;
     // What the rendered page shows: the source's selection, the tag bar's elements.

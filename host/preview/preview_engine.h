@@ -78,6 +78,8 @@ public:
     virtual void runHostScript(const QString& script, std::function<void(const QString&)> answered) = 0;
     // Presses and releases the left mouse button at `point` of the view, as the author would.
     virtual void click(QPoint point) = 0;
+    // Presses and releases `key` (a Qt::Key) in the view, as the author's keyboard would.
+    virtual void pressKey(int key) = 0;
 };
 
 // The module's one entry point, found by this name.

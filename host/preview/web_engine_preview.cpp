@@ -393,6 +393,15 @@ public:
         QApplication::sendEvent(target, &release);
     }
 
+    void pressKey(int key) override
+    {
+        QWidget* target = view_->focusProxy() ? view_->focusProxy() : view_;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &release);
+    }
+
 private:
     QWebEngineView* view_;
     PreviewPage* page_;
