@@ -57,6 +57,13 @@ class HostWithTestAddin(unittest.TestCase):
         self.assertEqual(self.host.ok("addins")["addins"],
                          [{"progId": PROG_ID, "description": DESCRIPTION, "connected": True}])
 
+    def test_the_network_library_is_loaded_only_by_a_call_that_needs_it(self):
+        self.host.ok("addins")
+        self.open_page()
+        with open(f"/proc/{self.host.proc.pid}/maps") as maps:
+            loaded = {line.split()[-1] for line in maps if "libneon" in line}
+        self.assertEqual(loaded, set())
+
     def test_page_spelling_gives_the_misspelt_words_of_the_text_in_characters(self):
         page = ("<html lang=\"en\">\r\n<body class=\"wrongg\">\r\n<p title=\"b\u00e4dd\">Thiss &amp; teh</p>"
                 "<script>var zzq;</script><!-- commnt -->\r\n<p lang=\"fr\">maison</p>\r\n</body>\r\n</html>\r\n")

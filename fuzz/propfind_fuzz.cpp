@@ -1,7 +1,7 @@
 // A WebDAV server's PROPFIND answer, read as the listing of a web's folder: whatever the
 // server sends, the listing names only entries of that folder, each once and in order.
 #include "fuzz/fuzz_check.h"
-#include "host/webs/webdav.h"
+#include "host/webs/dav_listing.h"
 #include "platform/errors.h"
 
 #include <algorithm>
@@ -29,7 +29,7 @@ void checkListing(std::string_view body, const fphost::dav::Address& folder)
 {
     fphost::dav::Listing listing;
     try {
-        listing = fphost::dav::readPropfindAnswer(body, folder);
+        listing = fphost::dav::readListing(body, folder);
     } catch (const fp::HostError&) {
         return;
     }

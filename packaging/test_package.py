@@ -35,7 +35,8 @@ class PackageTest(unittest.TestCase):
                     XDG_STATE_HOME=os.path.join(home, "state"), QT_QPA_PLATFORM="offscreen")
 
     def test_the_package_holds_the_installed_application(self):
-        for path in ("usr/bin/fphost", "usr/lib/libfpplatform.so", "usr/lib/fphost/preview_engine.so",
+        for path in ("usr/bin/fphost", "usr/lib/libfpplatform.so", "usr/lib/fpplatform/network.so",
+                     "usr/lib/fphost/preview_engine.so", "usr/lib/fphost/dav_listing.so",
                      "usr/lib/tolvarifp/TolvariFP.so",
                      "usr/lib/tolvarifp/TolvariFP.conf", "usr/lib/tolvarifp/icons/logo.png",
                      "usr/share/tolvarifp/demo-web/index.htm", "usr/share/applications/fphost.desktop",

@@ -4,10 +4,12 @@
 // verified against the system's authorities; time limits and a size cap on every answer;
 // Basic and Digest sign-in with the credentials of platform/credentials.h, sent over plain
 // http only to a loopback address. Every call runs as a network call (platform/network_wait.h).
+// neon is loaded with the first call that needs it (platform/network_module.h).
 #include "platform/errors.h"
 #include "platform/services.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -76,6 +78,10 @@ using AnswerReader = std::function<void(const Response&)>;
 // As send, with `read` run on the answer before the call returns.
 Response sendAndRead(const Address& address, const Request& request, AnswerReader read,
                      const FetchLimits& limits = {});
+
+// A path segment escaped as sent, and an escaped path decoded (nullopt when it does not decode).
+std::string escapePath(const std::string& path);
+std::optional<std::string> decodePath(const std::string& escaped);
 
 // "403 Forbidden": the status line's code and reason.
 std::string statusText(const Response& response);

@@ -117,8 +117,9 @@ bool AutomationServer::handleLine(const std::string& line)
 
 bool AutomationServer::previewLoading() const
 {
-    auto* preview = window_.page().shownPreview();
-    auto* design = window_.page().shownDesign();
+    const auto* editor = window_.openEditor();
+    auto* preview = editor ? editor->shownPreview() : nullptr;
+    auto* design = editor ? editor->shownDesign() : nullptr;
     return (preview && preview->loading()) || (design && design->busy()) || window_.viewerLoading();
 }
 

@@ -148,7 +148,7 @@ MainWindow::MainWindow(std::shared_ptr<HostApplication> app, QWidget* parent)
     connect(folderList_, &FolderList::listingFailed, this,
             [this](const QString& message) { showStatus(message.toStdString()); });
     connect(tabs_, &PageTabs::pagesChanged, this,
-            [this] { folderList_->markOpenPage(page().page().relativePath()); });
+            [this] { folderList_->markOpenPage(openEditor() ? openEditor()->page().relativePath() : std::string()); });
     connect(tabs_, &PageTabs::pagesChanged, this, &MainWindow::updateTitle);
     connect(tabs_, &PageTabs::pagesChanged, this, &MainWindow::showViewChecks);
     connect(tabs_, &PageTabs::pagesChanged, this, &MainWindow::showPageStatus);
@@ -178,6 +178,12 @@ MainWindow::MainWindow(std::shared_ptr<HostApplication> app, QWidget* parent)
     showViewChecks();
 }
 
+PageEditor* MainWindow::openEditor() const
+{
+    auto* editor = tabs_->currentIfMade();
+    return editor && editor->page().isOpen() ? editor : nullptr;
+}
+
 void MainWindow::addStatusFields()
 {
     caretField_ = new QLabel;
@@ -190,14 +196,18 @@ void MainWindow::addStatusFields()
 
 void MainWindow::showPageStatus()
 {
-    const auto& editor = page();
-    const bool open = editor.page().isOpen();
-    const auto caret = editor.caretPlace();
-    caretField_->setText(open ? QString::fromUtf8(kCaretPlace).arg(caret.first + 1).arg(caret.second + 1) : QString());
-    const bool ansi = editor.page().encoding() == PageEncoding::Windows1252;
-    encodingField_->setText(open ? QString::fromUtf8(ansi ? kWindows1252Name : kUtf8Name) : QString());
-    const bool crlf = editor.editor()->eolMode() == QsciScintilla::EolWindows;
-    lineEndsField_->setText(open ? QString::fromUtf8(crlf ? kCrlfName : kLfName) : QString());
+    const auto* editor = openEditor();
+    if (!editor) {
+        for (auto* field : {caretField_, encodingField_, lineEndsField_})
+            field->clear();
+        return;
+    }
+    const auto caret = editor->caretPlace();
+    caretField_->setText(QString::fromUtf8(kCaretPlace).arg(caret.first + 1).arg(caret.second + 1));
+    const bool ansi = editor->page().encoding() == PageEncoding::Windows1252;
+    encodingField_->setText(QString::fromUtf8(ansi ? kWindows1252Name : kUtf8Name));
+    const bool crlf = editor->editor()->eolMode() == QsciScintilla::EolWindows;
+    lineEndsField_->setText(QString::fromUtf8(crlf ? kCrlfName : kLfName));
 }
 
 MainWindow::StatusTexts MainWindow::statusTexts() const
@@ -302,10 +312,11 @@ void MainWindow::addViewCommands()
 
 void MainWindow::showViewChecks()
 {
-    normalView_->setChecked(page().page().isOpen() && page().view() == PageView::Normal);
-    designView_->setChecked(page().page().isOpen() && page().view() == PageView::Design);
-    splitView_->setChecked(page().page().isOpen() && page().view() == PageView::Split);
-    previewView_->setChecked(page().page().isOpen() && page().view() == PageView::Preview);
+    const auto* editor = openEditor();
+    normalView_->setChecked(editor && editor->view() == PageView::Normal);
+    designView_->setChecked(editor && editor->view() == PageView::Design);
+    splitView_->setChecked(editor && editor->view() == PageView::Split);
+    previewView_->setChecked(editor && editor->view() == PageView::Preview);
 }
 
 void MainWindow::addRecentWebsMenu()
@@ -729,9 +740,10 @@ std::string windowTitleFor(const std::string& webUrl, const std::string& page, b
 void MainWindow::updateTitle()
 {
     auto web = app_->ActiveWeb();
+    const auto* editor = openEditor();
     setWindowTitle(QString::fromStdString(windowTitleFor(web ? web->Url() : std::string(),
-                                                         page().page().relativePath(),
-                                                         page().page().isModified())));
+                                                         editor ? editor->page().relativePath() : std::string(),
+                                                         editor && editor->page().isModified())));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

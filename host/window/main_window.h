@@ -52,6 +52,8 @@ public:
     HostApplication& app() const { return *app_; }
     // The current tab's page editor (an empty one with no page open).
     PageEditor& page() const { return tabs_->current(); }
+    // The current tab's editor while it holds a page, else nullptr; makes no editor.
+    PageEditor* openEditor() const;
     PageTabs& tabs() const { return *tabs_; }
     BarView& barView() const { return *barView_; }
     FolderList& folderList() const { return *folderList_; }

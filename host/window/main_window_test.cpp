@@ -202,6 +202,18 @@ TEST_F(MainWindowTest, TheEditorAndTheFolderListHaveAccessibleNames)
     }
 }
 
+TEST_F(MainWindowTest, TheWindowStartsWithoutAnEditorAndLooksAsItsEmptyEditorDoes)
+{
+    window_.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window_.findChildren<QsciScintilla*>().isEmpty()) << "an editor is made before a page opens";
+    const QImage withoutEditor = window_.grab().toImage();
+    window_.page();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(window_.findChildren<QsciScintilla*>().isEmpty()) << "asking for the editor makes it";
+    EXPECT_EQ(window_.grab().toImage(), withoutEditor);
+}
+
 class PageTabsTest : public MainWindowTest {
 protected:
     void SetUp() override

@@ -1,5 +1,7 @@
 #include "host/window/page_tabs.h"
 
+#include "host/window/empty_page_view.h"
+
 #include <Qsci/qsciscintilla.h>
 #include <QMouseEvent>
 #include <QTabBar>
@@ -25,7 +27,9 @@ PageTabs::PageTabs(QWidget* parent) : QTabWidget(parent)
             emit closeRequested(editor);
     });
     connect(this, &QTabWidget::currentChanged, this, &PageTabs::showTabs);
-    addEditor();
+    auto* standIn = new EmptyPageView(this);
+    standIn->setAccessibleName(kEditorName);
+    addTab(standIn, QString());
 }
 
 PageEditor& PageTabs::addEditor()
@@ -50,18 +54,38 @@ PageEditor* PageTabs::editorAt(int index) const
     return qobject_cast<PageEditor*>(widget(index));
 }
 
-PageEditor& PageTabs::current() const
+PageEditor& PageTabs::current()
 {
-    return *editorAt(currentIndex());
+    if (auto* editor = currentIfMade())
+        return *editor;
+    QWidget* standIn = widget(0);
+    auto& editor = addEditor();
+    removeTab(indexOf(standIn));
+    standIn->deleteLater();
+    return editor;
+}
+
+PageEditor* PageTabs::currentIfMade() const
+{
+    return editorAt(currentIndex());
+}
+
+std::vector<PageEditor*> PageTabs::editors() const
+{
+    std::vector<PageEditor*> all;
+    for (int index = 0; index < count(); ++index)
+        if (auto* editor = editorAt(index))
+            all.push_back(editor);
+    return all;
 }
 
 std::vector<PageEditor*> PageTabs::openPages() const
 {
-    std::vector<PageEditor*> editors;
-    for (int index = 0; index < count(); ++index)
-        if (auto* editor = editorAt(index); editor->page().isOpen())
-            editors.push_back(editor);
-    return editors;
+    std::vector<PageEditor*> open;
+    for (auto* editor : editors())
+        if (editor->page().isOpen())
+            open.push_back(editor);
+    return open;
 }
 
 PageEditor* PageTabs::editorOf(const std::string& relativePath) const
@@ -104,19 +128,20 @@ void PageTabs::selectNext(int step)
 void PageTabs::setWordWrap(bool wrap)
 {
     wordWrap_ = wrap;
-    for (int index = 0; index < count(); ++index)
-        editorAt(index)->editor()->setWrapMode(wrap ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
+    for (auto* editor : editors())
+        editor->editor()->setWrapMode(wrap ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
 }
 
 void PageTabs::showTabs()
 {
-    for (int index = 0; index < count(); ++index) {
-        const auto& page = editorAt(index)->page();
+    for (auto* editor : editors()) {
+        const auto& page = editor->page();
         const std::string label = (page.isModified() ? kChangedMark : "") + page.relativePath();
-        setTabText(index, QString::fromStdString(label));
-        setTabToolTip(index, QString::fromStdString(page.relativePath()));
+        setTabText(indexOf(editor), QString::fromStdString(label));
+        setTabToolTip(indexOf(editor), QString::fromStdString(page.relativePath()));
     }
-    tabBar()->setVisible(current().page().isOpen());
+    const auto* shown = currentIfMade();
+    tabBar()->setVisible(shown && shown->page().isOpen());
     emit pagesChanged();
 }
 

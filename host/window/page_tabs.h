@@ -1,6 +1,7 @@
 #pragma once
 // The open pages as tabs, one page editor each. There is always a current editor: with no page
-// open it is an empty one, and the tab bar is hidden.
+// open it is an empty one, and the tab bar is hidden. The first is made when first asked for: until
+// then the tabs show the empty editor's look without the editor.
 #include "host/window/page_editor.h"
 
 #include <QTabWidget>
@@ -15,7 +16,9 @@ class PageTabs : public QTabWidget {
 public:
     explicit PageTabs(QWidget* parent = nullptr);
 
-    PageEditor& current() const;
+    PageEditor& current();
+    // The current editor, or nullptr before the first is made.
+    PageEditor* currentIfMade() const;
     // The editors that hold a page, in the tabs' order.
     std::vector<PageEditor*> openPages() const;
     // The editor of the page open at `relativePath`, or nullptr.
@@ -53,6 +56,8 @@ protected:
 private:
     PageEditor& addEditor();
     PageEditor* editorAt(int index) const;
+    // Every editor made, in the tabs' order.
+    std::vector<PageEditor*> editors() const;
     void showTabs();
 
     bool wordWrap_ = false;
