@@ -42,9 +42,9 @@ def startup(profile):
             host.ok("addins")
             return time.perf_counter() - start
 
-    def minimal_round():
+    def minimal_round(*args):
         start = time.perf_counter()
-        with subprocess.Popen([MINIMAL], env=profile.env(), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        with subprocess.Popen([MINIMAL, *args], env=profile.env(), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                               text=True) as minimal:
             minimal.stdin.write(json.dumps({"cmd": "addins"}) + "\n")
             minimal.stdin.flush()
@@ -56,11 +56,13 @@ def startup(profile):
                 raise RuntimeError("the minimal window failed")
         return answered
 
-    host_round(), minimal_round()  # warm the caches
+    host_round(), minimal_round(), minimal_round("--text")  # warm the caches
     hosts = [host_round() for _ in range(ROUNDS)]
     minimals = [minimal_round() for _ in range(ROUNDS)]
-    host, minimal = statistics.median(hosts), statistics.median(minimals)
+    texts = [minimal_round("--text") for _ in range(ROUNDS)]
+    host, minimal, text = statistics.median(hosts), statistics.median(minimals), statistics.median(texts)
     print(f"start-up to first reply      {ms(host)}   minimal Qt window {ms(minimal)}   ratio {host / minimal:.2f}x")
+    print(f"  (for reference: the minimal window with a menu and a status line {ms(text)}, ratio {host / text:.2f}x)")
 
 
 def big_web(root):

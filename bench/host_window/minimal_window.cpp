@@ -1,11 +1,15 @@
 // Shows a main window and, once the event loop runs, answers each request line on standard
 // input as the host answers its first one (a JSON reply on a line of its own); ends with its
-// input.
+// input. With --text the window also has a menu bar and a status line, so its first paint lays
+// out text as any real main window's does.
 #include <QApplication>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QSocketNotifier>
+#include <QStatusBar>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 
@@ -36,6 +40,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QMainWindow window;
     window.resize(1000, 700);
+    if (argc > 1 && std::strcmp(argv[1], "--text") == 0) {
+        window.menuBar()->addMenu("&File")->addAction("E&xit");
+        window.statusBar()->showMessage("Ready");
+    }
     window.show();
     std::string pending;
     QSocketNotifier requests(STDIN_FILENO, QSocketNotifier::Read);
