@@ -5,6 +5,7 @@ import html
 import os
 import random
 import re
+import time
 import unittest
 
 from fphost_driver import DEMO_WEB, Host, Profile
@@ -78,6 +79,42 @@ PAGES = [
          {"selector": "img"}, selects='<img src="x.gif" width="20" height="20">'),
     *snippet_pages(),
 ]
+
+# Pages whose caret's block the view may or may not hold on its own layout while it is edited: the
+# click, the keys then pressed (text typed, or a key's name) and whether the block is held. The caret
+# is transparent so that its blinking does not differ between two grabs.
+HELD_STYLE = "<style>body { caret-color: transparent; font: 16px sans-serif }</style>"
+HELD_PAGES = [
+    ("paragraphs", "<p>first paragraph</p><p>second paragraph</p><p>third paragraph</p>",
+     text_click("second", 3), ["xyz"], True),
+    ("a list", "<ul><li>one item</li><li>two item</li></ul><ol><li>first</li><li>second</li></ol>",
+     text_click("two", 1), ["ab"], True),
+    ("a line that wraps after typing", '<p style="width: 12em">short line</p><p>after it</p>',
+     text_click("short", 5), [" and some more words"], True),
+    ("a line that unwraps after erasing", '<p style="width: 8em">one two three four</p><p>after it</p>',
+     text_click("four", 4), ["Backspace"] * 5, True),
+    ("italic overhang", '<p style="font-size: 40px"><i>leaf ff</i></p><p>next</p>',
+     text_click("leaf", 2), ["f"], True),
+    ("a centred block", '<p style="width: 300px; margin: 0 auto; text-align: center">centred text</p>',
+     text_click("centred", 3), ["abc"], True),
+    ("margins collapsing with its siblings",
+     '<p style="margin: 30px 0">before</p><div style="margin-top: 25px"><p style="margin: 20px 0">inner</p>'
+     '</div><p style="margin: 40px 0">after</p>', text_click("inner", 2), ["q"], True),
+    ("a block after a float",
+     '<img src="x.gif" style="float: left; width: 60px; height: 40px">'
+     "<p>beside the float and below it: words enough to wrap onto lines that pass the float's foot, "
+     "and more of them, and more of them, and more of them, and more of them again.</p>",
+     text_click("beside", 2), ["w"], False),
+    ("a block beside a float from a style sheet",
+     "<style>.side { float: right; width: 60px; height: 60px; background: #c00 }</style><div class=side></div>"
+     "<p>beside the float and below it: words enough to wrap onto lines that pass the float's foot, "
+     "and more of them, and more of them, and more of them, and more of them again.</p>",
+     text_click("beside", 2), ["w"], False),
+    ("a table cell", "<table border=1><tr><td>cell text</td><td>other</td></tr></table>",
+     text_click("cell", 2), ["c"], False),
+]
+GRAB_TRIES = 40
+GRAB_PAUSE_S = 0.1
 
 TYPED = ["a", "Z", " ", "  ", "<", ">", "&", "\u00e9", "xy z"]
 EDITS_PER_PAGE = 8
@@ -195,6 +232,37 @@ class DesignView(unittest.TestCase):
         self.assertTrue(landed, saved[:200])
         self.assertEqual(saved.replace("X", "", 1), text)
         self.assertGreater(int(landed.group(1)), 5, "the caret went down by most of the view")
+
+    def test_a_block_held_on_its_own_layout_renders_the_same(self):
+        for name, body, click, keys, held in HELD_PAGES:
+            with self.subTest(name):
+                text = f"<html><head>{HELD_STYLE}</head><body>{body}</body></html>"
+                self.show(Page(name, text, click))
+                self.host.ok("design.click", **click)
+                for key in keys:
+                    if key == "Backspace":
+                        self.host.ok("design.key", key=key)
+                    else:
+                        self.host.ok("design.type", text=key)
+                with_hold = self.steady_grab("on")
+                self.host.ok("design.hold", on=False)
+                without = self.steady_grab("off")
+                self.assertTrue(with_hold == without, f"{name}: the design differs with the block held")
+                self.assertEqual(self.host.ok("design.hold", on=True)["value"], held)
+
+    def steady_grab(self, tag):
+        """The design view's pixels once two grabs in a row agree."""
+        file = os.path.join(self.profile.root, f"grab-{tag}.png")
+        last = None
+        for _ in range(GRAB_TRIES):
+            time.sleep(GRAB_PAUSE_S)
+            self.host.ok("screenshot", file=file)
+            with open(file, "rb") as f:
+                grab = f.read()
+            if grab == last:
+                return grab
+            last = grab
+        self.fail("the design view did not settle")
 
     def click_at_middle(self):
         """Where a click at the middle of the page's body lands."""

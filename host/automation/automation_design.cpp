@@ -74,6 +74,12 @@ json designKey(RequestContext& context, const json& r)
     return json::object();
 }
 
+json designHold(RequestContext& context, const json& r)
+{
+    context.answer = shownDesign(context).startHolding(truthArgument(r, "on"));
+    return json::object();
+}
+
 json designTags(RequestContext& context, const json&)
 {
     return {{"tags", shownDesign(context).tags()}};
@@ -110,6 +116,7 @@ const RequestTable& designRequests()
         {"design.click", designClick},
         {"design.type", designType},
         {"design.key", designKey},
+        {"design.hold", designHold},
         {"design.tags", designTags},
         {"design.tag", designTag},
     };

@@ -94,6 +94,7 @@ constexpr const char* kDesignScript = R"JS((() => {
   let editable = null, itsStyle = null;
   const release = () => {
     if (!editable) return;
+    held = tried = null;
     editable.removeAttribute('contenteditable');
     if (itsStyle === null) editable.removeAttribute('style'); else editable.setAttribute('style', itsStyle);
     editable = null;
@@ -107,6 +108,168 @@ constexpr const char* kDesignScript = R"JS((() => {
       if (!display.startsWith('inline') && display !== 'contents' && display !== 'none') return n;
     }
     return null;
+  };
+  // A keystroke in a block makes the engine lay out the block's parent again, and with it every
+  // sibling: on a long page most of a keystroke's cost. A block that renders the same when laid
+  // out on its own is held so while it is edited: its height pinned and its size and layout
+  // contained, which adds no clip. Held only when nothing but its own lines decides its size,
+  // nothing outside it is laid out around it and it paints nothing under its neighbours' overflow:
+  // the containment makes it a formatting context and a stacking context of its own.
+  let holding = true, held = null, heldStyle = null, heldLines = null, tried = null;
+  const keywordOf = (element, property) => {
+    const value = element.computedStyleMap().get(property);
+    return value instanceof CSSKeywordValue ? value.value : value instanceof CSSNumericValue ? 'length' : 'other';
+  };
+  // A width that the containing block gives, not the content.
+  const givenWidth = element => ['auto', 'length'].includes(keywordOf(element, 'width')) &&
+      ['auto', 'length'].includes(keywordOf(element, 'min-width')) &&
+      ['none', 'length'].includes(keywordOf(element, 'max-width'));
+  const inFlow = (element, shown, displays) => displays.includes(shown.display) && shown.position === 'static' &&
+      shown.float === 'none' && shown.writingMode === 'horizontal-tb' && shown.transform === 'none' &&
+      shown.columnCount === 'auto' && shown.columnWidth === 'auto' && givenWidth(element);
+  const ancestorsFlow = block => {
+    for (let n = block.parentElement; n; n = n.parentElement)
+      if (!inFlow(n, getComputedStyle(n), ['block', 'flow-root', 'list-item'])) return false;
+    return true;
+  };
+  const paintsOnlyItsContent = shown => shown.backgroundColor === 'rgba(0, 0, 0, 0)' &&
+      shown.backgroundImage === 'none' && shown.boxShadow === 'none' && shown.outlineStyle === 'none' &&
+      ['Top', 'Right', 'Bottom', 'Left'].every(side => parseFloat(shown['border' + side + 'Width']) === 0) &&
+      ['Top', 'Right', 'Bottom', 'Left'].every(side => parseFloat(shown['margin' + side]) >= 0) &&
+      shown.opacity === '1' && shown.filter === 'none' && shown.backdropFilter === 'none' &&
+      shown.mixBlendMode === 'normal' && shown.clipPath === 'none' && shown.zIndex === 'auto' &&
+      shown.willChange === 'auto';
+  const onlyInline = block => [...block.querySelectorAll('*')].every(n => {
+    const shown = getComputedStyle(n);
+    return (shown.display.startsWith('inline') || shown.display === 'none' || shown.display === 'contents') &&
+        shown.float === 'none' && shown.position === 'static';
+  });
+  // The page's floated and positioned elements. Only a style rule, a style attribute, an align
+  // attribute or a dialog can make an element so: the elements these select are asked for their
+  // style. Where a style sheet cannot be read or a rule styles a pseudo-element, every element is
+  // asked instead, once per rendering, in slices short enough to keep the page answering.
+  const scanSliceMs = 8;
+  const loosening = ['float', 'position', 'all'];
+  const loosens = style => loosening.some(p => !['', 'none', 'static'].includes(style.getPropertyValue(p)));
+  const isLoose = n => {
+    const shown = getComputedStyle(n);
+    return shown.float !== 'none' || shown.position !== 'static';
+  };
+  // The selectors of the rules that may loosen an element; null when that cannot be known.
+  const looseningSelectors = () => {
+    const selectors = [];
+    const read = rules => {
+      for (const rule of rules) {
+        if (rule.styleSheet && !read(rule.styleSheet.cssRules)) return false;
+        if (rule.cssRules && !rule.style && !read(rule.cssRules)) return false;
+        if (!rule.style || !loosens(rule.style)) continue;
+        if (!rule.selectorText || rule.selectorText.includes(':')) return false;
+        selectors.push(rule.selectorText);
+      }
+      return true;
+    };
+    try {
+      for (const sheet of document.styleSheets) if (!read(sheet.cssRules)) return null;
+    } catch (e) {
+      return null;
+    }
+    return selectors;
+  };
+  let scanned = null;
+  const scanAll = () => {
+    if (scanned) return;
+    scanned = {found: [], done: false};
+    const walker = document.createTreeWalker(document.documentElement, NodeFilter.SHOW_ELEMENT);
+    const slice = () => {
+      const start = performance.now();
+      for (let n = walker.currentNode; n; n = walker.nextNode()) {
+        if (isLoose(n)) scanned.found.push(n);
+        if (performance.now() - start > scanSliceMs) {
+          walker.nextNode();
+          return setTimeout(slice, 0);
+        }
+      }
+      scanned.done = true;
+    };
+    slice();
+  };
+  // Null until known.
+  const looseElements = () => {
+    const selectors = looseningSelectors();
+    if (!selectors) {
+      scanAll();
+      return scanned.done ? scanned.found : null;
+    }
+    const candidates = new Set(document.querySelectorAll('[align], dialog'));
+    for (const n of document.querySelectorAll('[style]')) if (loosens(n.style)) candidates.add(n);
+    for (const selector of selectors) for (const n of document.querySelectorAll(selector)) candidates.add(n);
+    return [...candidates].filter(isLoose);
+  };
+  // No floated or positioned element reaches the rows of the page the block is on.
+  const alone = block => {
+    const loose = looseElements();
+    if (!loose) return false;
+    const box = block.getBoundingClientRect();
+    return loose.every(n => {
+      if (!n.getClientRects().length) return true;
+      const shown = getComputedStyle(n);
+      if (shown.position === 'fixed' || shown.position === 'sticky') return false;
+      const r = n.getBoundingClientRect();
+      const top = r.top - Math.max(0, parseFloat(shown.marginTop));
+      const bottom = Math.max(r.bottom + Math.max(0, parseFloat(shown.marginBottom)), r.top + n.scrollHeight);
+      return bottom < box.top || top > box.bottom;
+    });
+  };
+  const holdable = block => {
+    const shown = getComputedStyle(block);
+    return inFlow(block, shown, ['block', 'list-item']) && keywordOf(block, 'height') === 'auto' &&
+        shown.overflowX === 'visible' && shown.overflowY === 'visible' && shown.contain === 'none' &&
+        shown.contentVisibility === 'visible' && paintsOnlyItsContent(shown) && ancestorsFlow(block) &&
+        onlyInline(block) && block.scrollWidth <= block.clientWidth && alone(block);
+  };
+  // The height of its lines, which the pinned height hides from scrollHeight when they shrink.
+  const linesOf = block => {
+    const lines = document.createRange();
+    lines.selectNodeContents(block);
+    const box = lines.getBoundingClientRect();
+    return box.bottom - box.top;
+  };
+  const hold = block => {
+    if (!holding || !holdable(block)) return;
+    const shown = getComputedStyle(block);
+    let height = block.getBoundingClientRect().height;
+    if (shown.boxSizing === 'content-box')
+      for (const side of ['Top', 'Bottom'])
+        height -= parseFloat(shown['padding' + side]) + parseFloat(shown['border' + side + 'Width']);
+    if (!(height > 0)) return;
+    heldStyle = block.getAttribute('style');
+    heldLines = linesOf(block);
+    block.style.setProperty('height', height + 'px', 'important');
+    block.style.setProperty('contain', 'size layout', 'important');
+    held = block;
+  };
+  const letGo = () => {
+    if (!held) return;
+    if (heldStyle === null) held.removeAttribute('style'); else held.setAttribute('style', heldStyle);
+    held = null;
+  };
+  // Held from the first edit on, not at once: a click that only places the caret keeps its speed;
+  // tried again while the page's elements are still being asked for their style.
+  const holdEdited = () => {
+    if (!editable || tried === editable) return;
+    hold(editable);
+    if (held || !scanned || scanned.done) tried = editable;
+  };
+  // After an edit of the held block: taken at its new height when a line wrapped or unwrapped,
+  // let go when its lines no longer fit its width. Its sizes in whole pixels round a fractional
+  // height either way; a wrapped line is many pixels more.
+  const followHeld = () => {
+    if (!held) return;
+    const block = held;
+    const fits = block.scrollHeight <= block.clientHeight + 1 && block.scrollWidth <= block.clientWidth;
+    if (fits && linesOf(block) === heldLines) return;
+    letGo();
+    hold(block);
   };
   // Makes `block` the editable one; false when it already was or is the page's own.
   const edit = block => {
@@ -230,7 +393,9 @@ constexpr const char* kDesignScript = R"JS((() => {
     setText(path, data, anchor, focus) {
       const n = nodeAt(path);
       if (!n || n.nodeType !== 3) return false;
+      holdEdited();
       n.data = data;
+      followHeld();
       this.select(anchor, focus);
       return true;
     },
@@ -273,6 +438,14 @@ constexpr const char* kDesignScript = R"JS((() => {
       return box.width || box.height ? [Math.round(box.left + box.width / 2), Math.round(box.top + box.height / 2)] : null;
     },
     selectedText() { return getSelection().toString(); },
+    // Whether blocks are held while edited; whether the editable block now is.
+    hold(on) {
+      holding = on;
+      letGo();
+      tried = editable;
+      if (editable) hold(editable);
+      return held !== null;
+    },
   };
 })())JS";
 
@@ -851,6 +1024,18 @@ std::shared_ptr<const PagePreview::Answer> DesignView::startClickAtText(const st
                   clickAnswer_ = answer;
                   clickAt(QPoint(place[0].get<int>(), place[1].get<int>()));
               });
+    return answer;
+}
+
+std::shared_ptr<const PagePreview::Answer> DesignView::startHolding(bool on)
+{
+    if (!map_ || !engine_)
+        throw fp::HostError(kNotShown);
+    auto answer = std::make_shared<PagePreview::Answer>();
+    runScript(scriptCall("hold", json::array({on})), [answer](const QString& held) {
+        answer->text = json{{"value", held == QStringLiteral("true")}}.dump();
+        answer->given = true;
+    });
     return answer;
 }
 

@@ -57,6 +57,9 @@ public:
     std::shared_ptr<const PagePreview::Answer> startClickAtText(const std::string& text, std::size_t occurrence,
                                                                 std::size_t offset);
     std::shared_ptr<const PagePreview::Answer> startClickOn(const std::string& selector);
+    // Whether the block being edited is held on its own layout where that renders the same
+    // (as it is unless told otherwise); answered with whether the caret's block now is.
+    std::shared_ptr<const PagePreview::Answer> startHolding(bool on);
     void type(const std::string& text);
     // "Backspace", "Delete", "Enter", or a key that moves the caret: "ArrowLeft", "ArrowRight",
     // "ArrowUp", "ArrowDown", "Home", "End", "PageUp", "PageDown"; false for any other key.
