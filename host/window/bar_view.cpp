@@ -3,6 +3,7 @@
 #include "platform/picture_qt.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QActionGroup>
 #include <QMainWindow>
 #include <QMenu>
@@ -47,6 +48,8 @@ QString qtext(const std::string& text)
 BarView::BarView(QMainWindow& window, std::shared_ptr<HostCommandBars> bars)
     : QObject(&window), window_(window), bars_(std::move(bars))
 {
+    // Rendered at the latest as the window is first shown, so that it is laid out with its bars.
+    window_.installEventFilter(this);
     modelChanged_ = bars_->notifier()->changed.connect([this] { scheduleRender(); });
     scheduleRender();
 }
@@ -63,6 +66,13 @@ void BarView::scheduleRender()
     });
 }
 
+bool BarView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == &window_ && event->type() == QEvent::Polish)
+        flush();
+    return QObject::eventFilter(watched, event);
+}
+
 void BarView::flush()
 {
     if (dirty_)
@@ -72,6 +82,7 @@ void BarView::flush()
 void BarView::render()
 {
     dirty_ = false;
+    ++renders_;
     for (auto& old : rendered_)
         if (old) {
             if (auto* toolBar = qobject_cast<QToolBar*>(old.data()))
