@@ -51,6 +51,7 @@ BarView::BarView(QMainWindow& window, std::shared_ptr<HostCommandBars> bars)
     // Rendered at the latest as the window is first shown, so that it is laid out with its bars.
     window_.installEventFilter(this);
     modelChanged_ = bars_->notifier()->changed.connect([this] { scheduleRender(); });
+    checkChanged_ = bars_->notifier()->checkChanged.connect([this](const HostButton& button) { showCheck(button); });
     scheduleRender();
 }
 
@@ -71,6 +72,18 @@ bool BarView::eventFilter(QObject* watched, QEvent* event)
     if (watched == &window_ && event->type() == QEvent::Polish)
         flush();
     return QObject::eventFilter(watched, event);
+}
+
+// A check mark changes in place; the whole bars are rendered again only when nothing of them
+// is rendered yet or a rendering is due anyway.
+void BarView::showCheck(const HostButton& button)
+{
+    auto found = actions_.find(&button);
+    if (dirty_ || found == actions_.end() || !found->second) {
+        scheduleRender();
+        return;
+    }
+    found->second->setChecked(button.checked());
 }
 
 void BarView::flush()

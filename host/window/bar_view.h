@@ -49,6 +49,7 @@ signals:
 
 private:
     void scheduleRender();
+    void showCheck(const HostButton& button);
     void render();
     void fillMenu(QMenu& menu, const HostBar& bar);
     QAction* makeButtonAction(const std::shared_ptr<HostButton>& button, QObject* owner, bool inMenu);
@@ -58,6 +59,7 @@ private:
     QMainWindow& window_;
     std::shared_ptr<HostCommandBars> bars_;
     fp::Connection modelChanged_;
+    fp::Connection checkChanged_;
     bool dirty_ = true;
     bool scheduled_ = false;
     std::vector<QPointer<QObject>> rendered_;
