@@ -158,7 +158,6 @@ int main(int argc, char** argv)
         fphost::AutomationServer* automation = nullptr;
         if (options->automation)
             automation = new fphost::AutomationServer(window, STDIN_FILENO, replyFd);
-        window.show();
         fphost::CrashRecovery recovery(window);
 
         std::optional<fphost::AddinLoader> loader;
@@ -170,6 +169,8 @@ int main(int argc, char** argv)
             window.showStatus(std::string("Add-ins not loaded: ") + e.what());
             std::cerr << "fphost: add-ins not loaded: " << e.what() << '\n';
         }
+        // Shown with what the add-ins added to its bars, so they are rendered and laid out once.
+        window.show();
         if (options->webFolder) {
             fphost::reportingFailures([&] {
                 // As any program run from a shell reads it: a relative folder is in the current one.

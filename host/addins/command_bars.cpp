@@ -35,8 +35,10 @@ void HostButton::click()
 void HostButton::setChecked(bool v)
 {
     // The views follow the page often; an unchanged mark renders nothing again.
-    if (checked_ != v)
-        change(checked_, v);
+    if (checked_ == v)
+        return;
+    checked_ = v;
+    notifier()->checkChanged.raise(*this);
 }
 
 HostPopup::HostPopup(std::shared_ptr<ModelNotifier> notifier, int id, bool temporary)

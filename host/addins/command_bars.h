@@ -16,10 +16,14 @@ inline constexpr const char* kViewMenu = "&View";
 inline constexpr const char* kToolsMenu = "&Tools";
 inline constexpr const char* kHelpMenu = "&Help";
 
-// Tells the views that something in the model changed.
+class HostButton;
+
+// Tells the views that something in the model changed. A button's check mark, which follows
+// the page, is told on its own so that a view can update just that control.
 class ModelNotifier {
 public:
     fp::Signal<> changed;
+    fp::Signal<const HostButton&> checkChanged;
     void notify() { changed.raise(); }
 };
 

@@ -3,6 +3,7 @@
 #include "platform/picture_qt.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QActionGroup>
 #include <QMainWindow>
 #include <QMenu>
@@ -47,7 +48,10 @@ QString qtext(const std::string& text)
 BarView::BarView(QMainWindow& window, std::shared_ptr<HostCommandBars> bars)
     : QObject(&window), window_(window), bars_(std::move(bars))
 {
+    // Rendered at the latest as the window is first shown, so that it is laid out with its bars.
+    window_.installEventFilter(this);
     modelChanged_ = bars_->notifier()->changed.connect([this] { scheduleRender(); });
+    checkChanged_ = bars_->notifier()->checkChanged.connect([this](const HostButton& button) { showCheck(button); });
     scheduleRender();
 }
 
@@ -63,6 +67,25 @@ void BarView::scheduleRender()
     });
 }
 
+bool BarView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == &window_ && event->type() == QEvent::Polish)
+        flush();
+    return QObject::eventFilter(watched, event);
+}
+
+// A check mark changes in place; the whole bars are rendered again only when nothing of them
+// is rendered yet or a rendering is due anyway.
+void BarView::showCheck(const HostButton& button)
+{
+    auto found = actions_.find(&button);
+    if (dirty_ || found == actions_.end() || !found->second) {
+        scheduleRender();
+        return;
+    }
+    found->second->setChecked(button.checked());
+}
+
 void BarView::flush()
 {
     if (dirty_)
@@ -72,6 +95,7 @@ void BarView::flush()
 void BarView::render()
 {
     dirty_ = false;
+    ++renders_;
     for (auto& old : rendered_)
         if (old) {
             if (auto* toolBar = qobject_cast<QToolBar*>(old.data()))

@@ -1,7 +1,8 @@
 #pragma once
 // Renders the command-bar model in a main window: the active menu bar as the window's menu
-// bar (a popup as a menu), every other bar as a tool bar. Re-renders after each change of
-// the model, once control is back in the event loop (or at once with flush()).
+// bar (a popup as a menu), every other bar as a tool bar. A burst of changes to the model is
+// rendered once, when control is back in the event loop and before the next paint; whoever
+// reads the rendered menus or tool bars calls flush() first.
 #include "host/addins/command_bars.h"
 
 #include <QKeySequence>
@@ -37,6 +38,10 @@ public:
     // Gives the button's rendered action these shortcuts (the host's own commands), shown in
     // its menu.
     void setShortcuts(const std::shared_ptr<HostButton>& button, QList<QKeySequence> keys);
+    // How many times the bars were rendered: each one builds every menu and tool bar anew.
+    int renders() const { return renders_; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     // A click handler raised this error (clicks from the window).
@@ -44,6 +49,7 @@ signals:
 
 private:
     void scheduleRender();
+    void showCheck(const HostButton& button);
     void render();
     void fillMenu(QMenu& menu, const HostBar& bar);
     QAction* makeButtonAction(const std::shared_ptr<HostButton>& button, QObject* owner, bool inMenu);
@@ -53,12 +59,14 @@ private:
     QMainWindow& window_;
     std::shared_ptr<HostCommandBars> bars_;
     fp::Connection modelChanged_;
+    fp::Connection checkChanged_;
     bool dirty_ = true;
     bool scheduled_ = false;
     std::vector<QPointer<QObject>> rendered_;
     std::map<const HostButton*, QPointer<QAction>> actions_;
     std::map<const HostButton*, QList<QKeySequence>> shortcuts_;
     std::string lastError_;
+    int renders_ = 0;
 };
 
 } // namespace fphost

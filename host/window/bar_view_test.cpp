@@ -62,6 +62,25 @@ TEST_F(BarViewTest, PopupsBecomeMenusWithTheirItemsGroupsAndTooltips)
     EXPECT_EQ(items[2]->text(), "&Help");
 }
 
+TEST_F(BarViewTest, ABurstOfChangesIsRenderedOnceAndACheckMarkChangesInPlace)
+{
+    view_->flush();
+    const int rendered = view_->renders();
+    auto button = addButton(*bars_->hostMenu(kViewMenu)->CommandBar(), "&Ruler");
+    button->setCheckable(true);
+    button->setTooltipText("Show the ruler");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view_->renders(), rendered + 1);
+    QAction* ruler = view_->actionOf(button);
+    ASSERT_TRUE(ruler);
+
+    button->setChecked(true);
+    EXPECT_TRUE(ruler->isChecked()) << "seen at once, with no rendering due";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view_->renders(), rendered + 1);
+    EXPECT_EQ(view_->actionOf(button), ruler);
+}
+
 TEST_F(BarViewTest, CheckableButtonsOfAGroupAreOneExclusiveChoiceThatFollowsTheModel)
 {
     auto popup = bars_->hostMenu(kViewMenu);

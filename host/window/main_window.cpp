@@ -140,8 +140,8 @@ MainWindow::MainWindow(std::shared_ptr<HostApplication> app, QWidget* parent)
     confirmPlan_ = [this](const std::string& text, bool deleteExtra) { return confirmPlanInDialog(this, text, deleteExtra); };
     makePublishProgress_ = [this](const std::string& to) { return publishProgressDialog(this, to); };
     barView_ = new BarView(*this, app_->bars());
+    // Rendered at the first turn of the event loop, with what the add-ins loaded by then added.
     buildHostMenus();
-    barView_->flush();
     connect(barView_, &BarView::clickFailed, this,
             [this](const QString& message) { showStatus(message.toStdString()); });
     connect(folderList_, &QTreeWidget::itemDoubleClicked, this, &MainWindow::openItem);

@@ -1,5 +1,6 @@
 #include "host/window/main_window.h"
 
+#include "host/window/bar_view.h"
 #include "host/window/folder_list.h"
 
 #include "platform/automation.h"
@@ -130,8 +131,20 @@ TEST_F(MainWindowTest, TheTitleFollowsThePageAndItsUnsavedChanges)
     EXPECT_EQ(window_.windowTitle().toStdString(), "index.htm \u2013 web \u2013 fphost");
 }
 
+TEST_F(MainWindowTest, StartUpRendersTheBarsOnceWithWhatAnAddInAddedBeforeTheEventLoop)
+{
+    auto tools = app_->bars()->hostMenu(kToolsMenu);
+    auto shop = std::static_pointer_cast<HostButton>(tools->CommandBar()->Controls()->Add(fp::ControlType::Button));
+    shop->setCaption("&Shop");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window_.barView().renders(), 1);
+    ASSERT_NE(window_.barView().actionOf(shop), nullptr);
+    EXPECT_EQ(window_.barView().actionOf(shop)->text(), "&Shop");
+}
+
 TEST_F(MainWindowTest, HostCommandsShowTheDesktopsStandardShortcuts)
 {
+    window_.barView().flush();
     std::map<QString, QKeySequence> shortcuts;
     for (auto* menu : window_.menuBar()->findChildren<QMenu*>())
         for (auto* action : menu->actions())
@@ -364,6 +377,7 @@ TEST_F(PageTabsTest, NewPageAsksForANameInTheFolderSelectedInTheFolderList)
         {"", "four.htm", "four.htm"},
     };
     folderList().topLevelItem(0)->child(0)->setExpanded(true);
+    window_.barView().flush();
     auto* newPage = [&]() -> QAction* {
         for (auto* menu : window_.menuBar()->findChildren<QMenu*>())
             for (auto* action : menu->actions())
