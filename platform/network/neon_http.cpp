@@ -24,7 +24,6 @@ namespace fp::http {
 
 namespace {
 
-
 constexpr const char* kUserAgent = "fphost";
 constexpr std::size_t kBlockSize = 64 * 1024;
 constexpr const char* kNotAnAddress = " is not an http or https address.";
