@@ -5,10 +5,10 @@
 #include "platform/errors.h"
 #include "platform/http.h"
 #include "platform/install.h"
+#include "platform/module_loader.h"
 
 #include <QApplication>
 #include <QLabel>
-#include <QLibrary>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -47,11 +47,12 @@ constexpr qint64 kPaintAfterLoadMs = 300;
 // The module is loaded once and stays: the engines it made live on in their previews.
 MakePreviewEngine loadPreviewEngine()
 {
-    QLibrary module(QCoreApplication::applicationDirPath() + kPreviewEngineModule);
-    const auto make = reinterpret_cast<MakePreviewEngine>(module.resolve(kMakePreviewEngine));
-    if (!make)
-        throw fp::HostError(kEngineUnloadable + module.errorString().toStdString());
-    return make;
+    try {
+        return reinterpret_cast<MakePreviewEngine>(
+            fp::moduleEntry(fp::platformLibraryFolder() + kPreviewEngineModule, kMakePreviewEngine));
+    } catch (const fp::Error& e) {
+        throw fp::HostError(kEngineUnloadable + std::string(e.what()));
+    }
 }
 
 PreviewEngine* makePreviewEngine(QWidget* parent, PreviewEngine::Callbacks callbacks)

@@ -85,7 +85,7 @@ public:
 // The module's one entry point, found by this name.
 using MakePreviewEngine = PreviewEngine* (*)(QWidget* parent, PreviewEngine::Callbacks callbacks);
 inline constexpr const char* kMakePreviewEngine = "fphost_make_preview_engine";
-// Where the module is, from the folder of the host program.
-inline constexpr const char* kPreviewEngineModule = "/../lib/fphost/preview_engine.so";
+// Where the module is, from the platform library's folder (as the host's other modules are).
+inline constexpr const char* kPreviewEngineModule = "/fphost/preview_engine.so";
 
 } // namespace fphost
