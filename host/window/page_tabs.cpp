@@ -134,11 +134,14 @@ void PageTabs::setWordWrap(bool wrap)
 
 void PageTabs::showTabs()
 {
-    for (auto* editor : editors()) {
+    for (int index = 0; index < count(); ++index) {
+        const auto* editor = editorAt(index);
+        if (!editor)
+            continue;
         const auto& page = editor->page();
         const std::string label = (page.isModified() ? kChangedMark : "") + page.relativePath();
-        setTabText(indexOf(editor), QString::fromStdString(label));
-        setTabToolTip(indexOf(editor), QString::fromStdString(page.relativePath()));
+        setTabText(index, QString::fromStdString(label));
+        setTabToolTip(index, QString::fromStdString(page.relativePath()));
     }
     const auto* shown = currentIfMade();
     tabBar()->setVisible(shown && shown->page().isOpen());
