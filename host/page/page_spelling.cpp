@@ -15,6 +15,20 @@ namespace {
 // After an edit that may change the page's structure, the whole page is checked again once
 // the author pauses this long: typing a tag is not a check of the page a keystroke.
 constexpr int kWholeCheckDelayMs = 300;
+// The misspellings of a whole check marked at one turn of the event loop: a few milliseconds'
+// work, so that the editor answers between the parts.
+constexpr std::ptrdiff_t kMarksAtATurn = 2000;
+
+// Where a byte of the text before an edit is after it; a byte it removed is at the end of what
+// it inserted.
+std::size_t afterEdit(std::size_t offset, std::size_t position, std::size_t removed, std::size_t inserted)
+{
+    if (offset <= position)
+        return offset;
+    if (offset >= position + removed)
+        return offset - removed + inserted;
+    return position + inserted;
+}
 
 } // namespace
 
@@ -34,6 +48,9 @@ PageSpellCheck::PageSpellCheck(QsciScintilla& buffer, Dictionaries& dictionaries
     editTaken_.setSingleShot(true);
     editTaken_.setInterval(0);
     connect(&editTaken_, &QTimer::timeout, this, &PageSpellCheck::takePendingEdit);
+    nextMarks_.setSingleShot(true);
+    nextMarks_.setInterval(0);
+    connect(&nextMarks_, &QTimer::timeout, this, &PageSpellCheck::markNextPart);
     connect(&buffer_, &QsciScintilla::SCN_MODIFIED, this,
         [this](int position, int modificationType, const char*, int length, int, int, int, int, int, int) {
             textAboutToChange(position, modificationType, length);
@@ -46,11 +63,15 @@ PageSpellCheck::~PageSpellCheck()
     pool_.waitForDone();
 }
 
+std::size_t PageSpellCheck::length() const
+{
+    return static_cast<std::size_t>(buffer_.SendScintilla(QsciScintilla::SCI_GETLENGTH));
+}
+
 std::string_view PageSpellCheck::textView() const
 {
-    const auto length = static_cast<std::size_t>(buffer_.SendScintilla(QsciScintilla::SCI_GETLENGTH));
     const auto* bytes = reinterpret_cast<const char*>(buffer_.SendScintilla(QsciScintilla::SCI_GETCHARACTERPOINTER));
-    return {bytes, length};
+    return {bytes, length()};
 }
 
 void PageSpellCheck::restart()
@@ -58,7 +79,7 @@ void PageSpellCheck::restart()
     pending_.reset();
     spelling_.reset();
     buffer_.SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, kSpellingIndicator);
-    buffer_.SendScintilla(QsciScintilla::SCI_INDICATORCLEARRANGE, 0UL, buffer_.SendScintilla(QsciScintilla::SCI_GETLENGTH));
+    buffer_.SendScintilla(QsciScintilla::SCI_INDICATORCLEARRANGE, 0UL, static_cast<long>(length()));
     checkLater(0);
 }
 
@@ -83,6 +104,7 @@ void PageSpellCheck::takePendingEdit()
     pending_.reset();
     try {
         if (const auto range = recheckEdit(*spelling_, textView(), edit.position, edit.removed, edit.inserted, dictionaries_)) {
+            markedTo_ = afterEdit(markedTo_, edit.position, edit.removed, edit.inserted);
             mark(*range);
             return;
         }
@@ -132,7 +154,23 @@ void PageSpellCheck::take(unsigned generation, PageSpelling spelling)
 void PageSpellCheck::install(PageSpelling spelling)
 {
     spelling_ = std::move(spelling);
-    mark({0, static_cast<std::size_t>(buffer_.SendScintilla(QsciScintilla::SCI_GETLENGTH))});
+    markedTo_ = 0;
+    markNextPart();
+}
+
+void PageSpellCheck::markNextPart()
+{
+    takePendingEdit();
+    if (!spelling_)
+        return;
+    const auto& words = spelling_->misspellings;
+    const auto first = std::partition_point(words.begin(), words.end(), [&](const SpelledWord& w) { return w.end <= markedTo_; });
+    const auto next = first + std::min(kMarksAtATurn, words.end() - first);
+    const std::size_t to = next == words.end() ? length() : next->start;
+    mark({markedTo_, to});
+    markedTo_ = to;
+    if (to < length())
+        nextMarks_.start();
 }
 
 void PageSpellCheck::mark(ByteRange range)

@@ -2,7 +2,9 @@
 // The spell check of an open page's text, kept up to date as it is edited: an edit inside a
 // text is checked there and then, around the edit; any other edit, and a page opened, has the
 // whole page checked again in the background a moment later. The misspelt words are marked
-// in the text with kSpellingIndicator, which every view of the text shows.
+// in the text with kSpellingIndicator, which every view of the text shows: those of a whole
+// check a part at each turn of the event loop, so that the marks of a large page never stop the
+// editor for long, and those of an edit at once.
 #include "host/page/spelling.h"
 
 #include <QObject>
@@ -58,7 +60,9 @@ private:
     void checkInBackground();
     void take(unsigned generation, PageSpelling spelling);
     void install(PageSpelling spelling);
+    void markNextPart();
     void mark(ByteRange range);
+    std::size_t length() const;
     std::string_view textView() const;
 
     QsciScintilla& buffer_;
@@ -66,10 +70,14 @@ private:
     // The last check, when it is true of the text: none while a check of the whole is due.
     std::optional<PageSpelling> spelling_;
     std::optional<Edit> pending_;
+    // The marks of the text before this byte are those of spelling_; after it they are still
+    // those of an earlier check.
+    std::size_t markedTo_ = 0;
     // Counts the texts that need a whole check: a background result for an older one is dropped.
     unsigned generation_ = 0;
     QTimer wholeCheck_;
     QTimer editTaken_;
+    QTimer nextMarks_;
     QThreadPool pool_;
 };
 

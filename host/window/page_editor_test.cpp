@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -307,6 +308,50 @@ protected:
         return underlined(offset);
     }
     std::size_t at(const std::string& needle) const { return editor_.page().text().find(needle); }
+    // Turns the event loop, once at a time, until `done`, for at most a few seconds.
+    static bool turnUntil(const std::function<bool()>& done)
+    {
+        for (int turn = 0; turn < 2000 && !done(); ++turn) {
+            QCoreApplication::processEvents();
+            QThread::msleep(2);
+        }
+        return done();
+    }
+    // The underlined stretches of the text, [start, end) in bytes.
+    std::vector<std::pair<std::size_t, std::size_t>> underlinedStretches() const
+    {
+        auto* view = editor_.editor();
+        const auto length = static_cast<std::size_t>(view->SendScintilla(QsciScintilla::SCI_GETLENGTH));
+        std::vector<std::pair<std::size_t, std::size_t>> stretches;
+        for (std::size_t from = 0; from < length;) {
+            const auto end = static_cast<std::size_t>(view->SendScintilla(QsciScintilla::SCI_INDICATOREND, kSpellingIndicator, from));
+            if (end <= from)
+                break;
+            if (underlined(from))
+                stretches.emplace_back(from, end);
+            from = end;
+        }
+        return stretches;
+    }
+    std::vector<std::pair<std::size_t, std::size_t>> misspeltStretches() const
+    {
+        std::vector<std::pair<std::size_t, std::size_t>> stretches;
+        for (const auto& word : editor_.page().spelling().misspellings())
+            stretches.emplace_back(word.start, word.end);
+        return stretches;
+    }
+    // A page of `lines` paragraphs with a misspelt word each.
+    static std::string pageOfLines(int lines)
+    {
+        std::string html = "<html><body>\r\n";
+        for (int line = 0; line < lines; ++line)
+            html += "<p>Line " + std::to_string(line) + " wrongg here</p>\r\n";
+        return html + "</body></html>\r\n";
+    }
+    void insert(std::size_t offset, const char* text)
+    {
+        editor_.editor()->SendScintilla(QsciScintilla::SCI_INSERTTEXT, offset, text);
+    }
 };
 
 TEST_F(PageSpellingTest, MisspeltWordsOfTheTextAreUnderlinedAndTagsAreNot)
@@ -334,6 +379,32 @@ TEST_F(PageSpellingTest, AWordTypedIntoATextIsCheckedAtOnce)
     editor_.editor()->redo();
     QCoreApplication::processEvents();
     EXPECT_TRUE(underlined(at("wrongg")));
+}
+
+TEST_F(PageSpellingTest, ABigPageIsUnderlinedAPartAtATimeAndEditsMeanwhileAreUnderlinedAtOnce)
+{
+    page(pageOfLines(20000));
+    const auto last = [this] { return editor_.page().textView().rfind("wrongg"); };
+    ASSERT_TRUE(turnUntil([&] { return underlined(at("wrongg")); }));
+    EXPECT_FALSE(underlined(last())) << "the editor's turn that took the check underlined the whole page";
+
+    // Before and after the part underlined so far: each edit's words are underlined at once.
+    insert(at("Line 0 "), "Speling ");
+    insert(at("Line 15000 "), "Mistaek ");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(underlined(at("Speling")));
+    EXPECT_TRUE(underlined(at("Mistaek")));
+    editor_.page().replaceBytes(at("Line 1 "), at("Line 1 ") + 5, "");
+    ASSERT_TRUE(turnUntil([&] { return underlined(last()); }));
+    EXPECT_EQ(underlinedStretches(), misspeltStretches());
+
+    // A tag typed has the whole page checked again: its marks replace the earlier ones, which are
+    // taken away here to tell them apart.
+    editor_.editor()->SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, kSpellingIndicator);
+    editor_.editor()->SendScintilla(QsciScintilla::SCI_INDICATORCLEARRANGE, 0UL, editor_.editor()->length());
+    insert(at("Line 2 "), "<b>Tagg</b> ");
+    ASSERT_TRUE(turnUntil([&] { return underlined(at("Tagg")) && underlined(last()); }));
+    EXPECT_EQ(underlinedStretches(), misspeltStretches());
 }
 
 TEST_F(PageSpellingTest, ASuggestionReplacesTheWordAsOneUndoableEdit)
