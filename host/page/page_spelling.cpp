@@ -89,8 +89,11 @@ void PageSpellCheck::textAboutToChange(int position, int modificationType, int l
     if (!inserting && !(modificationType & QsciScintilla::SC_MOD_BEFOREDELETE))
         return;
     takePendingEdit();
-    if (!spelling_)
+    if (!spelling_) {
+        // The whole check due or under way is of the text before this edit.
+        checkLater(kWholeCheckDelayMs);
         return;
+    }
     const auto bytes = static_cast<std::size_t>(length);
     pending_ = Edit{static_cast<std::size_t>(position), inserting ? 0 : bytes, inserting ? bytes : 0};
     editTaken_.start();

@@ -381,6 +381,18 @@ TEST_F(PageSpellingTest, AWordTypedIntoATextIsCheckedAtOnce)
     EXPECT_TRUE(underlined(at("wrongg")));
 }
 
+TEST_F(PageSpellingTest, AnEditMadeWhileTheWholePageIsCheckedIsCheckedAfterIt)
+{
+    page("<p>Some text</p>");
+    // The check of the page as opened starts, and the word is typed before its result is in.
+    QCoreApplication::processEvents();
+    insert(at("text"), "wrongg ");
+    EXPECT_TRUE(underlinedSoon(at("wrongg")));
+    EXPECT_EQ(misspeltStretches(), underlinedStretches());
+    ASSERT_EQ(editor_.page().spelling().misspellings().size(), 1u);
+    EXPECT_EQ(editor_.page().spelling().misspellings()[0].start, at("wrongg"));
+}
+
 TEST_F(PageSpellingTest, ABigPageIsUnderlinedAPartAtATimeAndEditsMeanwhileAreUnderlinedAtOnce)
 {
     page(pageOfLines(20000));
