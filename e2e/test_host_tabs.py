@@ -11,6 +11,10 @@ from test_host_webs import write
 # How often a test looks for the questions a stop signal raised, 20 ms apart.
 SIGNAL_POLLS = 250
 PAGES = {"a.htm": b"<p>first page</p>\r\n", "news/b.htm": b"<p>second page</p>\r\n"}
+# A page of 10 MB whose spell check takes about a second, with a misspelt word a line.
+BIG_PAGE = b"<html><body>\r\n" + b"<p>Line wrongg here</p>\r\n" * 400000 + b"</body></html>\r\n"
+# The longest that closing a tab may hold the host up, its page's spell check under way.
+CLOSE_SECONDS = 0.4
 
 
 def messages(reply):
@@ -102,6 +106,18 @@ class TabsTest(unittest.TestCase):
         self.assertEqual(asked, ["Save changes to a.htm?", "Save changes to news/b.htm?"])
         self.assertEqual(self.tabs(), [("a.htm", True, False), ("news/b.htm", True, True)],
                          "Cancel keeps the host and every page as it was")
+
+    def test_a_tab_closed_while_its_page_is_checked_does_not_wait_for_the_check(self):
+        write(os.path.join(self.web, "big.htm"), BIG_PAGE)
+        self.host.ok("page.open", path="a.htm")
+        self.host.ok("page.open", path="big.htm")
+        start = time.perf_counter()
+        self.host.ok("tab.close", path="big.htm")
+        # The next reply comes once the host has done with the closed tab.
+        self.assertEqual(self.tabs(), [("a.htm", False, True)])
+        self.assertLess(time.perf_counter() - start, CLOSE_SECONDS)
+        self.host.ok("page.open", path="big.htm")
+        self.assertEqual(self.host.quit(), 0, "the host ends with a check under way")
 
     def change_every_page(self):
         for path in PAGES:

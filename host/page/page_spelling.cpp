@@ -5,6 +5,7 @@
 #include <Qsci/qsciscintilla.h>
 #include <QCoreApplication>
 #include <QPointer>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -19,6 +20,24 @@ constexpr int kWholeCheckDelayMs = 300;
 // work, so that the editor answers between the parts.
 constexpr std::ptrdiff_t kMarksAtATurn = 2000;
 
+// Made when first needed; gone, once its checks are done, as the application ends.
+QThreadPool* backgroundChecks = nullptr;
+
+void endBackgroundChecks()
+{
+    delete backgroundChecks;
+    backgroundChecks = nullptr;
+}
+
+QThreadPool& backgroundCheckPool()
+{
+    if (!backgroundChecks) {
+        backgroundChecks = new QThreadPool;
+        qAddPostRoutine(endBackgroundChecks);
+    }
+    return *backgroundChecks;
+}
+
 // Where a byte of the text before an edit is after it; a byte it removed is at the end of what
 // it inserted.
 std::size_t afterEdit(std::size_t offset, std::size_t position, std::size_t removed, std::size_t inserted)
@@ -32,14 +51,20 @@ std::size_t afterEdit(std::size_t offset, std::size_t position, std::size_t remo
 
 } // namespace
 
-Dictionaries& systemDictionaries()
+std::shared_ptr<Dictionaries> systemDictionaries()
 {
-    static Dictionaries dictionaries;
+    static const auto dictionaries = std::make_shared<Dictionaries>();
     return dictionaries;
 }
 
-PageSpellCheck::PageSpellCheck(QsciScintilla& buffer, Dictionaries& dictionaries, QObject* parent)
-    : QObject(parent), buffer_(buffer), dictionaries_(dictionaries)
+void waitForBackgroundChecks()
+{
+    if (backgroundChecks)
+        backgroundChecks->waitForDone();
+}
+
+PageSpellCheck::PageSpellCheck(QsciScintilla& buffer, std::shared_ptr<Dictionaries> dictionaries, QObject* parent)
+    : QObject(parent), buffer_(buffer), dictionaries_(std::move(dictionaries))
 {
     wholeCheck_.setSingleShot(true);
     connect(&wholeCheck_, &QTimer::timeout, this, &PageSpellCheck::checkInBackground);
@@ -55,12 +80,11 @@ PageSpellCheck::PageSpellCheck(QsciScintilla& buffer, Dictionaries& dictionaries
         [this](int position, int modificationType, const char*, int length, int, int, int, int, int, int) {
             textAboutToChange(position, modificationType, length);
         });
-    pool_.setMaxThreadCount(1);
 }
 
 PageSpellCheck::~PageSpellCheck()
 {
-    pool_.waitForDone();
+    checkUnderWay_.request_stop();
 }
 
 std::size_t PageSpellCheck::length() const
@@ -106,7 +130,7 @@ void PageSpellCheck::takePendingEdit()
     const Edit edit = *pending_;
     pending_.reset();
     try {
-        if (const auto range = recheckEdit(*spelling_, textView(), edit.position, edit.removed, edit.inserted, dictionaries_)) {
+        if (const auto range = recheckEdit(*spelling_, textView(), edit.position, edit.removed, edit.inserted, *dictionaries_)) {
             markedTo_ = afterEdit(markedTo_, edit.position, edit.removed, edit.inserted);
             mark(*range);
             return;
@@ -120,19 +144,29 @@ void PageSpellCheck::takePendingEdit()
 
 void PageSpellCheck::checkLater(int delayMs)
 {
-    ++generation_;
+    dropCheckUnderWay();
     wholeCheck_.start(delayMs);
+}
+
+void PageSpellCheck::dropCheckUnderWay()
+{
+    ++generation_;
+    checkUnderWay_.request_stop();
 }
 
 void PageSpellCheck::checkInBackground()
 {
+    checkUnderWay_ = std::stop_source();
     auto text = std::make_shared<const std::string>(textView());
     const unsigned generation = generation_;
     QPointer<PageSpellCheck> self(this);
-    Dictionaries* dictionaries = &dictionaries_;
-    pool_.start([text, generation, self, dictionaries] {
+    // The check holds all it uses: its page may go while it runs.
+    backgroundCheckPool().start([text, generation, self, dictionaries = dictionaries_, stop = checkUnderWay_.get_token()] {
         try {
-            auto spelling = std::make_shared<PageSpelling>(checkPage(*text, *dictionaries));
+            auto checked = checkPageUnlessStopped(*text, *dictionaries, stop);
+            if (!checked)
+                return;
+            auto spelling = std::make_shared<PageSpelling>(std::move(*checked));
             QMetaObject::invokeMethod(QCoreApplication::instance(), [self, generation, spelling] {
                 if (self)
                     self->take(generation, std::move(*spelling));
@@ -191,8 +225,8 @@ const std::vector<SpelledWord>& PageSpellCheck::misspellings()
     takePendingEdit();
     if (!spelling_) {
         wholeCheck_.stop();
-        ++generation_;
-        install(checkPage(textView(), dictionaries_));
+        dropCheckUnderWay();
+        install(checkPage(textView(), *dictionaries_));
     }
     return spelling_->misspellings;
 }
@@ -209,7 +243,7 @@ std::optional<SpelledWord> PageSpellCheck::misspellingAt(std::size_t offset)
 std::vector<std::string> PageSpellCheck::suggestions(const SpelledWord& word)
 {
     const std::string language = spelling_ ? languageAt(*spelling_, word.start) : std::string();
-    return dictionaries_.forLanguage(language).suggestions(word.word);
+    return dictionaries_->forLanguage(language).suggestions(word.word);
 }
 
 } // namespace fphost

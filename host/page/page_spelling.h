@@ -8,11 +8,11 @@
 #include "host/page/spelling.h"
 
 #include <QObject>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,14 +24,18 @@ namespace fphost {
 // The indicator (one of the editor's container indicators) of a misspelt word.
 inline constexpr int kSpellingIndicator = 8;
 
-// The dictionaries of the system, shared by every page.
-Dictionaries& systemDictionaries();
+// The dictionaries of the system, shared by every page and every check under way.
+std::shared_ptr<Dictionaries> systemDictionaries();
+// Waits for the background checks still under way, those of pages gone included; the
+// application does as it ends.
+void waitForBackgroundChecks();
 
 class PageSpellCheck : public QObject {
     Q_OBJECT
 public:
     // Checks the text that `buffer` edits.
-    PageSpellCheck(QsciScintilla& buffer, Dictionaries& dictionaries, QObject* parent = nullptr);
+    PageSpellCheck(QsciScintilla& buffer, std::shared_ptr<Dictionaries> dictionaries, QObject* parent = nullptr);
+    // A background check under way is asked to stop, and not waited for: its result is dropped.
     ~PageSpellCheck() override;
 
     // The whole text is new (a page opened, read again or closed): it is checked in the background.
@@ -57,6 +61,7 @@ private:
     void textAboutToChange(int position, int modificationType, int length);
     void takePendingEdit();
     void checkLater(int delayMs);
+    void dropCheckUnderWay();
     void checkInBackground();
     void take(unsigned generation, PageSpelling spelling);
     void install(PageSpelling spelling);
@@ -66,7 +71,7 @@ private:
     std::string_view textView() const;
 
     QsciScintilla& buffer_;
-    Dictionaries& dictionaries_;
+    std::shared_ptr<Dictionaries> dictionaries_;
     // The last check, when it is true of the text: none while a check of the whole is due.
     std::optional<PageSpelling> spelling_;
     std::optional<Edit> pending_;
@@ -75,10 +80,11 @@ private:
     std::size_t markedTo_ = 0;
     // Counts the texts that need a whole check: a background result for an older one is dropped.
     unsigned generation_ = 0;
+    // Asks the background check under way to stop.
+    std::stop_source checkUnderWay_;
     QTimer wholeCheck_;
     QTimer editTaken_;
     QTimer nextMarks_;
-    QThreadPool pool_;
 };
 
 } // namespace fphost

@@ -368,9 +368,19 @@ std::vector<SpelledWord> wordsOf(std::string_view html, std::size_t start, std::
 
 PageSpelling checkPage(std::string_view html, Dictionaries& dictionaries)
 {
+    return *checkPageUnlessStopped(html, dictionaries, {});
+}
+
+std::optional<PageSpelling> checkPageUnlessStopped(std::string_view html, Dictionaries& dictionaries, std::stop_token stop)
+{
+    // The parse cannot be stopped once begun: a check asked to stop before it starts makes none.
+    if (stop.stop_requested())
+        return std::nullopt;
     PageSpelling spelling{pageTextRuns(html), {}};
     std::map<std::string, Dictionary*> byLanguage;
     for (const auto& run : spelling.runs) {
+        if (stop.stop_requested())
+            return std::nullopt;
         auto& dictionary = byLanguage[run.language];
         if (!dictionary)
             dictionary = &dictionaries.forLanguage(run.language);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -82,6 +83,8 @@ struct PageSpelling {
 };
 
 PageSpelling checkPage(std::string_view html, Dictionaries& dictionaries);
+// The same, or nothing when `stop` is asked for before the check is done.
+std::optional<PageSpelling> checkPageUnlessStopped(std::string_view html, Dictionaries& dictionaries, std::stop_token stop);
 struct ByteRange {
     std::size_t start = 0;
     std::size_t end = 0;

@@ -5,6 +5,7 @@
 #include "platform/qt_test_app.h"
 
 #include <Qsci/qsciscintilla.h>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -417,6 +418,31 @@ TEST_F(PageSpellingTest, ABigPageIsUnderlinedAPartAtATimeAndEditsMeanwhileAreUnd
     insert(at("Line 2 "), "<b>Tagg</b> ");
     ASSERT_TRUE(turnUntil([&] { return underlined(at("Tagg")) && underlined(last()); }));
     EXPECT_EQ(underlinedStretches(), misspeltStretches());
+}
+
+TEST_F(PageSpellingTest, AnEditorThatGoesWhileItsPageIsCheckedDoesNotWaitForTheCheck)
+{
+    const std::string html = pageOfLines(200000);
+    auto& dictionaries = *systemDictionaries();
+    checkPage(html, dictionaries);
+    QElapsedTimer checking;
+    checking.start();
+    checkPage(html, dictionaries);
+    const auto checkMs = checking.elapsed();
+
+    auto editor = std::make_unique<PageEditor>();
+    const auto path = (folder_ / "big.htm").string();
+    std::ofstream(path, std::ios::binary) << html;
+    editor->page().open(path, "big.htm");
+    // The check of the page starts.
+    QCoreApplication::processEvents();
+    QElapsedTimer going;
+    going.start();
+    editor.reset();
+    EXPECT_LT(going.elapsed(), checkMs / 4) << "a whole check takes " << checkMs << " ms";
+    // The check stops, or its result goes nowhere.
+    waitForBackgroundChecks();
+    QCoreApplication::processEvents();
 }
 
 TEST_F(PageSpellingTest, ASuggestionReplacesTheWordAsOneUndoableEdit)
