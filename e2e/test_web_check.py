@@ -12,6 +12,8 @@ MARKER = b"fptestaddin-check-marker"
 MARKER_ROW = "The test add-in's marker is in the page."
 REMOVE_MARKER = "Remove the marker"
 CHECK_WEB = ["&Tools", "Check &Web..."]
+TEST_BAR, PASTE = "TestBar", "Paste"
+PASTED = "<b>pasted by the test add-in</b>\r\n"
 
 # Each page, its bytes, and the rows it gives: (marked bytes, severity, text, source).
 PAGES = {
@@ -98,6 +100,46 @@ class CheckWeb(unittest.TestCase):
         # The host's rows of the page moved with its bytes.
         self.assertEqual(after[2]["start"], expected_rows()[3]["start"] - len(MARKER))
 
+    def paste_in_editor(self, after):
+        """The open page changed in its editor, and not saved: the test add-in's paste after `after`."""
+        self.host.ok("page.select", after=after)
+        self.host.ok("bars.click", bar=TEST_BAR, path=[PASTE])
+        text = self.host.ok("page.text")["text"]
+        self.assertIn(PASTED, text)
+        return text
+
+    def test_a_fix_of_a_page_changed_in_its_editor_is_made_there_as_one_undoable_edit(self):
+        self.host.ok("web.open", path=self.web)
+        self.host.ok("page.open", path="index.htm")
+        edited = self.paste_in_editor(after="mail</a>")
+        self.host.ok("page.open", path="ansi.htm")  # the changed page's tab is not the current one
+        rows = self.host.ok("web.check")["rows"]
+        after = self.host.ok("report.fix", row=[r["source"] for r in rows].index(ADDIN))["rows"]
+        self.assertNotIn(ADDIN, [r["source"] for r in after], "the report is of the page in its editor")
+        index = os.path.join(self.web, "index.htm")
+        with open(index, "rb") as f:
+            self.assertEqual(f.read(), PAGES["index.htm"][0], "nothing is written under the editor")
+        self.host.ok("tab.select", path="index.htm")
+        fixed = edited.replace(MARKER.decode(), "")
+        self.assertEqual(self.host.ok("page.text")["text"], fixed)
+        self.assertIn({"path": "index.htm", "changed": True, "current": True}, self.host.ok("window.tabs")["tabs"])
+        self.host.ok("page.save")
+        with open(index, "rb") as f:
+            self.assertEqual(f.read(), fixed.encode(), "the save keeps both the author's edit and the fix")
+        self.host.ok("bars.click", bar="", path=["&Edit", "&Undo"])
+        self.assertEqual(self.host.ok("page.text")["text"], edited, "the fix is one undo step")
+
+    def test_a_fix_that_no_longer_fits_a_page_changed_in_its_editor_is_refused_naming_the_page(self):
+        self.host.ok("web.open", path=self.web)
+        self.host.ok("page.open", path="index.htm")
+        rows = self.host.ok("web.check")["rows"]
+        edited = self.paste_in_editor(after="<p>")  # since the check, before the marker
+        reply = self.host.send("report.fix", row=[r["source"] for r in rows].index(ADDIN))
+        self.assertEqual(reply.get("error"), "The fix could not be made in index.htm: The marker has moved since the check.")
+        with open(os.path.join(self.web, "index.htm"), "rb") as f:
+            self.assertEqual(f.read(), PAGES["index.htm"][0])
+        self.assertEqual(self.host.ok("page.text")["text"], edited)
+
     def test_a_row_without_a_fix_or_past_the_end_is_refused(self):
         self.host.ok("web.open", path=self.web)
         self.host.ok("web.check")
@@ -157,6 +199,17 @@ class CheckServerWeb(unittest.TestCase):
         self.addCleanup(host.quit)
         host.ok("web.open", url=server.url.replace(" ", "%20"))
         self.assertEqual(host.ok("web.check")["rows"], expected_rows())
+
+        # A fix of a page changed in its editor is made there, nothing sent to the server.
+        host.ok("page.open", path="index.htm")
+        host.ok("page.select", after="mail</a>")
+        host.ok("bars.click", bar=TEST_BAR, path=[PASTE])
+        edited = host.ok("page.text")["text"]
+        rows = host.ok("web.check")["rows"]
+        host.ok("report.fix", row=[r["source"] for r in rows].index(ADDIN))
+        with open(os.path.join(served, "index.htm"), "rb") as f:
+            self.assertEqual(f.read(), PAGES["index.htm"][0])
+        self.assertEqual(host.ok("page.text")["text"], edited.replace(MARKER.decode(), ""))
 
 
 if __name__ == "__main__":

@@ -117,6 +117,23 @@ class StoreRows(StoreRowsCase):
         self.assertNotIn(OTHER_ID, [r["text"] for r in rebuilt])
         self.assertIn(UNKNOWN_CODE, [r["text"] for r in rebuilt], "the other rows stay")
 
+    def test_the_fix_of_a_page_changed_in_a_tab_behind_is_made_in_its_editor(self):
+        self.host.ok("page.open", path="other.htm")
+        self.host.ok("view.set", view="design")
+        self.host.ok("design.click", text="Shoes", offset=0)
+        self.host.ok("design.type", text="Red ")
+        self.host.ok("view.set", view="normal")
+        edited = self.host.ok("page.text")["text"]
+        self.assertEqual(edited, PAGES["other.htm"].replace("<p>Shoes", "<p>Red Shoes"))
+        self.host.ok("page.open", path="index.htm")
+        rows = self.host.ok("web.check")["rows"]
+        self.host.ok("report.fix", row=next(i for i, r in enumerate(rows) if r["text"] == OTHER_ID))
+        self.assertEqual(read(os.path.join(self.folder, "other.htm")), PAGES["other.htm"].encode("utf-8"),
+                         "nothing is written under the editor")
+        self.host.ok("tab.select", path="other.htm")
+        self.assertEqual(self.host.ok("page.text")["text"], edited.replace("demo9", "shop42"))
+        self.assertIn({"path": "other.htm", "changed": True, "current": True}, self.host.ok("window.tabs")["tabs"])
+
 
 class StoreRowsWithoutItemFile(StoreRowsCase):
     def test_one_row_says_the_web_has_no_item_file(self):

@@ -58,6 +58,9 @@ public:
     // Identifies the page now open; a new value after every open, reload and close.
     unsigned generation() const { return generation_; }
 
+    // The bytes a save writes; raises fp::HostError naming the page when its encoding cannot hold
+    // its text.
+    std::string encodedText() const;
     // The page text as it stands, UTF-8.
     std::string text() const;
     // The same without a copy; valid until the next edit.
@@ -87,7 +90,6 @@ signals:
 private:
     long send(unsigned int message, unsigned long wParam = 0, long lParam = 0) const;
     void show(const std::string& bytes);
-    std::string encodedText() const;
     void startNewGeneration();
 
     // Scintilla's text is reached only through an editor: this one is never shown.

@@ -2,6 +2,8 @@
 
 #include "platform/errors.h"
 
+#include <algorithm>
+
 namespace fphost {
 
 namespace {
@@ -16,7 +18,33 @@ bool isCharacterBoundary(std::string_view text, std::size_t offset)
     return !continuation;
 }
 
+// The shared part's length moved back to the start of the character it ends in, in either text.
+std::size_t toCharacterStart(std::string_view a, std::string_view b, std::size_t length)
+{
+    while (length > 0 && (!isCharacterBoundary(a, length) || !isCharacterBoundary(b, length)))
+        --length;
+    return length;
+}
+
 } // namespace
+
+std::optional<fp::TextEdit> editBetween(std::string_view before, std::string_view after)
+{
+    if (before == after)
+        return std::nullopt;
+    const std::size_t shortest = std::min(before.size(), after.size());
+    std::size_t head = 0;
+    while (head < shortest && before[head] == after[head])
+        ++head;
+    head = toCharacterStart(before, after, head);
+    std::size_t tail = 0;
+    while (tail < shortest - head && before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+        ++tail;
+    // The shared end's first byte is the same in both texts: one look says whether it starts a character.
+    while (tail > 0 && !isCharacterBoundary(before, before.size() - tail))
+        --tail;
+    return fp::TextEdit{head, before.size() - tail, std::string(after.substr(head, after.size() - tail - head))};
+}
 
 void checkEdits(std::string_view text, const std::vector<fp::TextEdit>& edits)
 {

@@ -3,6 +3,7 @@
 #include "platform/objectmodel.h"
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,10 @@ void checkEdits(std::string_view text, const std::vector<fp::TextEdit>& edits);
 // up to an edit's start stays before it; one inside an edit, or at its end, goes to the end of
 // its new text, so that what is typed or pasted there next never lands inside a replaced part.
 std::size_t positionAfterEdits(std::size_t position, const std::vector<fp::TextEdit>& edits);
+
+// The one edit that turns UTF-8 `before` into `after`: the part between what they share at their
+// start and at their end, on character boundaries of both; nullopt when they are the same.
+std::optional<fp::TextEdit> editBetween(std::string_view before, std::string_view after);
 
 // The same edits shifted `offset` bytes further into the text.
 std::vector<fp::TextEdit> editsShifted(const std::vector<fp::TextEdit>& edits, std::size_t offset);

@@ -55,5 +55,33 @@ TEST(TextEdits, EditsThatDoNotFitTheTextAreRefused)
     EXPECT_NO_THROW(checkEdits(text, {{0, 3, "x"}, {3, 5, "e"}, {13, 13, "!"}})) << "adjacent, whole characters";
 }
 
+TEST(TextEdits, TheEditBetweenTwoTextsIsTheirDifferingMiddleInWholeCharacters)
+{
+    struct Case {
+        const char* what;
+        std::string before, after;
+        fp::TextEdit edit;
+    };
+    const Case cases[] = {
+        {"a part removed", "<p>a marker b</p>", "<p>a  b</p>", {5, 11, ""}},
+        {"a part inserted", "<p>ab</p>", "<p>aXYb</p>", {4, 4, "XY"}},
+        {"a run of the same letter grown: the first place it differs", "aaa", "aaaa", {3, 3, "a"}},
+        {"at the very start", "abc", "Xbc", {0, 1, "X"}},
+        {"at the very end", "abc", "abX", {2, 3, "X"}},
+        {"characters sharing their lead byte: \xC3\xA9 for \xC3\xA8", "caf\xC3\xA9!", "caf\xC3\xA8!",
+         {3, 5, "\xC3\xA8"}},
+        {"characters sharing their last byte: \xC3\xA9 for \xC2\xA9", "x\xC3\xA9", "x\xC2\xA9", {1, 3, "\xC2\xA9"}},
+        {"a whole text replaced", "old", "new!", {0, 3, "new!"}},
+    };
+    for (const auto& c : cases) {
+        const auto edit = editBetween(c.before, c.after);
+        ASSERT_TRUE(edit) << c.what;
+        EXPECT_EQ(edit->start, c.edit.start) << c.what;
+        EXPECT_EQ(edit->end, c.edit.end) << c.what;
+        EXPECT_EQ(edit->text, c.edit.text) << c.what;
+    }
+    EXPECT_FALSE(editBetween("same", "same")) << "no change, no edit";
+}
+
 } // namespace
 } // namespace fphost

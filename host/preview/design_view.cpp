@@ -377,11 +377,21 @@ constexpr const char* kDesignScript = R"JS((() => {
   addEventListener('mousemove', e => {
     if ((e.buttons & 1) && editable && !editable.contains(e.target)) release();
   }, true);
-  addEventListener('mouseup', () => {
+  // The engine may put a click's caret on the far side of a place that looks the same: at the end
+  // of the text before a tag, or before everything at the document's start. The caret goes into
+  // the text clicked instead, so that it stands at the source of the character clicked.
+  const caretIntoClickedText = e => {
+    const s = getSelection();
+    if (!s.isCollapsed || e.shiftKey) return;
+    const hit = document.caretRangeFromPoint(e.clientX, e.clientY);
+    if (hit && hit.startContainer.nodeType === 3) s.collapse(hit.startContainer, hit.startOffset);
+  };
+  addEventListener('mouseup', e => {
     if (pickedElement) {
       pickedElement = false;
       return;
     }
+    caretIntoClickedText(e);
     report();
     follow();
   }, true);

@@ -327,11 +327,15 @@ std::string DiskFile::Url() const
 // A link's target is read and written, so that writing keeps the link.
 std::string DiskFile::ReadBytes() const
 {
+    if (auto edited = folder_->writes().readEdited(joinRelative(folder_->relative(), name_)))
+        return std::move(*edited);
     return fp::readFileBytes(folder_->realEntry(name_).string());
 }
 
 void DiskFile::WriteBytes(const std::string& bytes)
 {
+    if (folder_->writes().writeEdited(joinRelative(folder_->relative(), name_), bytes))
+        return;
     writeFileAtomic(folder_->realEntry(name_), bytes);
     folder_->tellWritten();
 }

@@ -26,6 +26,7 @@ public:
 
     const std::string& relative() const { return relative_; }
     void tellWritten() const { writes_->folderWritten(relative_); }
+    const WebWrites& writes() const { return *writes_; }
 
     // The subfolder and the file of that name, objects of this folder's walk.
     virtual std::shared_ptr<fp::WebFolder> child(const std::string& name) const = 0;

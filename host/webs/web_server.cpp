@@ -196,6 +196,8 @@ public:
     std::string Url() const override { return url_; }
     std::string ReadBytes() const override
     {
+        if (auto edited = web_->writes->readEdited(joinRelative(folder_, name_)))
+            return std::move(*edited);
         auto resource = dav::get(address_);
         web_->seen->saw(address_, {true, resource.etag});
         return std::move(resource.bytes);
@@ -203,6 +205,8 @@ public:
     // After a read, a file changed on the server since then is not written over.
     void WriteBytes(const std::string& bytes) override
     {
+        if (web_->writes->writeEdited(joinRelative(folder_, name_), bytes))
+            return;
         const std::string etag = writeUnderLock(address_, kFileKind, bytes, web_->seen->etagOf(address_),
                                                 [this] { return fileChanged(address_); });
         web_->seen->saw(address_, {true, etag});

@@ -2,6 +2,7 @@
 
 #include "host/window/bar_view.h"
 #include "host/window/check_report.h"
+#include "host/window/edited_pages.h"
 #include "host/window/failure_report.h"
 #include "host/window/find_in_web_dialog.h"
 #include "host/window/find_replace_dialog.h"
@@ -74,6 +75,7 @@ constexpr const char* kNotShownWithoutOpener =
 constexpr const char* kCheckWebCaption = "Check &Web...";
 constexpr const char* kNoSuchRow = "The report has no row ";
 constexpr const char* kRowOffersNoFix = " of the report offers no fix.";
+constexpr const char* kFixNotMade = "The fix could not be made in ";
 constexpr const char* kRowNamesNoFile = " of the report names no file of the web.";
 constexpr const char* kCheckedWeb = "Checked the web: ";
 constexpr const char* kRowsFound = " rows.";
@@ -825,13 +827,13 @@ std::optional<publish::Outcome> MainWindow::publishWeb(const PublishChoices& cho
         return std::nullopt;
     auto outcome = fphost::publishWeb(*app_, web, choices, confirmPlan_, makePublishProgress_(choices.to));
     if (outcome)
-        checkWeb(); // the report tells the web as it was published
+        checkKeptWeb(); // the report tells the web as it was published
     return outcome;
 }
 
 bool MainWindow::publishDespiteCheck()
 {
-    const auto& rows = checkWeb();
+    const auto& rows = checkKeptWeb();
     const auto errors = std::count_if(rows.begin(), rows.end(),
                                       [](const CheckRow& row) { return row.severity == fp::CheckSeverity::Error; });
     if (errors == 0)
@@ -936,6 +938,15 @@ CheckReport& MainWindow::checkReportDock()
 
 const std::vector<CheckRow>& MainWindow::checkWeb()
 {
+    if (!web_)
+        throw fp::HostError(fp::kNoWebOpen);
+    ChangedPagesInEditors edited(*tabs_);
+    const EditedPagesHeld held(web_->writes(), edited);
+    return checkKeptWeb();
+}
+
+const std::vector<CheckRow>& MainWindow::checkKeptWeb()
+{
     const auto web = app_->ActiveWeb();
     if (!web)
         throw fp::HostError(fp::kNoWebOpen);
@@ -964,7 +975,15 @@ void MainWindow::applyCheckFix(std::size_t row)
     if (!fixed.fix)
         throw fp::HostError("Row " + std::to_string(row) + kRowOffersNoFix);
     const auto apply = fixed.fix->apply; // the check below replaces the rows
-    apply();
+    const std::string page = fixed.page;
+    try {
+        // A changed page takes the fix in its editor: a file written under it would be lost to its save.
+        ChangedPagesInEditors edited(*tabs_);
+        const EditedPagesHeld held(web_->writes(), edited);
+        apply();
+    } catch (const fp::Error& e) {
+        throw fp::HostError(kFixNotMade + (page.empty() ? std::string("the web") : page) + ": " + e.what());
+    }
     reloadRewrittenPages();
     checkWeb();
 }

@@ -101,7 +101,7 @@ public:
     void previewInBrowser();
     void refreshFolderList();
     // Tools > Check Web...: checks the active web (the add-ins add their rows), shows the rows in
-    // the docked report and gives them.
+    // the docked report and gives them. A page changed in its editor is checked as it stands there.
     const std::vector<CheckRow>& checkWeb();
     // The rows the report shows, from the last check of the active web.
     const std::vector<CheckRow>& checkRows() const { return checkRows_; }
@@ -209,6 +209,8 @@ private:
     void commandPublishWeb();
     // Checks the web before it is published: true when it has no errors or the author publishes anyway.
     bool publishDespiteCheck();
+    // checkWeb with every page as the web keeps it, also one changed in its editor: what a publish sends.
+    const std::vector<CheckRow>& checkKeptWeb();
     void commandExit();
     void commandUndo();
     void commandRedo();
