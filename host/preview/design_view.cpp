@@ -193,8 +193,7 @@ constexpr const char* kDesignScript = R"JS((() => {
     };
     slice();
   };
-  // Null until known.
-  const looseElements = () => {
+  const findLooseElements = () => {
     const selectors = looseningSelectors();
     if (!selectors) {
       scanAll();
@@ -204,6 +203,16 @@ constexpr const char* kDesignScript = R"JS((() => {
     for (const n of document.querySelectorAll('[style]')) if (loosens(n.style)) candidates.add(n);
     for (const selector of selectors) for (const n of document.querySelectorAll(selector)) candidates.add(n);
     return [...candidates].filter(isLoose);
+  };
+  // Null until known. Kept for the rendering once the page and its style sheets have loaded:
+  // finding them searches the whole page, and the view's own edits change no element's float or
+  // position (an edit of the page's elements renders the page again).
+  let knownLoose = null;
+  const looseElements = () => {
+    if (knownLoose) return knownLoose;
+    const found = findLooseElements();
+    if (document.readyState === 'complete') knownLoose = found;
+    return found;
   };
   // No floated or positioned element reaches the rows of the page the block is on.
   const alone = block => {
