@@ -180,6 +180,27 @@ class MerchantIdCarryOnAServer(CarryCase):
         self.assert_carried_but_into("kept/locked.htm")
 
 
+class CarryUnderAnotherTab(CarryCase):
+    """A page changed in a tab that is not the current one is carried in its file; saving the tab
+    after that writes nothing over the carried file."""
+
+    def setUp(self):
+        self.make_web("shop", {"index.htm": open_page("demo123").encode("utf-8"), "other.htm": b"<p>other</p>\r\n"})
+        self.start_host(path=self.folder)
+        self.host.ok("page.open", path="other.htm")
+
+    def test_the_tab_saved_after_the_carry_does_not_undo_it(self):
+        self.update_merchant_id("shop42")
+        carried = open_page("shop42").encode("utf-8")
+        self.assertEqual(read(self.path("index.htm")), carried)
+        self.host.ok("tab.select", path="index.htm")
+        reply = self.host.send("page.save")
+        self.assertFalse(reply["ok"])
+        self.assertIn("was changed on disk since it was opened", reply["error"])
+        self.assertEqual(read(self.path("index.htm")), carried)
+        self.assertEqual(self.host.ok("page.text")["text"], EDITED, "the edit stays in the editor")
+
+
 def page_of(body):
     return ("<html>\r\n<body>\r\n<p></p>\r\n" + body + "</body>\r\n</html>\r\n").encode("utf-8")
 

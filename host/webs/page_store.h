@@ -23,10 +23,17 @@ public:
 
 std::unique_ptr<PageStore> diskPageStore(const std::string& filePath);
 
-// A page of a server web was changed there since it was opened; the save wrote nothing.
-class PageChangedOnServer : public fp::HostError {
+// Where a page's bytes live, as the author is told it.
+enum class PageKept { OnDisk, OnServer };
+
+// The page was changed where it is kept since its store read or wrote it; the save wrote nothing.
+class PageChangedSinceRead : public fp::HostError {
 public:
-    using fp::HostError::HostError;
+    PageChangedSinceRead(const std::string& message, PageKept kept) : fp::HostError(message), kept_(kept) {}
+    PageKept kept() const { return kept_; }
+
+private:
+    PageKept kept_;
 };
 
 } // namespace fphost

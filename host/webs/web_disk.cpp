@@ -15,6 +15,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -348,15 +349,32 @@ bool DiskFile::WriteBytesIfHolding(const std::string& expected, const std::strin
     return true;
 }
 
+constexpr const char* kChangedOnDisk = " was changed on disk since it was opened.";
+
+// A save writes over the page only while its file holds the bytes this store last read or wrote
+// there, so another program's change (or the host's own, through the object model) is never lost
+// to it. A store that has not read its file (a new page, Save As) writes it as it finds it.
 class DiskPageStore final : public PageStore {
 public:
     explicit DiskPageStore(std::string path) : path_(std::move(path)) {}
-    std::string read() override { return fp::readFileBytes(path_); }
-    void write(const std::string& bytes) override { writeFileAtomic(path_, bytes); }
+    std::string read() override
+    {
+        held_ = fp::readFileBytes(path_);
+        return *held_;
+    }
+    void write(const std::string& bytes) override
+    {
+        if (!held_)
+            writeFileAtomic(path_, bytes);
+        else if (!writeFileAtomicIfHolding(path_, *held_, bytes))
+            throw PageChangedSinceRead("The page " + path_ + kChangedOnDisk, PageKept::OnDisk);
+        held_ = bytes;
+    }
     std::string address() const override { return path_; }
 
 private:
     std::string path_;
+    std::optional<std::string> held_;
 };
 
 class DiskWeb : public HostWeb {
@@ -540,6 +558,18 @@ fp::HostError hostWriteError(const fs::path& target, const fp::ReplaceError& err
     return fp::HostError("Cannot write " + target.string() + reason);
 }
 
+// Whether a write that expects `file` to hold `expected` may replace it: not when it holds
+// anything else or is gone. A folder in its place is left to the rename, which never replaces
+// one: the write fails naming it.
+bool mayReplace(const fs::path& file, std::string_view expected)
+{
+    std::error_code ec;
+    const auto status = fs::status(file, ec);
+    if (fs::is_directory(status))
+        return true;
+    return fs::exists(status) && fp::readFileBytes(file.string()) == expected;
+}
+
 } // namespace
 
 void writeFileAtomic(const fs::path& target, std::string_view bytes)
@@ -559,7 +589,7 @@ bool writeFileAtomicIfHolding(const fs::path& target, std::string_view expected,
         fp::AtomicFile file(target, modeForWriting(target));
         file.write(bytes);
         // Read when the new bytes are on disk, so that the rename follows at once.
-        return file.replaceTargetIf([&] { return fp::readFileBytes(target.string()) == expected; });
+        return file.replaceTargetIf([&] { return mayReplace(target, expected); });
     } catch (const fp::ReplaceError& error) {
         throw hostWriteError(target, error);
     }

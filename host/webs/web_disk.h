@@ -60,8 +60,8 @@ std::filesystem::path pageFile(const std::filesystem::path& webFolder, const std
 void copyFileAtomic(const std::filesystem::path& source, const std::filesystem::path& target);
 // Writes `bytes` to `target` the same way.
 void writeFileAtomic(const std::filesystem::path& target, std::string_view bytes);
-// The same unless, right before it is replaced, the target no longer holds `expected`: false
-// then, and the target is left as it is.
+// The same unless, right before it is replaced, the target no longer holds `expected` (or is
+// gone): false then, and the target is left as it is. A folder in its place fails the write.
 bool writeFileAtomicIfHolding(const std::filesystem::path& target, std::string_view expected,
                               std::string_view bytes);
 

@@ -327,6 +327,46 @@ TEST_F(DiskWebTest, AtomicWritesLeaveNoTemporaryFile)
     EXPECT_EQ(entries, 1u);
 }
 
+// The bytes a store holds follow its own reads and writes; any other change since refuses the
+// save, writes nothing (no temporary file left either), and keeps refusing until read again.
+TEST_F(DiskWebTest, APageStoreWritesOverOnlyWhatItLastReadOrWrote)
+{
+    const std::string page = (root_ / "page.htm").string();
+    const auto refused = [&](PageStore& store, const std::string& bytes) {
+        try {
+            store.write(bytes);
+        } catch (const PageChangedSinceRead& e) {
+            EXPECT_EQ(e.kept(), PageKept::OnDisk);
+            EXPECT_EQ(std::string(e.what()), "The page " + page + " was changed on disk since it was opened.");
+            return true;
+        }
+        return false;
+    };
+    write("page.htm", "one");
+    auto store = diskPageStore(page);
+    EXPECT_EQ(store->read(), "one");
+    for (const char* saved : {"two", "three"}) {
+        store->write(saved);
+        EXPECT_EQ(read(page), saved);
+    }
+
+    write("page.htm", "their"); // another program, the same size as the page it replaced
+    EXPECT_TRUE(refused(*store, "mine"));
+    EXPECT_TRUE(refused(*store, "mine")) << "a second save is refused too";
+    EXPECT_EQ(read(page), "their");
+    EXPECT_EQ(store->read(), "their");
+    store->write("mine");
+    EXPECT_EQ(read(page), "mine");
+
+    fs::remove(page);
+    EXPECT_TRUE(refused(*store, "again"));
+    EXPECT_FALSE(fs::exists(page)) << "a page deleted since is not made again";
+    EXPECT_TRUE(fs::is_empty(root_)) << "no temporary file left";
+
+    diskPageStore(page)->write("new"); // a new page's store has read nothing it could hold
+    EXPECT_EQ(read(page), "new");
+}
+
 TEST_F(DiskWebTest, FindLooksUpOneNameAsTheListingJudgesIt)
 {
     fs::create_directories(base_ / "outside");

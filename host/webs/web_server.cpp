@@ -426,9 +426,10 @@ private:
         }
     }
 
-    PageChangedOnServer changed() const
+    PageChangedSinceRead changed() const
     {
-        return PageChangedOnServer("The page " + page_.text() + " was changed on the server since it was opened.");
+        return PageChangedSinceRead("The page " + page_.text() + " was changed on the server since it was opened.",
+                                    PageKept::OnServer);
     }
 
     dav::Address page_;

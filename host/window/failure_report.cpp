@@ -17,7 +17,7 @@ bool reportingFailures(const std::function<void()>& action, const std::string& w
     try {
         action();
         return true;
-    } catch (const PageChangedOnServer&) {
+    } catch (const PageChangedSinceRead&) {
         return false;
     } catch (const std::exception& e) {
         tellFailure(what + e.what());

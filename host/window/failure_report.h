@@ -14,8 +14,8 @@ inline constexpr const char* kHostTitle = "fphost";
 void tellFailure(const std::string& message);
 
 // Runs `action`; when it raises, tells the error's text, after `what` when given, and returns
-// false. A save refused for a page changed on the server was told where it happened, with the
-// choice to reload: it is not told again.
+// false. A save refused for a page changed on disk or on the server since it was read was told
+// where it happened, with the choice to reload: it is not told again.
 bool reportingFailures(const std::function<void()>& action, const std::string& what = {});
 
 } // namespace fphost

@@ -57,8 +57,9 @@ constexpr double kScreenShare = 0.9;
 constexpr const char* kNewWebHandlerFailed = "An add-in failed on the new web: ";
 constexpr const char* kSaveChangesPrompt = "Save changes to ";
 constexpr const char* kOpenedAsAnsi = " is not valid UTF-8: opened as Windows-1252.";
-constexpr const char* kPageChangedQuestion =
+constexpr const char* kPageChangedOnServerQuestion =
     " Keep your edits in the editor? (No reloads the page from the server.)";
+constexpr const char* kPageChangedOnDiskQuestion = " Keep your edits in the editor? (No reloads the page from disk.)";
 constexpr const char* kOpenWebTitle = "Open Web";
 constexpr const char* kNewWebTitle = "New Web";
 constexpr const char* kTitleSeparator = " \u2013 ";
@@ -699,9 +700,11 @@ void MainWindow::savePage(PageEditor& editor)
     lastNote_.clear();
     try {
         page.save();
-    } catch (const PageChangedOnServer& e) {
-        const auto answer = fp::MsgBox(e.what() + std::string(kPageChangedQuestion), fp::MsgButtons::YesNo,
-                                       fp::MsgIcon::Exclamation, kHostTitle);
+    } catch (const PageChangedSinceRead& e) {
+        const char* question =
+            e.kept() == PageKept::OnDisk ? kPageChangedOnDiskQuestion : kPageChangedOnServerQuestion;
+        const auto answer =
+            fp::MsgBox(e.what() + std::string(question), fp::MsgButtons::YesNo, fp::MsgIcon::Exclamation, kHostTitle);
         if (answer == fp::MsgAnswer::No)
             page.reload();
         throw;
