@@ -22,6 +22,9 @@ from fphost_driver import TESTADDIN, TOLVARIFP, Host, Profile  # noqa: E402
 
 MINIMAL = os.environ.get("MINIMAL", "build/bin/bench_minimal_window")
 ROUNDS = 5
+# Start-ups take tens of milliseconds and the machine's load drifts: many rounds, the three
+# programs in turn, so that each median sees the same conditions.
+STARTUP_ROUNDS = 21
 FOLDERS, FILES_PER_FOLDER = 5000, 20
 
 
@@ -57,9 +60,11 @@ def startup(profile):
         return answered
 
     host_round(), minimal_round(), minimal_round("--text")  # warm the caches
-    hosts = [host_round() for _ in range(ROUNDS)]
-    minimals = [minimal_round() for _ in range(ROUNDS)]
-    texts = [minimal_round("--text") for _ in range(ROUNDS)]
+    hosts, minimals, texts = [], [], []
+    for _ in range(STARTUP_ROUNDS):
+        hosts.append(host_round())
+        minimals.append(minimal_round())
+        texts.append(minimal_round("--text"))
     host, minimal, text = statistics.median(hosts), statistics.median(minimals), statistics.median(texts)
     print(f"start-up to first reply      {ms(host)}   minimal Qt window {ms(minimal)}   ratio {host / minimal:.2f}x")
     print(f"  (for reference: the minimal window with a menu and a status line {ms(text)}, ratio {host / text:.2f}x)")
