@@ -1,6 +1,7 @@
 """Saves of a page of a web on disk whose file another program (or the host itself, through the
 object model) changed since the editor read it: nothing is written over the change, the author is
-asked whether to keep the edits, and No reads the page again from disk."""
+asked whether to keep the edits: Yes lets the next save write them over that change (and over no
+later one), No reads the page again from disk."""
 import os
 import unittest
 
@@ -11,7 +12,7 @@ PAGE = b"<p>one two three</p>\r\n"
 EDITED = PAGE[3:].decode()  # PAGE with its first three characters cut
 THEIRS = b"<p>theirs</p>\r\n"
 CHANGED = "The page {} was changed on disk since it was opened."
-QUESTION = " Keep your edits in the editor? (No reloads the page from disk.)"
+QUESTION = " Keep your edits in the editor? (Yes: the next Save replaces the changed page. No reloads the page from disk.)"
 
 
 def messages(reply):
@@ -49,12 +50,16 @@ class DiskSaves(unittest.TestCase):
             self.host.ok("page.save")
             self.assertEqual(read(self.page), PAGE[6:])
         self.cut()
-        write(self.page, THEIRS)
-        for save in ("the first save", "a save after Yes kept the edits"):
-            with self.subTest(save):
-                self.assert_refused(self.host.send("page.save"), THEIRS)
+        for theirs in (THEIRS, b"<p>theirs again</p>\r\n"):
+            with self.subTest("Yes keeps the edits", theirs=theirs):
+                write(self.page, theirs)
+                self.assert_refused(self.host.send("page.save"), theirs)
                 self.assertEqual(self.host.ok("page.text")["text"], PAGE[9:].decode())
+        with self.subTest("the save after Yes writes the edits over the changed page"):
+            self.host.ok("page.save")
+            self.assertEqual(read(self.page), PAGE[9:])
         with self.subTest("No reloads the page from disk"):
+            write(self.page, THEIRS)
             self.host.ok("msgbox.queue", button="no")
             self.assert_refused(self.host.send("page.save"), THEIRS)
             self.assertEqual(self.host.ok("page.text")["text"], THEIRS.decode())
@@ -63,12 +68,14 @@ class DiskSaves(unittest.TestCase):
             self.host.ok("page.save")
             self.assertEqual(read(self.page), THEIRS[3:])
 
-    def test_a_page_deleted_on_disk_since_it_was_opened_is_not_made_again(self):
+    def test_a_page_deleted_on_disk_since_it_was_opened_is_made_again_only_after_yes(self):
         os.remove(self.page)
         reply = self.host.send("page.save")
         self.assertFalse(reply["ok"])
         self.assertEqual(reply["error"], CHANGED.format(os.path.realpath(self.page)))
         self.assertFalse(os.path.exists(self.page))
+        self.host.ok("page.save")
+        self.assertEqual(read(self.page), EDITED.encode())
 
     def test_a_save_refused_on_closing_the_page_is_told_once_and_keeps_the_page(self):
         write(self.page, THEIRS)

@@ -270,7 +270,7 @@ class RepeatedSignIn(ServerCase):
 
 
 class PageDeleted(ServerCase):
-    def test_a_page_deleted_on_the_server_since_it_was_opened_is_not_made_again(self):
+    def test_a_page_deleted_on_the_server_since_it_was_opened_is_made_again_only_after_yes(self):
         host = self.start_host()
         host.ok("web.open", url=self.url)
         host.ok("page.open", path="index.htm")
@@ -280,6 +280,8 @@ class PageDeleted(ServerCase):
         self.assertFalse(reply["ok"])
         self.assertIn("was changed on the server since it was opened", reply["error"])
         self.assertFalse(os.path.exists(self.served_file("index.htm")))
+        host.ok("page.save")
+        self.assertEqual(read(self.served_file("index.htm")), host.ok("page.text")["text"].encode())
 
 
 class ServerDied(ServerCase):

@@ -120,11 +120,17 @@ class Pages(ServerWebCase):
                 self.assertFalse(reply["ok"])
                 self.assertIn("was changed on the server since it was opened", reply["error"])
                 self.assertEqual(len(messages(reply)), 1)
-                self.assertIn("Keep your edits in the editor?", messages(reply)[0])
+                self.assertIn("Keep your edits in the editor? (Yes: the next Save replaces the changed page. No reloads "
+                              "the page from the server.)", messages(reply)[0])
                 self.assertEqual(read(self.served_file("news/today.htm")), b"<p>theirs " + moment.encode() + b"</p>")
                 self.assertEqual(self.host.ok("page.text")["text"], "news/today.htm</p>\r\n")
                 time.sleep(1.1)
+        with self.subTest("the save after Yes writes the edits over the changed page"):
+            self.host.ok("page.save")
+            self.assertEqual(read(self.served_file("news/today.htm")), b"news/today.htm</p>\r\n")
         with self.subTest("No reloads the page"):
+            time.sleep(1.1)
+            self.change_on_server("news/today.htm", b"<p>theirs weak tag</p>")
             self.host.ok("msgbox.queue", button="no")
             self.assertFalse(self.host.send("page.save")["ok"])
             self.assertEqual(self.host.ok("page.text")["text"], "<p>theirs weak tag</p>")

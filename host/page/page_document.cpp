@@ -125,6 +125,13 @@ void PageDocument::save()
     buffer_->setModified(false);
 }
 
+void PageDocument::takeStoredAsRead()
+{
+    if (!open_)
+        throw fp::HostError(kNoPageOpen);
+    store_->takeCurrentAsRead();
+}
+
 void PageDocument::saveAs(std::unique_ptr<PageStore> store, const std::string& relativePath)
 {
     if (!open_)

@@ -44,6 +44,9 @@ public:
     void close();
     // Writes the page to its store as a whole; raises fp::Error.
     void save();
+    // Keeps the edits for the next save to write over the page as its store holds it now (after a
+    // save refused for a change made there since); raises fp::Error.
+    void takeStoredAsRead();
     // Writes the page to another store, which it is then kept in under the new path.
     void saveAs(std::unique_ptr<PageStore> store, const std::string& relativePath);
     // Keeps the page in this encoding from the next save on (a new page of a Windows-1252 web).

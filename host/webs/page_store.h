@@ -17,6 +17,10 @@ public:
     virtual std::string read() = 0;
     // Replaces the page as a whole, or leaves it as it was and raises fp::Error.
     virtual void write(const std::string& bytes) = 0;
+    // Takes the page as it is kept now as the version the next write replaces, so that a write
+    // refused for a change made there since can go ahead over that change, and only over it.
+    // Raises fp::Error when the page cannot be looked at.
+    virtual void takeCurrentAsRead() = 0;
     // The file path or address a browser opens the page at.
     virtual std::string address() const = 0;
 };

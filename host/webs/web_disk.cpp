@@ -370,6 +370,16 @@ public:
             throw PageChangedSinceRead("The page " + path_ + kChangedOnDisk, PageKept::OnDisk);
         held_ = bytes;
     }
+    // A page gone since is made again by the next write; one that cannot be looked at is read,
+    // which tells why.
+    void takeCurrentAsRead() override
+    {
+        std::error_code ec;
+        if (!fs::exists(path_, ec) && !ec)
+            held_.reset();
+        else
+            held_ = fp::readFileBytes(path_);
+    }
     std::string address() const override { return path_; }
 
 private:

@@ -328,7 +328,8 @@ TEST_F(DiskWebTest, AtomicWritesLeaveNoTemporaryFile)
 }
 
 // The bytes a store holds follow its own reads and writes; any other change since refuses the
-// save, writes nothing (no temporary file left either), and keeps refusing until read again.
+// save, writes nothing (no temporary file left either), and keeps refusing until the store reads
+// the page again or takes it as it is now, which lets a save go over that change and no later one.
 TEST_F(DiskWebTest, APageStoreWritesOverOnlyWhatItLastReadOrWrote)
 {
     const std::string page = (root_ / "page.htm").string();
@@ -358,10 +359,23 @@ TEST_F(DiskWebTest, APageStoreWritesOverOnlyWhatItLastReadOrWrote)
     store->write("mine");
     EXPECT_EQ(read(page), "mine");
 
+    write("page.htm", "later");
+    EXPECT_TRUE(refused(*store, "kept"));
+    store->takeCurrentAsRead();
+    write("page.htm", "last"); // changed again after it was taken
+    EXPECT_TRUE(refused(*store, "kept"));
+    EXPECT_EQ(read(page), "last");
+    store->takeCurrentAsRead();
+    store->write("kept");
+    EXPECT_EQ(read(page), "kept");
+
     fs::remove(page);
     EXPECT_TRUE(refused(*store, "again"));
     EXPECT_FALSE(fs::exists(page)) << "a page deleted since is not made again";
     EXPECT_TRUE(fs::is_empty(root_)) << "no temporary file left";
+    store->takeCurrentAsRead();
+    store->write("again");
+    EXPECT_EQ(read(page), "again") << "taken as gone, the page is made again";
 
     diskPageStore(page)->write("new"); // a new page's store has read nothing it could hold
     EXPECT_EQ(read(page), "new");

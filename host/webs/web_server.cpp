@@ -407,6 +407,17 @@ public:
         etag_ = writeUnderLock(page_, kPageKind, bytes, expected, [this] { return changed(); });
     }
 
+    // A page gone since is written by the next write as a new one.
+    void takeCurrentAsRead() override
+    {
+        try {
+            etag_ = dav::currentEtag(page_, dav::Purpose::Save);
+            known_ = true;
+        } catch (const dav::NotThere&) {
+            known_ = false;
+        }
+    }
+
     std::string address() const override { return page_.text(); }
 
 private:

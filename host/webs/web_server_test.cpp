@@ -232,6 +232,31 @@ TEST_F(ServerWebTest, ANewPageIsWrittenOnlyWhileNoOtherAuthorHasMadeIt)
     EXPECT_EQ(contentOf(served / "late.htm"), "theirs");
 }
 
+// Taking the page as the server holds it now lets the next write go over that version, and over
+// no later one; a page gone since is written as a new one.
+TEST_F(ServerWebTest, APageStoreTakesThePageAsItIsNowAsTheVersionToWriteOver)
+{
+    const auto web = openWebAt(url);
+    auto store = web->pageStore("a.htm");
+    store->read();
+    const auto changeOnServer = [&](const char* bytes) { std::ofstream(served / "a.htm") << bytes; };
+    changeOnServer("theirs");
+    EXPECT_THROW(store->write("mine"), PageChangedSinceRead);
+    store->takeCurrentAsRead();
+    changeOnServer("theirs, later");
+    EXPECT_THROW(store->write("mine"), PageChangedSinceRead);
+    EXPECT_EQ(contentOf(served / "a.htm"), "theirs, later");
+    store->takeCurrentAsRead();
+    store->write("mine");
+    EXPECT_EQ(contentOf(served / "a.htm"), "mine");
+
+    fs::remove(served / "a.htm");
+    EXPECT_THROW(store->write("again"), PageChangedSinceRead);
+    store->takeCurrentAsRead();
+    store->write("again");
+    EXPECT_EQ(contentOf(served / "a.htm"), "again");
+}
+
 TEST_F(ServerWebTest, ANewWebIsMadeWhereItsLocationSaysWithTheStarterPage)
 {
     const struct {

@@ -58,8 +58,10 @@ constexpr const char* kNewWebHandlerFailed = "An add-in failed on the new web: "
 constexpr const char* kSaveChangesPrompt = "Save changes to ";
 constexpr const char* kOpenedAsAnsi = " is not valid UTF-8: opened as Windows-1252.";
 constexpr const char* kPageChangedOnServerQuestion =
-    " Keep your edits in the editor? (No reloads the page from the server.)";
-constexpr const char* kPageChangedOnDiskQuestion = " Keep your edits in the editor? (No reloads the page from disk.)";
+    " Keep your edits in the editor? (Yes: the next Save replaces the changed page. No reloads the page from the "
+    "server.)";
+constexpr const char* kPageChangedOnDiskQuestion =
+    " Keep your edits in the editor? (Yes: the next Save replaces the changed page. No reloads the page from disk.)";
 constexpr const char* kOpenWebTitle = "Open Web";
 constexpr const char* kNewWebTitle = "New Web";
 constexpr const char* kTitleSeparator = " \u2013 ";
@@ -707,6 +709,8 @@ void MainWindow::savePage(PageEditor& editor)
             fp::MsgBox(e.what() + std::string(question), fp::MsgButtons::YesNo, fp::MsgIcon::Exclamation, kHostTitle);
         if (answer == fp::MsgAnswer::No)
             page.reload();
+        else
+            page.takeStoredAsRead();
         throw;
     }
     // What the server wanted known during the save stays in sight beside it.
