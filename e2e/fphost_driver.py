@@ -146,6 +146,11 @@ def events_of(reply, kind):
     return [e for e in reply.get("events", []) if e.get("type") == kind]
 
 
+def message_texts(reply):
+    """The texts of the message boxes a reply tells of, in order."""
+    return [e["text"] for e in events_of(reply, "msgbox")]
+
+
 def find_control(form_reply, name):
     for control in form_reply["controls"]:
         if control["name"] == name:

@@ -5,7 +5,7 @@ later one), No reads the page again from disk."""
 import os
 import unittest
 
-from fphost_driver import Host, Profile, events_of
+from fphost_driver import Host, Profile, message_texts
 from test_host_webs import read, write
 
 PAGE = b"<p>one two three</p>\r\n"
@@ -13,10 +13,6 @@ EDITED = PAGE[3:].decode()  # PAGE with its first three characters cut
 THEIRS = b"<p>theirs</p>\r\n"
 CHANGED = "The page {} was changed on disk since it was opened."
 QUESTION = " Keep your edits in the editor? (Yes: the next Save replaces the changed page. No reloads the page from disk.)"
-
-
-def messages(reply):
-    return [e["text"] for e in events_of(reply, "msgbox")]
 
 
 class DiskSaves(unittest.TestCase):
@@ -40,7 +36,7 @@ class DiskSaves(unittest.TestCase):
         self.assertFalse(reply["ok"])
         told = CHANGED.format(os.path.realpath(self.page))
         self.assertEqual(reply["error"], told)
-        self.assertEqual(messages(reply), [told + QUESTION])
+        self.assertEqual(message_texts(reply), [told + QUESTION])
         self.assertEqual(read(self.page), on_disk)
 
     def test_a_page_changed_on_disk_is_not_written_over_and_no_reloads_it(self):
@@ -80,7 +76,7 @@ class DiskSaves(unittest.TestCase):
     def test_a_save_refused_on_closing_the_page_is_told_once_and_keeps_the_page(self):
         write(self.page, THEIRS)
         reply = self.host.ok("bars.click", bar="", path=["&File", "Close &Page"])  # "Save changes?" takes Yes
-        told = messages(reply)
+        told = message_texts(reply)
         self.assertEqual(len(told), 2, told)
         self.assertIn("Save changes to index.htm?", told[0])
         self.assertIn(QUESTION, told[1])

@@ -7,7 +7,7 @@ import shutil
 import unittest
 
 from dav_server import DavServer
-from fphost_driver import TOLVARIFP, Host, Profile, events_of
+from fphost_driver import TOLVARIFP, Host, Profile, events_of, message_texts
 from test_host_webs import write
 from tolvari_names import MENU
 
@@ -30,10 +30,6 @@ def viewer_events(reply):
 
 def opened_addresses(reply):
     return [e["address"] for e in events_of(reply, "open-address")]
-
-
-def messages(reply):
-    return [e["text"] for e in events_of(reply, "msgbox")]
 
 
 class OpenerCase(unittest.TestCase):
@@ -103,7 +99,7 @@ class WithoutOpenerTest(OpenerCase):
 
     def test_help_opens_in_the_host_viewer(self):
         reply = self.click(MENU, "&Help")
-        self.assertEqual((viewer_events(reply), opened_addresses(reply), messages(reply)), ([HELP_PAGE], [], []))
+        self.assertEqual((viewer_events(reply), opened_addresses(reply), message_texts(reply)), ([HELP_PAGE], [], []))
         with open(HELP_PAGE, encoding="utf-8", errors="replace") as page:
             title = re.search(r"<title>(.*?)</title>", page.read(), re.S | re.I).group(1).strip()
         self.assertEqual(self.viewer_caption(), title + " \u2013 fphost Viewer")
@@ -111,7 +107,7 @@ class WithoutOpenerTest(OpenerCase):
     def test_a_remote_address_is_named_for_the_author(self):
         reply = self.click(MENU, "Si&gn Up")
         self.assertEqual((viewer_events(reply), opened_addresses(reply)), ([], []))
-        [message] = messages(reply)
+        [message] = message_texts(reply)
         self.assertIn(SIGN_UP, message)
         self.assertIn("xdg-open", message)
 
@@ -126,7 +122,7 @@ class WithoutOpenerTest(OpenerCase):
         self.assertEqual(self.activate("images/x.gif")["opened"], "viewer")
         reply = self.activate("files/site.zip")
         self.assertEqual((reply["opened"], viewer_events(reply), opened_addresses(reply)), ("refused", [], []))
-        [message] = messages(reply)
+        [message] = message_texts(reply)
         self.assertIn(os.path.join(self.web, "files", "site.zip"), message)
 
 
@@ -155,7 +151,7 @@ class ServerWebTest(unittest.TestCase):
         self.assertEqual(self.host.ok("form.get", form=VIEWER)["caption"], PICTURE_CAPTION)
         reply = self.host.ok("window.activate", path="files/site.zip")
         self.assertEqual((reply["opened"], opened_addresses(reply)), ("refused", []))
-        [message] = messages(reply)
+        [message] = message_texts(reply)
         self.assertIn("files/site.zip", message)
         self.assertEqual(self.host.ok("window.activate", path="index.htm")["opened"], "editor")
 

@@ -5,7 +5,7 @@ import signal
 import time
 import unittest
 
-from fphost_driver import Host, Profile, events_of
+from fphost_driver import Host, Profile, message_texts
 from test_host_webs import write
 
 # How often a test looks for the questions a stop signal raised, 20 ms apart.
@@ -15,10 +15,6 @@ PAGES = {"a.htm": b"<p>first page</p>\r\n", "news/b.htm": b"<p>second page</p>\r
 BIG_PAGE = b"<html><body>\r\n" + b"<p>Line wrongg here</p>\r\n" * 400000 + b"</body></html>\r\n"
 # The longest that closing a tab may hold the host up, its page's spell check under way.
 CLOSE_SECONDS = 0.4
-
-
-def messages(reply):
-    return [e["text"] for e in events_of(reply, "msgbox")]
 
 
 class TabsTest(unittest.TestCase):
@@ -45,7 +41,7 @@ class TabsTest(unittest.TestCase):
         self.cut(0, 3)
         self.host.ok("page.select", start=2, end=6)
         reply = self.host.ok("page.open", path="news/b.htm")
-        self.assertEqual(messages(reply), [], "opening another page asks nothing")
+        self.assertEqual(message_texts(reply), [], "opening another page asks nothing")
         self.assertEqual(self.tabs(), [("a.htm", True, False), ("news/b.htm", False, True)])
         self.assertEqual(self.host.ok("host")["activePage"], "news/b.htm")
 
@@ -73,7 +69,7 @@ class TabsTest(unittest.TestCase):
                 self.host.ok("msgbox.queue", button=answer)
                 reply = self.host.send("tab.close", path="a.htm")
                 self.assertEqual(reply["ok"], closed, reply)
-                self.assertEqual(messages(reply), ["Save changes to a.htm?"])
+                self.assertEqual(message_texts(reply), ["Save changes to a.htm?"])
                 self.assertEqual(self.tabs(), tabs)
         with open(os.path.join(self.web, "a.htm"), "rb") as page:
             self.assertEqual(page.read(), PAGES["a.htm"], "No discards the edits")
@@ -99,7 +95,7 @@ class TabsTest(unittest.TestCase):
         self.host.proc.send_signal(signal.SIGTERM)
         asked = []
         for _ in range(SIGNAL_POLLS):
-            asked += messages(self.host.ok("host"))
+            asked += message_texts(self.host.ok("host"))
             if len(asked) == 2:
                 break
             time.sleep(0.02)
@@ -138,7 +134,7 @@ class TabsTest(unittest.TestCase):
                 self.host.ok("msgbox.queue", button="cancel")
                 reply = self.host.send(cmd)
                 self.assertEqual(reply["ok"], cmd == "quit", reply)
-                self.assertEqual(messages(reply), ["Save changes to a.htm?", "Save changes to news/b.htm?"])
+                self.assertEqual(message_texts(reply), ["Save changes to a.htm?", "Save changes to news/b.htm?"])
                 self.assert_on_disk_as_written()
                 if cmd == "web.close":
                     self.assertEqual(self.tabs(), [("a.htm", True, False), ("news/b.htm", True, True)])
@@ -154,7 +150,7 @@ class TabsTest(unittest.TestCase):
                 self.host.ok("msgbox.queue", button="yes")
                 self.host.ok("msgbox.queue", button="yes")
                 reply = self.host.send(cmd)
-                told = reply["error"] if cmd == "web.close" else messages(reply)[-1]
+                told = reply["error"] if cmd == "web.close" else message_texts(reply)[-1]
                 self.assertIn("Cannot write " + b, told)
                 if cmd == "web.close":
                     self.assertEqual(self.tabs(), [("a.htm", False, False), ("news/b.htm", True, True)])

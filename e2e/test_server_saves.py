@@ -11,7 +11,7 @@ import unittest
 
 from dav_server import DavServer
 from dav_stand_in import StandIn, member, serve
-from fphost_driver import TOLVARIFP, Host, Profile, events_of, find_control
+from fphost_driver import TOLVARIFP, Host, Profile, events_of, find_control, message_texts
 from test_host_webs import read, write
 from test_server_webs import CREDENTIALS_KEY, lock
 from test_store_check import KEY, STORE_PROPS, properties_bytes
@@ -172,7 +172,7 @@ class ImageImport(ServerCase):
                     lock(self.url + "/images/logo.gif")
                 host.ok("filedialog.queue", path=local)
                 reply = host.ok("form.click", form="frmFolderList", control="Command3")
-                told = [e["text"] for e in events_of(reply, "msgbox")][1:]  # after the notice about copying
+                told = message_texts(reply)[1:]  # after the notice about copying
                 if locked:
                     self.assertEqual(len(told), 1, reply)
                     self.assertTrue(told[0].endswith("The file logo.gif is being saved by another author; try again."),

@@ -13,7 +13,7 @@ import urllib.request
 
 from dav_server import DavServer
 from dav_stand_in import XML, StandIn, member, multistatus, serve
-from fphost_driver import Host, Profile, events_of
+from fphost_driver import Host, Profile, events_of, message_texts
 from test_host_webs import WEB_TOO_LARGE, read, write
 
 MAX_WALK_DEPTH = 64
@@ -30,10 +30,6 @@ CREDENTIALS_KEY = "HKEY_CURRENT_USER\\Software\\fphost\\Credentials\\"
 def plain_get(url):
     with urllib.request.urlopen(url, timeout=10) as answer:
         return answer.read()
-
-
-def messages(reply):
-    return [e["text"] for e in events_of(reply, "msgbox")]
 
 
 class ServerWebCase(unittest.TestCase):
@@ -119,9 +115,9 @@ class Pages(ServerWebCase):
                 reply = self.host.send("page.save")
                 self.assertFalse(reply["ok"])
                 self.assertIn("was changed on the server since it was opened", reply["error"])
-                self.assertEqual(len(messages(reply)), 1)
+                self.assertEqual(len(message_texts(reply)), 1)
                 self.assertIn("Keep your edits in the editor? (Yes: the next Save replaces the changed page. No reloads "
-                              "the page from the server.)", messages(reply)[0])
+                              "the page from the server.)", message_texts(reply)[0])
                 self.assertEqual(read(self.served_file("news/today.htm")), b"<p>theirs " + moment.encode() + b"</p>")
                 self.assertEqual(self.host.ok("page.text")["text"], "news/today.htm</p>\r\n")
                 time.sleep(1.1)
@@ -144,7 +140,7 @@ class Pages(ServerWebCase):
         self.host.ok("bars.click", bar="", path=["&Edit", "Cu&t"])
         self.change_on_server("news/today.htm", b"<p>theirs</p>")
         reply = self.host.ok("bars.click", bar="", path=["&File", "Close &Page"])  # "Save changes?" takes Yes
-        told = messages(reply)
+        told = message_texts(reply)
         self.assertEqual(len(told), 2, told)
         self.assertIn("Save changes to news/today.htm?", told[0])
         self.assertIn("Keep your edits in the editor?", told[1])
