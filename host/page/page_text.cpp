@@ -43,6 +43,16 @@ DecodedPage decodeOwnedPage(std::string bytes)
     return {fp::ansiToUtf8(bytes), PageEncoding::Windows1252};
 }
 
+std::optional<std::string> decodePageAs(const std::string& bytes, PageEncoding encoding)
+{
+    if (encoding == PageEncoding::Utf8)
+        return fp::isValidUtf8(bytes) ? std::optional(bytes) : std::nullopt;
+    std::string text = fp::ansiToUtf8(bytes);
+    if (fp::utf8ToAnsi(text) != bytes)
+        return std::nullopt;
+    return text;
+}
+
 std::string encodePage(const std::string& text, PageEncoding encoding)
 {
     return encoding == PageEncoding::Utf8 ? text : fp::utf8ToAnsi(text);

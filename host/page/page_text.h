@@ -3,6 +3,7 @@
 #include "platform/ansi.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,9 @@ using fp::isValidUtf8;
 DecodedPage decodePage(std::string_view bytes);
 // The same, taking the bytes over as the text when they are UTF-8.
 DecodedPage decodeOwnedPage(std::string bytes);
+// The text of bytes written for a page in `encoding`; nullopt when they are not text in it
+// (not UTF-8, or not what the text would be written back as in Windows-1252).
+std::optional<std::string> decodePageAs(const std::string& bytes, PageEncoding encoding);
 // The bytes to write for the text in the page's encoding; raises fp::EncodingError when a
 // Windows-1252 page is given a character that code page cannot hold.
 std::string encodePage(const std::string& text, PageEncoding encoding);

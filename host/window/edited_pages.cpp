@@ -1,8 +1,8 @@
 #include "host/window/edited_pages.h"
 
+#include "host/page/page_text.h"
 #include "host/page/text_edits.h"
 #include "host/window/page_tabs.h"
-#include "platform/ansi.h"
 #include "platform/errors.h"
 
 namespace fphost {
@@ -11,17 +11,6 @@ namespace {
 
 constexpr const char* kNotItsText = " is changed in its editor, and the bytes written for it are not text in "
                                     "its encoding: it is left as it is.";
-
-// The text the bytes are in the page's encoding; nullopt when they are not text in it.
-std::optional<std::string> textOfBytes(const std::string& bytes, PageEncoding encoding)
-{
-    if (encoding == PageEncoding::Utf8)
-        return fp::isValidUtf8(bytes) ? std::optional(bytes) : std::nullopt;
-    std::string text = fp::ansiToUtf8(bytes);
-    if (fp::utf8ToAnsi(text) != bytes)
-        return std::nullopt;
-    return text;
-}
 
 } // namespace
 
@@ -44,7 +33,7 @@ bool ChangedPagesInEditors::write(const std::string& relative, const std::string
     auto* editor = changedEditorOf(relative);
     if (!editor)
         return false;
-    const auto text = textOfBytes(bytes, editor->page().encoding());
+    const auto text = decodePageAs(bytes, editor->page().encoding());
     if (!text)
         throw fp::HostError("The page " + relative + kNotItsText);
     if (const auto edit = editBetween(editor->page().textView(), *text))
