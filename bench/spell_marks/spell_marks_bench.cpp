@@ -2,6 +2,7 @@
 // page editor: from the page's opening until every misspelling is underlined, the longest time the
 // event loop did not turn (a heartbeat timer's longest gap, against the aim of one frame), and how
 // long it took until the last word was underlined.
+#include "bench/bench_timing.h"
 #include "host/page/page_spelling.h"
 #include "host/window/page_editor.h"
 
@@ -91,10 +92,8 @@ int main(int argc, char** argv)
         marked.push_back(landing.allMarkedMs);
         editor.page().close();
     }
-    std::sort(marked.begin(), marked.end());
     std::printf("spell marks of a 10 MB page (%zu misspellings): longest GUI-thread stall %6.1f ms (slowest of %d, aim %.0f ms); "
                 "all underlined after %6.1f ms (median)\n",
-        kLines, *std::max_element(stalls.begin(), stalls.end()),
-        kRuns, kFrameMs, marked[marked.size() / 2]);
+        kLines, bench::timesOf(stalls).max, kRuns, kFrameMs, bench::timesOf(marked).median);
     return 0;
 }
