@@ -302,11 +302,7 @@ protected:
     // background), for at most a few seconds.
     bool underlinedSoon(std::size_t offset) const
     {
-        for (int round = 0; round < 500 && !underlined(offset); ++round) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(5);
-        }
-        return underlined(offset);
+        return turnUntil([&] { return underlined(offset); });
     }
     std::size_t at(const std::string& needle) const { return editor_.page().text().find(needle); }
     // Turns the event loop, once at a time, until `done`, for at most a few seconds.
